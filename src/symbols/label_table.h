@@ -1,0 +1,99 @@
+// The label table: every label a program defines or uses, with each use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// How an instruction used a label; the label report names each kind.
+enum RefKind : int32_t {
+  REF_IMMEDIATE = 0,
+  REF_DIRECTPAGE = 1,
+  REF_LDJ = 2,
+};
+
+// One recorded use of a label.
+struct CLabelRef {
+  int32_t m_nLine;      // index of the referring line in the line list
+  int32_t m_bBackward;  // 1 when the label was known when the use was recorded
+  int32_t m_nKind;      // a RefKind
+  int32_t m_nAddress;   // address of the referring instruction
+};
+
+// One label: its name, the address it stands for and its uses in order.
+class CLabel {
+ public:
+  CLabel() = default;
+  CLabel(std::string name, int32_t address) : m_strName(std::move(name)), m_nAddress(address) {}
+
+  const std::string& GetName() const { return m_strName; }
+  void SetName(std::string name) { m_strName = std::move(name); }
+  int32_t GetAddress() const { return m_nAddress; }
+  void SetAddress(int32_t address) { m_nAddress = address; }
+
+  // True once a definition (not merely a use) has given the label its address.
+  bool IsDefined() const { return m_bDefined; }
+  void SetDefined(bool defined) { m_bDefined = defined; }
+
+  void AddBackwardRef(int32_t address, int32_t kind, int32_t line);
+  void AddForwardRef(int32_t address, int32_t kind, int32_t line);
+
+  int32_t GetRefUpperBound() const { return static_cast<int32_t>(m_refs.size()) - 1; }
+  int32_t IsBackwardRef(int32_t i) const { return m_refs[i].m_bBackward; }
+  int32_t GetRefKind(int32_t i) const { return m_refs[i].m_nKind; }
+  int32_t GetRefAddress(int32_t i) const { return m_refs[i].m_nAddress; }
+  int32_t GetRefLine(int32_t i) const { return m_refs[i].m_nLine; }
+
+ private:
+  std::string m_strName;
+  int32_t m_nAddress = 0;
+  bool m_bDefined = false;
+  std::vector<CLabelRef> m_refs;
+};
+
+// The ordered table of labels. Searches behave as a scan from entry 0 would
+// (first match, or every match for AddBackwardRef); an index by name keeps
+// them from being scans.
+class CLabelTable {
+ public:
+  // Appends a defined entry without searching.
+  void AddLabel(std::string_view name, int32_t address);
+  // Records a backward use on every entry of that name; none: nothing.
+  void AddBackwardRef(std::string_view name, int32_t address, int32_t kind, int32_t line);
+  // Appends a new, undefined entry at address 0 holding one forward use.
+  void AddForwardRef(std::string_view name, int32_t address, int32_t kind, int32_t line);
+  // Records a forward use on the first entry of that name, making no new
+  // entry; none: nothing. For uses of a name known so far only from uses.
+  void AppendForwardRef(std::string_view name, int32_t address, int32_t kind, int32_t line);
+  // Gives the first entry of that name the address and marks it defined.
+  void SetLabelAddress(std::string_view name, int32_t address);
+  // 0 and the first entry's address through `address`; 1 when absent.
+  int32_t LookupLabel(std::string_view name, int32_t& address) const;
+  // Whether the first entry of that name has been defined.
+  bool IsLabelDefined(std::string_view name) const;
+
+  int32_t GetUpperBound() const { return static_cast<int32_t>(m_labels.size()) - 1; }
+  const CLabel& ElementAt(int32_t i) const { return m_labels[i]; }
+  std::string GetLabelName(int32_t i) const { return m_labels[i].GetName(); }
+  int32_t GetLabelAddress(int32_t i) const { return m_labels[i].GetAddress(); }
+
+ private:
+  struct CNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  // First and last entry of one name; entries of a name are chained in order.
+  struct CNameChain {
+    int32_t m_nFirst;
+    int32_t m_nLast;
+  };
+
+  int32_t FindFirst(std::string_view name) const;
+  int32_t Append(CLabel label);
+
+  std::vector<CLabel> m_labels;
+  std::vector<int32_t> m_nextSameName;  // next entry with the same name, or -1
+  std::unordered_map<std::string, CNameChain, CNameHash, std::equal_to<>> m_byName;
+};

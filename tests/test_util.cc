@@ -1,0 +1,85 @@
+#include "test_util.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "driver/run.h"
+
+namespace test {
+
+CTempDir::CTempDir() {
+  std::random_device random;
+  auto base = std::filesystem::temp_directory_path();
+  for (;;) {
+    auto candidate = base / ("epromasm-test-" + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      m_path = candidate;
+      return;
+    }
+  }
+}
+
+CTempDir::~CTempDir() {
+  std::error_code error;
+  std::filesystem::remove_all(m_path, error);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+CRunResult Run(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args{"epromasm"};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::ostringstream out, err;
+  CRunResult result;
+  result.m_nExit = RunAssembler(args, out, err);
+  result.m_strOut = out.str();
+  result.m_strErr = err.str();
+  return result;
+}
+
+CAssembly Assemble(const CTempDir& dir, const std::string& source, const std::string& name) {
+  CAssembly assembly;
+  assembly.m_strSource = dir.File(name);
+  WriteFile(assembly.m_strSource, source);
+  assembly.m_run = Run({assembly.m_strSource});
+  assembly.m_strListing = ReadFile(assembly.m_strSource + ".out");
+  assembly.m_strT7 = ReadFile(assembly.m_strSource + ".t7");
+  assembly.m_strP7 = ReadFile(assembly.m_strSource + ".p7");
+  assembly.m_strU7 = ReadFile(assembly.m_strSource + ".u7");
+  assembly.m_strR7 = ReadFile(assembly.m_strSource + ".r7");
+  return assembly;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string::size_type start = 0;
+  while (start < text.size()) {
+    auto end = text.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace test
