@@ -51,6 +51,9 @@ class CSourceLine {
   int32_t GetStatus() const { return m_nStatus; }
   int32_t GetOrigin() const { return m_nOrigin; }
 
+  // Replaces the line's message; a later message always wins.
+  void SetError(std::string text, int32_t status);
+
   // What the tokenizer and encoder found, for inspection.
   std::string_view GetLine() const { return Slice(m_strLine); }
   std::string_view GetLabel() const { return Slice(m_strLabel); }
@@ -65,7 +68,6 @@ class CSourceLine {
     return std::string_view(m_strText).substr(span.m_nStart, span.m_nLength);
   }
   CTextSpan SpanOf(std::string_view piece) const;
-  void SetError(std::string text, int32_t status);
 
   // Tokenizer.
   void Scan(CLabelTable& labels, int32_t address, int32_t origin);
@@ -74,26 +76,25 @@ class CSourceLine {
   // Encoder.
   int32_t ClassifyArgument() const;
   void EvaluateDirectPage(CLabelTable& labels, int32_t lineIndex, int32_t& value);
-  void EvaluateImmediate(CLabelTable& labels, int32_t lineIndex, int32_t& value,
-                         int32_t& longForm);
-  bool FindLabelValue(CLabelTable& labels, std::string_view name, int32_t kind,
-                      int32_t lineIndex, int32_t& value);
+  void EvaluateImmediate(CLabelTable& labels, int32_t lineIndex, int32_t& value, int32_t& longForm);
+  bool FindLabelValue(CLabelTable& labels, std::string_view name, int32_t kind, int32_t lineIndex,
+                      int32_t& value);
   void EmitCode(const InstructionEntry& entry, int32_t value, int32_t longForm);
   void EmitImmediate(const InstructionEntry& entry, int32_t value, int32_t longForm);
   void SetCode(uint32_t byte0);
   void SetCode(uint32_t byte0, uint32_t byte1);
 
   int32_t m_nState = PARSE_LABEL;
-  std::string m_strText;      // the line exactly as read
-  CTextSpan m_strLine;        // the text without its leading white space
-  CTextSpan m_strLabel;       // label name without its colon
+  std::string m_strText;  // the line exactly as read
+  CTextSpan m_strLine;    // the text without its leading white space
+  CTextSpan m_strLabel;   // label name without its colon
   CTextSpan m_strMnemonic;
   CTextSpan m_strArgument;
   CTextSpan m_strComment;
-  std::string m_strError;     // error or warning text; empty when none
+  std::string m_strError;  // error or warning text; empty when none
   uint8_t m_byCode[CODE_CAPACITY] = {};
   int32_t m_nLength = 0;
-  int32_t m_nAddress = 0;     // the address label uses are recorded with
-  int32_t m_nOrigin = 0;      // -1 unless this line starts a new origin
+  int32_t m_nAddress = 0;  // the address label uses are recorded with
+  int32_t m_nOrigin = 0;   // -1 unless this line starts a new origin
   int32_t m_nStatus = LINE_OK;
 };

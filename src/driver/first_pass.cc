@@ -1,0 +1,63 @@
+#include "driver/first_pass.h"
+
+#include <string>
+#include <utility>
+
+#include "driver/listing.h"
+#include "source/numeric.h"
+
+int32_t DirectiveValue(std::string_view line) {
+  const size_t blank = line.rfind(' ');
+  const std::string_view text = blank == std::string_view::npos ? line : line.substr(blank + 1);
+  if (!text.empty() && text.front() == '$') {
+    int32_t leadingZero = 0;
+    return HexToInt(text.substr(1), leadingZero);
+  }
+  return DecimalToInt(text);
+}
+
+namespace {
+
+void CarryOutSize(CAssembly& run, std::string_view line, int32_t sourceLine) {
+  const int32_t value = DirectiveValue(line);
+  if (value == EPROM_DEFAULT_SIZE || value == EPROM_LARGE_SIZE) {
+    run.m_nEpromSize = value;
+    WriteSizeEcho(run.m_listing, line, value);
+    return;
+  }
+  const std::string message = SizeErrorMessage(value, run.m_nEpromSize);
+  WriteMessageLine(run.m_listing, line);
+  WriteMessageLine(run.m_listing, message);
+  run.m_diagnostics.AddError(sourceLine, message);
+}
+
+}  // namespace
+
+void RunFirstPass(CAssembly& run, CSourceReader& reader) {
+  int32_t address = 0;
+  int32_t origin = 0;
+  bool originPending = false;
+  std::string text;
+  while (reader.ReadLine(text)) {
+    // Directives are found anywhere in the line, exact case, comments too.
+    if (text.find(".ORG") != std::string::npos) {
+      origin = DirectiveValue(text);
+      originPending = true;
+      WriteOriginEcho(run.m_listing, text, origin);
+      continue;
+    }
+    if (text.find(".SIZE") != std::string::npos) {
+      CarryOutSize(run, text, reader.GetLineNumber());
+      continue;
+    }
+    if (originPending) {
+      address = origin;
+    }
+    const int32_t lineIndex = run.m_lines.GetSize();
+    CSourceLine line(text, run.m_labels, lineIndex, address, originPending ? origin : -1);
+    address = AddToAddress(address, line.GetLength());
+    run.m_lines.Add(std::move(line));
+    run.m_sourceLineNumbers.push_back(reader.GetLineNumber());
+    originPending = false;
+  }
+}

@@ -1,0 +1,396 @@
+// Whole runs that exercise the command line and the first pass: the early ends, the
+// .ORG and .SIZE directives with their echoes, and the addresses, origins and line
+// indices that the stored lines receive.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+const std::string LISTING_HEADER = " *** Start Of Assembly Listing ***\n";
+const std::string LISTING_TRAILER = "\n *** End Of Assembly Listing ***\n";
+const std::string IMAGE_SUFFIXES[] = {".t7", ".p7", ".u7", ".r7"};
+
+// Count line, heading and rule of the label report.
+std::string ReportHead(int labels) {
+  return "\n***  There are " + std::to_string(labels) +
+         " parsed labels ****\n\n"
+         " Label Number      Label\t\t\tAddress\n"
+         "----------------------------------------------\n";
+}
+
+std::set<std::string> FileNamesIn(const test::CTempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+void ExpectNoImages(const std::string& source) {
+  for (const auto& suffix : IMAGE_SUFFIXES) {
+    EXPECT_FALSE(test::FileExists(source + suffix)) << suffix;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Command line and files
+
+TEST(CommandLineTest, WrongArgumentCountPrintsUsageAndCreatesNothing) {
+  test::CTempDir dir;
+  const std::string first = dir.File("a.asm");
+  const std::string second = dir.File("b.asm");
+  test::WriteFile(first, "nop\n");
+  test::WriteFile(second, "nop\n");
+
+  const std::vector<std::vector<std::string>> argumentLists = {
+      {}, {first, second}, {first, second, first}};
+  for (const auto& arguments : argumentLists) {
+    SCOPED_TRACE(arguments.size());
+    test::CRunResult result = test::Run(arguments);
+    EXPECT_EQ(result.m_nExit, 2);
+    EXPECT_EQ(result.m_strErr, "Usage: epromasm <input filename>\n");
+    EXPECT_EQ(result.m_strOut, "");
+    EXPECT_EQ(FileNamesIn(dir), (std::set<std::string>{"a.asm", "b.asm"}));
+  }
+}
+
+TEST(CommandLineTest, MissingSourceLeavesListingWithHeaderOnly) {
+  test::CTempDir dir;
+  const std::string source = dir.File("missing.asm");
+  // A listing left from an earlier run must be emptied, not appended to.
+  test::WriteFile(source + ".out", "stale listing\n");
+
+  test::CRunResult result = test::Run({source});
+  EXPECT_EQ(result.m_nExit, 2);
+  EXPECT_EQ(result.m_strErr, "Couldn't open " + source + " for input\n");
+  EXPECT_EQ(result.m_strOut, "");
+  EXPECT_EQ(test::ReadFile(source + ".out"), LISTING_HEADER);
+  EXPECT_FALSE(test::FileExists(source));
+  ExpectNoImages(source);
+}
+
+TEST(CommandLineTest, DirectoryAsSourceIsReportedLikeMissingSource) {
+  test::CTempDir dir;
+  const std::string source = dir.File("folder.asm");
+  std::filesystem::create_directory(source);
+
+  test::CRunResult result = test::Run({source});
+  EXPECT_EQ(result.m_nExit, 2);
+  EXPECT_EQ(result.m_strErr, "Couldn't open " + source + " for input\n");
+  EXPECT_EQ(result.m_strOut, "");
+  EXPECT_EQ(test::ReadFile(source + ".out"), LISTING_HEADER);
+  ExpectNoImages(source);
+}
+
+TEST(CommandLineTest, ListingThatCannotBeCreatedEndsTheRun) {
+  test::CTempDir dir;
+  const std::string source = dir.File("prog.asm");
+  test::WriteFile(source, "nop\n");
+  std::filesystem::create_directory(source + ".out");
+
+  test::CRunResult result = test::Run({source});
+  EXPECT_EQ(result.m_nExit, 2);
+  EXPECT_EQ(result.m_strOut, "Couldn't open output List file: " + source + ".out\n");
+  EXPECT_EQ(result.m_strErr, "");
+  ExpectNoImages(source);
+}
+
+// ---------------------------------------------------------------------------
+// Sources without a stored line: the run ends after the directive echoes, which
+// makes them the plainest view of how directive values are read.
+
+struct CEchoCase {
+  const char* m_szName;
+  std::string m_strSource;
+  std::string m_strEchoes;  // the listing after its header
+};
+
+const CEchoCase ECHO_CASES[] = {
+    {"empty file", "", ""},
+    {"org decimal", ".ORG 256\n", ".ORG 256\n *** Set the address to  100 (256)\n"},
+    {"org hexadecimal", ".ORG $100\n", ".ORG $100\n *** Set the address to  100 (256)\n"},
+    {"org lower-case digits", ".ORG $ff\n", ".ORG $ff\n *** Set the address to   ff (255)\n"},
+    {"org one digit", ".ORG 10\n", ".ORG 10\n *** Set the address to    a (10)\n"},
+    {"org four digits", ".ORG 4096\n", ".ORG 4096\n *** Set the address to 1000 (4096)\n"},
+    {"org wider than four", ".ORG $12345\n",
+     ".ORG $12345\n *** Set the address to 12345 (74565)\n"},
+    {"org comment after value", ".ORG $100 ; start of code\n",
+     ".ORG $100 ; start of code\n *** Set the address to    0 (0)\n"},
+    {"org tab instead of blank", ".ORG\t$100\n", ".ORG\t$100\n *** Set the address to    0 (0)\n"},
+    {"org trailing blank", ".ORG $100 \n", ".ORG $100 \n *** Set the address to    0 (0)\n"},
+    {"org tab after last blank", ".ORG \t5\n", ".ORG \t5\n *** Set the address to    5 (5)\n"},
+    {"org indented", "   .ORG 32\n", "   .ORG 32\n *** Set the address to   20 (32)\n"},
+    {"org decimal stops at letter", ".ORG 12abc\n",
+     ".ORG 12abc\n *** Set the address to    c (12)\n"},
+    {"org plus sign", ".ORG +7\n", ".ORG +7\n *** Set the address to    7 (7)\n"},
+    {"org negative", ".ORG -1\n", ".ORG -1\n *** Set the address to ffffffff (-1)\n"},
+    {"org invalid hex digit", ".ORG $1G\n", ".ORG $1G\n *** Set the address to    0 (0)\n"},
+    {"org dollar alone", ".ORG $\n", ".ORG $\n *** Set the address to    0 (0)\n"},
+    {"org hex keeps last eight digits", ".ORG $123456789\n",
+     ".ORG $123456789\n *** Set the address to 23456789 (591751049)\n"},
+    {"org decimal saturates", ".ORG 99999999999\n",
+     ".ORG 99999999999\n *** Set the address to 7fffffff (2147483647)\n"},
+    {"org with label in front", "START: .ORG $20\n",
+     "START: .ORG $20\n *** Set the address to   20 (32)\n"},
+    {"comment mentioning org", "nop ; skip the .ORG area\n",
+     "nop ; skip the .ORG area\n *** Set the address to    0 (0)\n"},
+    {"both names is an origin", ".SIZE 16384 .ORG 8\n",
+     ".SIZE 16384 .ORG 8\n *** Set the address to    8 (8)\n"},
+    {"two origins in a row", ".ORG $20\n.ORG $30\n",
+     ".ORG $20\n *** Set the address to   20 (32)\n"
+     ".ORG $30\n *** Set the address to   30 (48)\n"},
+    {"size decimal 16384", ".SIZE 16384\n",
+     ".SIZE 16384\n *** Set for EPROM size to 4096 bytes.\n"},
+    {"size hexadecimal 16384", ".SIZE $4000\n",
+     ".SIZE $4000\n *** Set for EPROM size to 4096 bytes.\n"},
+    {"size decimal 8192", ".SIZE 8192\n", ".SIZE 8192\n *** Set for EPROM size to 2048 bytes.\n"},
+    {"size hexadecimal 8192", ".SIZE $2000\n",
+     ".SIZE $2000\n *** Set for EPROM size to 2048 bytes.\n"},
+    {"size indented", "  .SIZE 16384\n", "  .SIZE 16384\n *** Set for EPROM size to 4096 bytes.\n"},
+    {"size unsupported", ".SIZE 4096\n",
+     ".SIZE 4096\n *** Error: New EPROM size: 4096, is not supported.  Using default size of 8192 "
+     "bytes.\n"},
+    {"size trailing blank", ".SIZE 16384 \n",
+     ".SIZE 16384 \n *** Error: New EPROM size: 0, is not supported.  Using default size of 8192 "
+     "bytes.\n"},
+    {"size tab instead of blank", ".SIZE\t16384\n",
+     ".SIZE\t16384\n *** Error: New EPROM size: 0, is not supported.  Using default size of 8192 "
+     "bytes.\n"},
+    {"size comment after value", ".SIZE 16384 ; big\n",
+     ".SIZE 16384 ; big\n *** Error: New EPROM size: 0, is not supported.  Using default size of "
+     "8192 bytes.\n"},
+    {"size error names the size in force", ".SIZE 4096\n.SIZE 16384\n.SIZE 4096\n",
+     ".SIZE 4096\n *** Error: New EPROM size: 4096, is not supported.  Using default size of 8192 "
+     "bytes.\n"
+     ".SIZE 16384\n *** Set for EPROM size to 4096 bytes.\n"
+     ".SIZE 4096\n *** Error: New EPROM size: 4096, is not supported.  Using default size of "
+     "16384 bytes.\n"},
+    {"size back to 8192", ".SIZE 16384\n.SIZE 8192\n.SIZE 4096\n",
+     ".SIZE 16384\n *** Set for EPROM size to 4096 bytes.\n"
+     ".SIZE 8192\n *** Set for EPROM size to 2048 bytes.\n"
+     ".SIZE 4096\n *** Error: New EPROM size: 4096, is not supported.  Using default size of 8192 "
+     "bytes.\n"},
+    {"last line without newline", ".ORG 5", ".ORG 5\n *** Set the address to    5 (5)\n"},
+};
+
+TEST(EmptySourceTest, DirectivesAreEchoedAndTheRunEndsEarly) {
+  for (const auto& testCase : ECHO_CASES) {
+    SCOPED_TRACE(testCase.m_szName);
+    test::CTempDir dir;
+    test::CAssembly assembly = test::Assemble(dir, testCase.m_strSource);
+    EXPECT_EQ(assembly.m_run.m_nExit, 2);
+    EXPECT_EQ(assembly.m_run.m_strOut, "The source file is empty.\n");
+    EXPECT_EQ(assembly.m_run.m_strErr, "");
+    EXPECT_EQ(assembly.m_strListing, LISTING_HEADER + testCase.m_strEchoes);
+    ExpectNoImages(assembly.m_strSource);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Complete runs: what the stored lines are handed
+
+TEST(FirstPassTest, OriginIsTakenByTheNextStoredLine) {
+  test::CTempDir dir;
+  // The comment line takes the origin; having no code it leaves the address there.
+  test::CAssembly assembly = test::Assemble(dir,
+                                            ".ORG $100\n"
+                                            "; entry\n"
+                                            "A: ldj #5\n"
+                                            "B: nop\n");
+  EXPECT_EQ(assembly.m_run.m_nExit, 0);
+  EXPECT_EQ(assembly.m_run.m_strOut, "");
+  EXPECT_EQ(assembly.m_strListing, LISTING_HEADER +
+                                       ".ORG $100\n"
+                                       " *** Set the address to  100 (256)\n"
+                                       "0100:       ; entry\n"
+                                       "0100: 45 00 A: ldj #5\n"
+                                       "0102: 5f    B: nop\n" +
+                                       ReportHead(2) +
+                                       " 0001           A\t\t\t\t\t000100\n"
+                                       " 0002           B\t\t\t\t\t000102\n" +
+                                       LISTING_TRAILER);
+  // 0x100 and 0x102 are even addresses of the lower half.
+  ASSERT_EQ(assembly.m_strT7.size(), 2048u);
+  EXPECT_EQ(static_cast<unsigned char>(assembly.m_strT7[0x80]), 0x45);
+  EXPECT_EQ(static_cast<unsigned char>(assembly.m_strP7[0x80]), 0x00);
+  EXPECT_EQ(static_cast<unsigned char>(assembly.m_strT7[0x81]), 0x5f);
+}
+
+TEST(FirstPassTest, LineIndicesCountStoredLinesOnly) {
+  test::CTempDir dir;
+  // Stored lines 0 to 3; the directives in between take no index, and the
+  // .SIZE between .ORG and nop leaves the origin pending.
+  test::CAssembly assembly = test::Assemble(dir,
+                                            "ldj FWD\n"
+                                            ".ORG $10\n"
+                                            ".SIZE 8192\n"
+                                            "nop\n"
+                                            "ldj FWD\n"
+                                            "FWD: nop\n");
+  EXPECT_EQ(assembly.m_run.m_nExit, 0);
+  EXPECT_EQ(assembly.m_run.m_strOut, "");
+  // FWD lies at 0x13: ldj gives 0x40 + 3, then 0x10.
+  EXPECT_EQ(assembly.m_strListing,
+            LISTING_HEADER +
+                ".ORG $10\n"
+                " *** Set the address to   10 (16)\n"
+                ".SIZE 8192\n"
+                " *** Set for EPROM size to 2048 bytes.\n"
+                "Reassembling forward reference at line number: 0 and address: 000000\n"
+                "Reassembling forward reference at line number: 2 and address: 000011\n"
+                "0000: 43 10 ldj FWD\n"
+                "0010: 5f    nop\n"
+                "0011: 43 10 ldj FWD\n"
+                "0013: 5f    FWD: nop\n" +
+                ReportHead(1) +
+                " 0001           FWD\t\t\t\t\t000013\n"
+                "\t Forward LDJ Reference At: 000000\n"
+                "\t Forward LDJ Reference At: 000011\n" +
+                LISTING_TRAILER);
+}
+
+TEST(FirstPassTest, LabelAndItsUseAfterAnOriginTakeTheOrigin) {
+  test::CTempDir dir;
+  // The line after .ORG defines a label that was used before and uses it itself:
+  // both the definition and the recorded use lie at 0x40, not at 2.
+  test::CAssembly assembly = test::Assemble(dir,
+                                            "ldj L\n"
+                                            ".ORG $40\n"
+                                            "L: ldj L\n");
+  EXPECT_EQ(assembly.m_run.m_nExit, 0);
+  EXPECT_EQ(assembly.m_run.m_strOut, "");
+  EXPECT_EQ(assembly.m_strListing,
+            LISTING_HEADER +
+                ".ORG $40\n"
+                " *** Set the address to   40 (64)\n"
+                "Reassembling forward reference at line number: 0 and address: 000000\n"
+                "0000: 40 40 ldj L\n"
+                "0040: 40 40 L: ldj L\n" +
+                ReportHead(1) +
+                " 0001           L\t\t\t\t\t000040\n"
+                "\t Forward LDJ Reference At: 000000\n"
+                "\t Backward LDJ Reference At: 000040\n" +
+                LISTING_TRAILER);
+}
+
+TEST(FirstPassTest, DirectiveLinesDefineNoLabelAndALastOriginIsUnused) {
+  test::CTempDir dir;
+  test::CAssembly assembly = test::Assemble(dir,
+                                            "START: .ORG $20\n"
+                                            ".ORG $30\n"
+                                            "nop\n"
+                                            ".ORG $100\n");
+  EXPECT_EQ(assembly.m_run.m_nExit, 0);
+  EXPECT_EQ(assembly.m_run.m_strOut, "");
+  EXPECT_EQ(assembly.m_strListing, LISTING_HEADER +
+                                       "START: .ORG $20\n"
+                                       " *** Set the address to   20 (32)\n"
+                                       ".ORG $30\n"
+                                       " *** Set the address to   30 (48)\n"
+                                       ".ORG $100\n"
+                                       " *** Set the address to  100 (256)\n"
+                                       "0030: 5f    nop\n" +
+                                       ReportHead(0) + LISTING_TRAILER);
+  ASSERT_EQ(assembly.m_strT7.size(), 2048u);
+  EXPECT_EQ(static_cast<unsigned char>(assembly.m_strT7[0x18]), 0x5f);
+  EXPECT_EQ(static_cast<unsigned char>(assembly.m_strT7[0x10]), 0xff);
+}
+
+TEST(FirstPassTest, LowerCaseOrgIsAStoredLine) {
+  test::CTempDir dir;
+  test::CAssembly assembly = test::Assemble(dir,
+                                            ".SIZE 8192\n"
+                                            ".org $100\n"
+                                            "nop\n");
+  const std::string& source = assembly.m_strSource;
+  EXPECT_EQ(assembly.m_strListing, LISTING_HEADER +
+                                       ".SIZE 8192\n"
+                                       " *** Set for EPROM size to 2048 bytes.\n"
+                                       "***Syntax Error: Unknown Mnemonic: .org\n"
+                                       "0000:       .org $100\n"
+                                       "0000: 5f    nop\n" +
+                                       ReportHead(0) + LISTING_TRAILER);
+  // The diagnostic names the physical line, the directive line counted.
+  EXPECT_EQ(assembly.m_run.m_strOut, source + ":2: ***Syntax Error: Unknown Mnemonic: .org\n" +
+                                         source + ": 1 error(s) and 0 warning(s); see " + source +
+                                         ".out\n");
+  EXPECT_EQ(assembly.m_run.m_nExit, 1);
+}
+
+TEST(FirstPassTest, SizeErrorInACompletedRunIsAnError) {
+  test::CTempDir dir;
+  test::CAssembly assembly = test::Assemble(dir,
+                                            "nop\n"
+                                            ".SIZE 4096\n");
+  const std::string& source = assembly.m_strSource;
+  EXPECT_EQ(assembly.m_strListing,
+            LISTING_HEADER +
+                ".SIZE 4096\n"
+                " *** Error: New EPROM size: 4096, is not supported.  Using default size of "
+                "8192 bytes.\n"
+                "0000: 5f    nop\n" +
+                ReportHead(0) + LISTING_TRAILER);
+  EXPECT_EQ(assembly.m_run.m_strOut,
+            source +
+                ":2: *** Error: New EPROM size: 4096, is not supported.  Using default size of "
+                "8192 bytes.\n" +
+                source + ": 1 error(s) and 0 warning(s); see " + source + ".out\n");
+  EXPECT_EQ(assembly.m_run.m_nExit, 1);
+}
+
+TEST(FirstPassTest, LastAcceptedSizeDirectiveSetsTheImageSize) {
+  struct CSizeCase {
+    const char* m_szSource;
+    size_t m_nFileSize;
+    int m_nExit;
+  };
+  const CSizeCase cases[] = {
+      {"nop\n", 2048, 0},
+      {"nop\n.SIZE 16384\n", 4096, 0},
+      {".SIZE $4000\nnop\n", 4096, 0},
+      {".SIZE 16384\n.SIZE 4096\nnop\n", 4096, 1},
+      {".SIZE 16384\nnop\n.SIZE 8192\n", 2048, 0},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.m_szSource);
+    test::CTempDir dir;
+    test::CAssembly assembly = test::Assemble(dir, testCase.m_szSource);
+    EXPECT_EQ(assembly.m_run.m_nExit, testCase.m_nExit);
+    EXPECT_EQ(assembly.m_strT7.size(), testCase.m_nFileSize);
+    EXPECT_EQ(assembly.m_strP7.size(), testCase.m_nFileSize);
+    EXPECT_EQ(assembly.m_strU7.size(), testCase.m_nFileSize);
+    EXPECT_EQ(assembly.m_strR7.size(), testCase.m_nFileSize);
+    EXPECT_EQ(static_cast<unsigned char>(assembly.m_strT7.at(0)), 0x5f);
+  }
+}
+
+TEST(FirstPassTest, AddressesWrapAtTheTopOfTheSignedRange) {
+  test::CTempDir dir;
+  test::CAssembly assembly = test::Assemble(dir,
+                                            ".ORG 2147483647\n"
+                                            "nop\n"
+                                            "nop\n");
+  const std::string& source = assembly.m_strSource;
+  EXPECT_EQ(assembly.m_strListing,
+            LISTING_HEADER +
+                ".ORG 2147483647\n"
+                " *** Set the address to 7fffffff (2147483647)\n"
+                "7fffffff:  *** Assemble Error: Address Exceeds designated EPROM size of 2048.\n"
+                "5f    nop\n"
+                "80000000:  *** Assemble Error: Address below 0 is outside the EPROM.\n"
+                "5f    nop\n" +
+                ReportHead(0) + LISTING_TRAILER);
+  EXPECT_EQ(assembly.m_run.m_strOut,
+            source + ":2: *** Assemble Error: Address Exceeds designated EPROM size of 2048.\n" +
+                source + ":3: *** Assemble Error: Address below 0 is outside the EPROM.\n" +
+                source + ": 2 error(s) and 0 warning(s); see " + source + ".out\n");
+  EXPECT_EQ(assembly.m_run.m_nExit, 1);
+}
+
+}  // namespace

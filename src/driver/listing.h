@@ -1,0 +1,33 @@
+// The pieces of the listing file, each in its fixed format.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "driver/output_file.h"
+#include "source/source_line.h"
+#include "symbols/label_table.h"
+
+void WriteListingHeader(COutputFile& listing);
+// The directive line as read, then what it set.
+void WriteOriginEcho(COutputFile& listing, std::string_view directive, int32_t origin);
+void WriteSizeEcho(COutputFile& listing, std::string_view directive, int32_t size);
+void WriteForwardNote(COutputFile& listing, int32_t lineIndex, int32_t address);
+
+// Messages that are listing lines and console diagnostics alike (without "\n").
+std::string SizeErrorMessage(int32_t value, int32_t size);
+std::string AddressExceedsMessage(int32_t size);
+inline constexpr std::string_view ADDRESS_BELOW_ZERO_MESSAGE =
+    " *** Assemble Error: Address below 0 is outside the EPROM.";
+
+// A line of its own: `text` and a newline.
+void WriteMessageLine(COutputFile& listing, std::string_view text);
+
+// A row is its address field, a message line for every byte outside the
+// EPROM, then its code field and source text.
+void WriteAddressField(COutputFile& listing, int32_t address);
+void WriteRowEnd(COutputFile& listing, const CSourceLine& line);
+
+void WriteLabelReport(COutputFile& listing, const CLabelTable& labels);
+void WriteListingTrailer(COutputFile& listing);

@@ -1,0 +1,37 @@
+// Reads the source one line at a time, as the assembler's line rules say.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class CSourceReader {
+ public:
+  // A line holds at most this many characters; the rest of a longer
+  // physical line is skipped.
+  static constexpr size_t LINE_CAPACITY = 255;
+
+  CSourceReader() = default;
+  CSourceReader(const CSourceReader&) = delete;
+  CSourceReader& operator=(const CSourceReader&) = delete;
+  ~CSourceReader();
+
+  // False when the name cannot be opened as a file (a directory cannot).
+  bool Open(const std::string& name);
+  // The next line without its line end; false once the file is exhausted or
+  // a read fails. A carriage return directly before the newline, or at the
+  // very end of the file, belongs to the line end.
+  bool ReadLine(std::string& line);
+  // Physical number of the line last read, from 1, every line counted.
+  int32_t GetLineNumber() const { return m_nLineNumber; }
+
+ private:
+  bool Fill();
+
+  std::FILE* m_pFile = nullptr;
+  std::vector<char> m_buffer;
+  size_t m_nPos = 0;
+  size_t m_nEnd = 0;
+  int32_t m_nLineNumber = 0;
+};

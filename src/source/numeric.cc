@@ -1,0 +1,66 @@
+#include "source/numeric.h"
+
+#include <limits>
+
+namespace {
+
+// Digit value in the order the digit table lists them; -1 for anything else.
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+bool IsWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+int32_t HexToInt(std::string_view text, int32_t& leadingZero) {
+  leadingZero = (!text.empty() && text.front() == '0') ? 1 : 0;
+  // Unsigned arithmetic wraps: digits beyond the eighth from the right add
+  // multiples of 2^32, which is exactly what the 32-bit result drops.
+  uint32_t value = 0;
+  for (char c : text) {
+    const int digit = HexDigitValue(c);
+    if (digit < 0) {
+      return 0;
+    }
+    value = value * 16u + static_cast<uint32_t>(digit);
+  }
+  return static_cast<int32_t>(value);
+}
+
+int32_t DecimalToInt(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsWhiteSpace(text[i])) {
+    ++i;
+  }
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // The magnitude is kept one past the largest negative value, so the
+  // saturation test below cannot overflow however many digits follow.
+  constexpr int64_t LIMIT = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  int64_t magnitude = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > LIMIT) {
+      magnitude = LIMIT;
+    }
+  }
+  if (negative) {
+    return static_cast<int32_t>(-magnitude);
+  }
+  return magnitude >= LIMIT ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(magnitude);
+}

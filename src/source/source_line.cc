@@ -1,0 +1,14 @@
+#include "source/source_line.h"
+
+#include <utility>
+
+CTextSpan CSourceLine::SpanOf(std::string_view piece) const {
+  // Every token is a piece of m_strText; its offset locates it there.
+  return CTextSpan{static_cast<uint32_t>(piece.data() - m_strText.data()),
+                   static_cast<uint32_t>(piece.size())};
+}
+
+void CSourceLine::SetError(std::string text, int32_t status) {
+  m_strError = std::move(text);
+  m_nStatus = status;
+}
