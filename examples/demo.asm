@@ -1,0 +1,19 @@
+; demo.asm: a small program that shows every addressing type.
+        .SIZE 8192
+start:  clr             ; Implied: no operand
+        inp $3          ; DirectPage: a 4-bit operand in hexadecimal ...
+        out 2           ; ... or in decimal
+        sta 5
+        add #5          ; Immediate: a small value fits the opcode byte
+        add #$1F        ; a larger one takes a second byte
+        lda #$300       ; lda loads a page: the high byte of a 12-bit address
+        ldj loop        ; a label used before its definition (forward)
+loop:   sub #1
+        ldj done        ; another forward reference
+        jeq 0           ; jump to the address in J when equal
+        ldj loop        ; a label used after its definition (backward)
+        jmp 0
+        .ORG $0100
+done:   sta [i]         ; Indirect
+        awd [i]
+        wai
