@@ -85,17 +85,20 @@ int32_t CSourceLine::ClassifyArgument() const {
 
 bool CSourceLine::FindLabelValue(CLabelTable& labels, std::string_view name, int32_t kind,
                                  int32_t lineIndex, int32_t& value) {
-  if (labels.LookupLabel(name, value) != 0) {
+  const int32_t index = labels.FindLabel(name);
+  if (index == -1) {
     return false;
   }
+  const CLabel& label = labels.ElementAt(index);
+  value = label.GetAddress();
   if (lineIndex != -1) {
     // A use before the definition stays forward even when an earlier use
     // already entered the name, so that it is encoded again once the
     // address is known.
-    if (labels.IsLabelDefined(name)) {
-      labels.AddBackwardRef(name, m_nAddress, kind, lineIndex);
+    if (label.IsDefined()) {
+      labels.AddBackwardRefAt(index, m_nAddress, kind, lineIndex);
     } else {
-      labels.AppendForwardRef(name, m_nAddress, kind, lineIndex);
+      labels.AddForwardRefAt(index, m_nAddress, kind, lineIndex);
     }
   }
   return true;

@@ -98,17 +98,17 @@ void CSourceLine::Scan(CLabelTable& labels, int32_t address, int32_t origin) {
 void CSourceLine::DefineLabel(CLabelTable& labels, int32_t address, int32_t origin) {
   const int32_t value = origin != -1 ? origin : address;
   const std::string_view name = GetLabel();
-  int32_t known = 0;
-  if (labels.LookupLabel(name, known) != 0) {
+  const int32_t index = labels.FindLabel(name);
+  if (index == -1) {
     labels.AddLabel(name, value);
     return;
   }
   // A name known only from earlier uses is being defined for the first time;
   // a name defined before would silently move, so say so.
-  if (labels.IsLabelDefined(name)) {
+  if (labels.ElementAt(index).IsDefined()) {
     SetError("CSourceLine::CSourceLine: **Warning: Label " + std::string(name) +
                  " is defined more than once; this definition replaces its address.",
              LINE_OK);
   }
-  labels.SetLabelAddress(name, value);
+  labels.SetLabelAddressAt(index, value);
 }

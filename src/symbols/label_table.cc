@@ -8,7 +8,7 @@ void CLabel::AddForwardRef(int32_t address, int32_t kind, int32_t line) {
   m_refs.push_back(CLabelRef{line, 0, kind, address});
 }
 
-int32_t CLabelTable::FindFirst(std::string_view name) const {
+int32_t CLabelTable::FindLabel(std::string_view name) const {
   auto found = m_byName.find(name);
   return found == m_byName.end() ? -1 : found->second.m_nFirst;
 }
@@ -33,8 +33,9 @@ void CLabelTable::AddLabel(std::string_view name, int32_t address) {
 
 void CLabelTable::AddBackwardRef(std::string_view name, int32_t address, int32_t kind,
                                  int32_t line) {
-  for (int32_t i = FindFirst(name); i != -1; i = m_nextSameName[i]) {
-    m_labels[i].AddBackwardRef(address, kind, line);
+  const int32_t first = FindLabel(name);
+  if (first != -1) {
+    AddBackwardRefAt(first, address, kind, line);
   }
 }
 
@@ -47,22 +48,21 @@ void CLabelTable::AddForwardRef(std::string_view name, int32_t address, int32_t 
 
 void CLabelTable::AppendForwardRef(std::string_view name, int32_t address, int32_t kind,
                                    int32_t line) {
-  const int32_t first = FindFirst(name);
+  const int32_t first = FindLabel(name);
   if (first != -1) {
-    m_labels[first].AddForwardRef(address, kind, line);
+    AddForwardRefAt(first, address, kind, line);
   }
 }
 
 void CLabelTable::SetLabelAddress(std::string_view name, int32_t address) {
-  const int32_t first = FindFirst(name);
+  const int32_t first = FindLabel(name);
   if (first != -1) {
-    m_labels[first].SetAddress(address);
-    m_labels[first].SetDefined(true);
+    SetLabelAddressAt(first, address);
   }
 }
 
 int32_t CLabelTable::LookupLabel(std::string_view name, int32_t& address) const {
-  const int32_t first = FindFirst(name);
+  const int32_t first = FindLabel(name);
   if (first == -1) {
     return 1;
   }
@@ -71,6 +71,21 @@ int32_t CLabelTable::LookupLabel(std::string_view name, int32_t& address) const 
 }
 
 bool CLabelTable::IsLabelDefined(std::string_view name) const {
-  const int32_t first = FindFirst(name);
+  const int32_t first = FindLabel(name);
   return first != -1 && m_labels[first].IsDefined();
+}
+
+void CLabelTable::AddBackwardRefAt(int32_t first, int32_t address, int32_t kind, int32_t line) {
+  for (int32_t i = first; i != -1; i = m_nextSameName[i]) {
+    m_labels[i].AddBackwardRef(address, kind, line);
+  }
+}
+
+void CLabelTable::AddForwardRefAt(int32_t index, int32_t address, int32_t kind, int32_t line) {
+  m_labels[index].AddForwardRef(address, kind, line);
+}
+
+void CLabelTable::SetLabelAddressAt(int32_t index, int32_t address) {
+  m_labels[index].SetAddress(address);
+  m_labels[index].SetDefined(true);
 }

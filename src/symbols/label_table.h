@@ -74,6 +74,17 @@ class CLabelTable {
   // Whether the first entry of that name has been defined.
   bool IsLabelDefined(std::string_view name) const;
 
+  // The same operations on an entry found once, so that a caller that looks a
+  // name up and then records on it searches only once.
+  // Index of the first entry of that name, or -1.
+  int32_t FindLabel(std::string_view name) const;
+  // Records a backward use on entry `first` and every later entry of its name.
+  void AddBackwardRefAt(int32_t first, int32_t address, int32_t kind, int32_t line);
+  // Records a forward use on entry `index` alone.
+  void AddForwardRefAt(int32_t index, int32_t address, int32_t kind, int32_t line);
+  // Gives entry `index` the address and marks it defined.
+  void SetLabelAddressAt(int32_t index, int32_t address);
+
   int32_t GetUpperBound() const { return static_cast<int32_t>(m_labels.size()) - 1; }
   const CLabel& ElementAt(int32_t i) const { return m_labels[i]; }
   std::string GetLabelName(int32_t i) const { return m_labels[i].GetName(); }
@@ -90,7 +101,6 @@ class CLabelTable {
     int32_t m_nLast;
   };
 
-  int32_t FindFirst(std::string_view name) const;
   int32_t Append(CLabel label);
 
   std::vector<CLabel> m_labels;

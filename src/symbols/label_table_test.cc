@@ -238,6 +238,34 @@ TEST_F(LabelTableDuplicateTest, LaterEntriesStillChainAfterMoreDuplicates) {
   EXPECT_EQ(m_table.GetLabelAddress(3), 0x60);
 }
 
+TEST_F(LabelTableDuplicateTest, OperationsOnAFoundEntryMatchTheNamedOnes) {
+  m_table.AddForwardRef("DUP", 0x60, REF_IMMEDIATE, 2);  // entry 3
+  EXPECT_EQ(m_table.FindLabel("DUP"), 0);
+  EXPECT_EQ(m_table.FindLabel("MID"), 1);
+  EXPECT_EQ(m_table.FindLabel("dup"), -1);
+
+  // From a given entry on: that entry and the later ones of its name only.
+  m_table.AddBackwardRefAt(2, 0x70, REF_DIRECTPAGE, 7);
+  EXPECT_EQ(m_table.ElementAt(0).GetRefUpperBound(), 0);
+  EXPECT_EQ(m_table.ElementAt(1).GetRefUpperBound(), -1);
+  ExpectRefs(m_table.ElementAt(2), {{1, 0, REF_LDJ, 0x20}, {7, 1, REF_DIRECTPAGE, 0x70}});
+  ExpectRefs(m_table.ElementAt(3), {{2, 0, REF_IMMEDIATE, 0x60}, {7, 1, REF_DIRECTPAGE, 0x70}});
+
+  m_table.AddForwardRefAt(2, 0x80, REF_LDJ, 8);
+  EXPECT_EQ(m_table.ElementAt(2).GetRefUpperBound(), 2);
+  EXPECT_EQ(m_table.ElementAt(3).GetRefUpperBound(), 1);
+  EXPECT_EQ(m_table.ElementAt(2).IsBackwardRef(2), 0);
+
+  m_table.SetLabelAddressAt(3, 0);
+  EXPECT_TRUE(m_table.ElementAt(3).IsDefined());
+  EXPECT_FALSE(m_table.ElementAt(2).IsDefined());
+  EXPECT_FALSE(m_table.IsLabelDefined("DUP"));
+  m_table.SetLabelAddressAt(m_table.FindLabel("DUP"), 0x90);
+  EXPECT_EQ(Lookup(m_table, "DUP"), 0x90);
+  EXPECT_TRUE(m_table.IsLabelDefined("DUP"));
+  EXPECT_EQ(m_table.GetLabelAddress(2), 0);
+}
+
 TEST(LabelTableTest, AddLabelAppendsWithoutSearching) {
   CLabelTable table;
   table.AddLabel("TWICE", 0x10);

@@ -1,0 +1,4 @@
+	.ORG -2
+neg:	ldj fwd
+	nop
+fwd:	ldp #3

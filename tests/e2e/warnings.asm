@@ -1,0 +1,4 @@
+; warnings only
+	lda #$310
+	out $10
+	inp -1

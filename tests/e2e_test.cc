@@ -1,0 +1,359 @@
+// Whole runs of the assembler on the sources in tests/e2e/, compared byte for byte with the
+// listing (NAME.asm.out), the console output (NAME.asm.stdout, absent for a silent run) and the
+// placed code bytes (NAME.asm.img) kept beside each source; then the runs that end early
+// because a file is in the way or cannot be written.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+const char* const E2E_PLACEHOLDER = "@SRC@";  // stands for the source path in .stdout files
+
+std::string FixturePath(const std::string& name) {
+  return std::string(EPROMASM_SOURCE_DIR) + "/tests/e2e/" + name;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+    text.replace(pos, from.size(), to);
+  return text;
+}
+
+// A line as it can be read in a failure message: tabs and other control bytes spelled out.
+std::string Visible(const std::string& line) {
+  std::string out;
+  for (unsigned char c : line) {
+    if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c >= 0x7F) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
+      out += buffer;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return "\"" + out + "\"";
+}
+
+::testing::AssertionResult SameText(const std::string& expected, const std::string& actual) {
+  if (expected == actual)
+    return ::testing::AssertionSuccess();
+  auto expectedLines = test::SplitLines(expected);
+  auto actualLines = test::SplitLines(actual);
+  size_t n = 0;
+  while (n < expectedLines.size() && n < actualLines.size() && expectedLines[n] == actualLines[n])
+    ++n;
+  auto failure = ::testing::AssertionFailure();
+  if (n == expectedLines.size() && n == actualLines.size())
+    return failure << "the texts differ only in their final line end";
+  failure << "first difference at line " << n + 1 << "\n  expected: "
+          << (n < expectedLines.size() ? Visible(expectedLines[n]) : "<end of text>")
+          << "\n  actual:   "
+          << (n < actualLines.size() ? Visible(actualLines[n]) : "<end of text>");
+  return failure;
+}
+
+::testing::AssertionResult SameBytes(const std::string& what, const std::string& expected,
+                                     const std::string& actual) {
+  if (expected == actual)
+    return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure();
+  failure << what << ": ";
+  if (expected.size() != actual.size())
+    failure << "size " << actual.size() << " instead of " << expected.size() << "; ";
+  size_t nDiffering = 0, nFirst = std::string::npos;
+  for (size_t i = 0; i < expected.size() && i < actual.size(); ++i) {
+    if (expected[i] != actual[i]) {
+      if (nFirst == std::string::npos)
+        nFirst = i;
+      ++nDiffering;
+    }
+  }
+  if (nFirst != std::string::npos) {
+    char buffer[96];
+    std::snprintf(
+        buffer, sizeof buffer, "first difference at offset 0x%zx: 0x%02x instead of 0x%02x", nFirst,
+        static_cast<unsigned char>(actual[nFirst]), static_cast<unsigned char>(expected[nFirst]));
+    failure << buffer << " (" << nDiffering << " bytes differ)";
+  }
+  return failure;
+}
+
+// The four image files that an image of `nEpromSize` bytes gives, when every address holds 0xFF
+// except those listed in `placed`: lines "ADDR: BYTE BYTE ..." in hexadecimal, each byte at the
+// address after the one before it; lines starting with '#' are comments.
+std::array<std::string, 4> ExpectedImages(const std::string& placed, int nEpromSize) {
+  std::vector<unsigned char> image(static_cast<size_t>(nEpromSize), 0xFF);
+  for (const auto& line : test::SplitLines(placed)) {
+    if (line.empty() || line[0] == '#')
+      continue;
+    std::istringstream in(line);
+    std::string strAddress, strByte;
+    in >> strAddress;
+    size_t nAddress = std::stoul(strAddress, nullptr, 16);
+    while (in >> strByte) {
+      if (nAddress >= image.size()) {
+        ADD_FAILURE() << "image fixture places a byte outside the image: " << line;
+        break;
+      }
+      image[nAddress++] = static_cast<unsigned char>(std::stoul(strByte, nullptr, 16));
+    }
+  }
+  std::array<std::string, 4> files;  // .t7 .p7 .u7 .r7
+  const size_t nQuarter = image.size() / 4, nHalf = image.size() / 2;
+  for (size_t k = 0; k < nQuarter; ++k) {
+    files[0] += static_cast<char>(image[2 * k]);
+    files[1] += static_cast<char>(image[2 * k + 1]);
+    files[2] += static_cast<char>(image[nHalf + 2 * k]);
+    files[3] += static_cast<char>(image[nHalf + 2 * k + 1]);
+  }
+  return files;
+}
+
+struct CFixture {
+  const char* m_szName;
+  int m_nEpromSize;
+  int m_nExit;
+};
+
+const CFixture E2E_FIXTURES[] = {
+    {"allmodes", 8192, 0},  // every addressing type, forward and backward uses
+    {"org", 8192, 0},       // origin gaps and overlapping lines
+    {"small", 8192, 0},     // the source of the failure-path runs below
+    {"warnings", 8192, 0},  // warnings only: shown, but the run is clean
+    {"errors", 8192, 1},    // every kind of error line, an undefined label
+    {"bounds8k", 8192, 1},  // the half border and the end of an 8K image
+    {"size16k", 16384, 1},  // a 16K image, its half border and its end
+    {"negorg", 8192, 1},    // bytes below address 0
+};
+
+// Names the fixture when a parameterised test fails.
+void PrintTo(const CFixture& fixture, std::ostream* out) {
+  *out << fixture.m_szName;
+}
+
+class CEndToEndTest : public ::testing::TestWithParam<CFixture> {};
+
+TEST_P(CEndToEndTest, ListingImagesConsoleAndStatus) {
+  const CFixture& fixture = GetParam();
+  const std::string strName = std::string(fixture.m_szName) + ".asm";
+  ASSERT_TRUE(test::FileExists(FixturePath(strName))) << FixturePath(strName);
+
+  test::CTempDir dir;
+  auto assembly = test::Assemble(dir, test::ReadFile(FixturePath(strName)), strName);
+
+  EXPECT_EQ(assembly.m_run.m_nExit, fixture.m_nExit);
+  std::string strStdout;
+  if (test::FileExists(FixturePath(strName + ".stdout")))
+    strStdout = ReplaceAll(test::ReadFile(FixturePath(strName + ".stdout")), E2E_PLACEHOLDER,
+                           assembly.m_strSource);
+  EXPECT_TRUE(SameText(strStdout, assembly.m_run.m_strOut)) << "standard output";
+  EXPECT_EQ(assembly.m_run.m_strErr, "");
+  EXPECT_TRUE(SameText(test::ReadFile(FixturePath(strName + ".out")), assembly.m_strListing))
+      << "listing " << strName << ".out";
+
+  auto images = ExpectedImages(test::ReadFile(FixturePath(strName + ".img")), fixture.m_nEpromSize);
+  EXPECT_TRUE(SameBytes(".t7", images[0], assembly.m_strT7));
+  EXPECT_TRUE(SameBytes(".p7", images[1], assembly.m_strP7));
+  EXPECT_TRUE(SameBytes(".u7", images[2], assembly.m_strU7));
+  EXPECT_TRUE(SameBytes(".r7", images[3], assembly.m_strR7));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CEndToEndTest, ::testing::ValuesIn(E2E_FIXTURES),
+                         [](const ::testing::TestParamInfo<CFixture>& info) {
+                           return std::string(info.param.m_szName);
+                         });
+
+// The bytes that show which file and offset an address goes to, read straight from the files
+// (the comparison above goes through the same address split as the writer would).
+struct COffsetCheck {
+  const char* m_szFixture;
+  const char* m_szSuffix;
+  size_t m_nOffset;
+  int m_nByte;
+};
+
+const COffsetCheck E2E_OFFSETS[] = {
+    // 8K: 0x0FFE/0x0FFF are the last of the lower half, 0x1000 the first of the upper one.
+    {"bounds8k", ".t7", 0x7FF, 0x4C},
+    {"bounds8k", ".p7", 0x7FF, 0xBA},
+    {"bounds8k", ".u7", 0x000, 0x20},
+    {"bounds8k", ".r7", 0x000, 0x1F},
+    {"bounds8k", ".r7", 0x7FF, 0x20},  // address 0x1FFF, the last byte of the EPROM
+    {"bounds8k", ".u7", 0x7FF, 0xFF},  // 0x1FFE: no line writes it
+    {"bounds8k", ".t7", 0x400, 0x00},  // 0x0800, placed after the dropped bytes
+    // 16K: the halves meet at 0x2000; 0x1000 lies in the lower half.
+    {"size16k", ".t7", 0xFFF, 0x4D},
+    {"size16k", ".p7", 0xFFF, 0xEF},
+    {"size16k", ".u7", 0x000, 0x30},
+    {"size16k", ".r7", 0x000, 0xFE},
+    {"size16k", ".r7", 0xFFF, 0x20},
+    {"size16k", ".t7", 0x800, 0x20},
+    {"size16k", ".p7", 0x800, 0x0F},
+    // Addresses 0 to 3 that no line writes read as erased.
+    {"small", ".t7", 0, 0xFF},
+    {"small", ".p7", 0, 0xFF},
+    {"small", ".t7", 1, 0xFF},
+    {"small", ".p7", 1, 0xFF},
+    {"small", ".t7", 8, 0x42},
+    {"small", ".p7", 8, 0x10},
+    {"small", ".t7", 9, 0x5F},
+};
+
+TEST(EndToEndImage, BytesLandInTheirFileAndOffset) {
+  test::CTempDir dir;
+  std::map<std::string, std::string> sources;  // fixture -> assembled source path
+  for (const auto& check : E2E_OFFSETS) {
+    auto& strSource = sources[check.m_szFixture];
+    if (strSource.empty()) {
+      const std::string strName = std::string(check.m_szFixture) + ".asm";
+      strSource = test::Assemble(dir, test::ReadFile(FixturePath(strName)), strName).m_strSource;
+    }
+    const std::string strFile = strSource + check.m_szSuffix;
+    const std::string bytes = test::ReadFile(strFile);
+    ASSERT_LT(check.m_nOffset, bytes.size()) << strFile;
+    EXPECT_EQ(static_cast<unsigned char>(bytes[check.m_nOffset]), check.m_nByte)
+        << check.m_szFixture << check.m_szSuffix << " offset 0x" << std::hex << check.m_nOffset;
+  }
+}
+
+// ---- Runs that end early: exit status 2, the console names the file, no diagnostics.
+
+// The first `nLines` lines of a text, line ends included.
+std::string FirstLines(const std::string& text, size_t nLines) {
+  size_t pos = 0;
+  for (size_t i = 0; i < nLines && pos != std::string::npos; ++i) {
+    pos = text.find('\n', pos);
+    if (pos != std::string::npos)
+      ++pos;
+  }
+  return pos == std::string::npos ? text : text.substr(0, pos);
+}
+
+std::uintmax_t SizeOf(const std::string& path) {
+  std::error_code error;
+  auto size = std::filesystem::file_size(path, error);
+  return error ? static_cast<std::uintmax_t>(-1) : size;
+}
+
+bool DevFullExists() {
+  return test::FileExists("/dev/full");
+}
+
+class CEndToEndFailure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_strSmall = test::ReadFile(FixturePath("small.asm"));
+    m_strSmallListing = test::ReadFile(FixturePath("small.asm.out"));
+    ASSERT_FALSE(m_strSmall.empty());
+    m_strSource = m_dir.File("prog.asm");
+  }
+
+  test::CTempDir m_dir;
+  std::string m_strSmall, m_strSmallListing, m_strSource;
+};
+
+TEST_F(CEndToEndFailure, ImageFileNameIsADirectory) {
+  test::WriteFile(m_strSource, m_strSmall);
+  std::filesystem::create_directory(m_strSource + ".u7");
+  auto run = test::Run({m_strSource});
+
+  EXPECT_EQ(run.m_nExit, 2);
+  EXPECT_EQ(run.m_strOut, "Couldn't open output file: " + m_strSource + ".u7\n");
+  EXPECT_EQ(run.m_strErr, "");
+  EXPECT_EQ(SizeOf(m_strSource + ".t7"), 0u);
+  EXPECT_EQ(SizeOf(m_strSource + ".p7"), 0u);
+  EXPECT_FALSE(test::FileExists(m_strSource + ".r7"));
+  // Header, directive echo and forward note; no rows, no report, no trailer.
+  EXPECT_TRUE(SameText(FirstLines(m_strSmallListing, 4), test::ReadFile(m_strSource + ".out")));
+}
+
+TEST_F(CEndToEndFailure, ImageWriteFails) {
+  if (!DevFullExists())
+    GTEST_SKIP() << "no /dev/full on this machine";
+  test::WriteFile(m_strSource, m_strSmall);
+  std::filesystem::create_symlink("/dev/full", m_strSource + ".p7");
+  auto run = test::Run({m_strSource});
+
+  EXPECT_EQ(run.m_nExit, 2);
+  EXPECT_EQ(run.m_strOut, "Couldn't write to file: " + m_strSource + ".p7\n");
+  EXPECT_EQ(run.m_strErr, "");
+  EXPECT_TRUE(test::FileExists(m_strSource + ".t7"));
+  EXPECT_LE(SizeOf(m_strSource + ".t7"), 2048u);
+  // The rows are there; the label report and the trailer are not.
+  EXPECT_TRUE(SameText(FirstLines(m_strSmallListing, 6), test::ReadFile(m_strSource + ".out")));
+}
+
+TEST_F(CEndToEndFailure, ListingNameIsADirectory) {
+  test::WriteFile(m_strSource, m_strSmall);
+  std::filesystem::create_directory(m_strSource + ".out");
+  auto run = test::Run({m_strSource});
+
+  EXPECT_EQ(run.m_nExit, 2);
+  EXPECT_EQ(run.m_strOut, "Couldn't open output List file: " + m_strSource + ".out\n");
+  EXPECT_EQ(run.m_strErr, "");
+  EXPECT_FALSE(test::FileExists(m_strSource + ".t7"));
+}
+
+TEST_F(CEndToEndFailure, DirectiveOnlySourceIsEmpty) {
+  test::WriteFile(m_strSource, "\t.SIZE 16384\n\t.ORG $10\n");
+  auto run = test::Run({m_strSource});
+
+  EXPECT_EQ(run.m_nExit, 2);
+  EXPECT_EQ(run.m_strOut, "The source file is empty.\n");
+  EXPECT_EQ(run.m_strErr, "");
+  EXPECT_FALSE(test::FileExists(m_strSource + ".t7"));
+  EXPECT_TRUE(
+      SameText(" *** Start Of Assembly Listing ***\n"
+               "\t.SIZE 16384\n"
+               " *** Set for EPROM size to 4096 bytes.\n"
+               "\t.ORG $10\n"
+               " *** Set the address to   10 (16)\n",
+               test::ReadFile(m_strSource + ".out")));
+}
+
+// The listing goes to a full device: the run still lays out and writes the images, then reports
+// the listing's failure alone (no diagnostics, though the source has an error) and ends with 2.
+// The long source makes the failure show while rows are written, not only at the close.
+TEST_F(CEndToEndFailure, ListingUnwritable) {
+  if (!DevFullExists())
+    GTEST_SKIP() << "no /dev/full on this machine";
+  std::string strLong = "\tfoo\n";
+  for (int i = 0; i < 3000; ++i)
+    strLong += "\tnop\n";
+  const std::string sources[] = {"\tfoo\n\tnop\n", strLong};
+  for (const auto& strText : sources) {
+    SCOPED_TRACE(strText.size() > 100 ? "long source" : "short source");
+    test::CTempDir dir;
+    const std::string strSource = dir.File("prog.asm");
+    test::WriteFile(strSource, strText);
+    std::filesystem::create_symlink("/dev/full", strSource + ".out");
+    auto run = test::Run({strSource});
+
+    EXPECT_EQ(run.m_nExit, 2);
+    EXPECT_EQ(run.m_strOut, "Couldn't write to file: " + strSource + ".out\n");
+    EXPECT_EQ(run.m_strErr, "");
+    for (const char* suffix : {".t7", ".p7", ".u7", ".r7"})
+      EXPECT_EQ(SizeOf(strSource + suffix), 2048u) << suffix;
+    const std::string t7 = test::ReadFile(strSource + ".t7");
+    const std::string p7 = test::ReadFile(strSource + ".p7");
+    ASSERT_EQ(t7.size(), 2048u);
+    ASSERT_EQ(p7.size(), 2048u);
+    EXPECT_EQ(static_cast<unsigned char>(t7[0]), 0x5F);  // the nop at 0 (foo has no code)
+    EXPECT_EQ(static_cast<unsigned char>(p7[0]), strText.size() > 100 ? 0x5F : 0xFF);
+  }
+}
+
+}  // namespace
