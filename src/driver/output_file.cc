@@ -1,93 +1,88 @@
 #include "driver/output_file.h"
 
+#include <algorithm>
+
 namespace {
-constexpr size_t FLUSH_SIZE = 1 << 20;
+constexpr size_t BUFFER_SIZE = 1 << 20;
 }
 
-COutputFile::~COutputFile() {
-  Close();
-}
+COutputFile::~COutputFile() { Close(); }
 
 bool COutputFile::Open(const std::string& name, const char* mode) {
   m_pFile = std::fopen(name.c_str(), mode);
   m_bFailed = false;
-  m_strBuffer.clear();
+  m_nUsed = 0;
+  m_buffer.resize(BUFFER_SIZE);
   return m_pFile != nullptr;
 }
 
-void COutputFile::Write(std::string_view text) {
-  m_strBuffer.append(text);
-  if (m_strBuffer.size() >= FLUSH_SIZE) {
-    Flush();
+void COutputFile::WriteLarge(std::string_view text) {
+  Flush();
+  if (text.size() <= m_buffer.size()) {
+    std::memcpy(m_buffer.data(), text.data(), text.size());
+    m_nUsed = text.size();
+  } else if (m_pFile != nullptr && std::fwrite(text.data(), 1, text.size(), m_pFile) != text.size()) {
+    m_bFailed = true;
   }
 }
 
-void COutputFile::WriteChar(char c) {
-  m_strBuffer.push_back(c);
-  if (m_strBuffer.size() >= FLUSH_SIZE) {
+// The digits come least significant first; padding is capped to the room
+// reserved, which no format of the listing comes near.
+void COutputFile::WriteDigits(const char* reversed, int count, int width, char pad) {
+  if (m_buffer.size() - m_nUsed < NUMBER_ROOM) {
     Flush();
   }
-}
-
-void COutputFile::WritePadded(const char* digits, int count, int width, char pad) {
-  for (int i = count; i < width; ++i) {
-    m_strBuffer.push_back(pad);
+  char* out = m_buffer.data() + m_nUsed;
+  const int padding = std::min(width - count, static_cast<int>(NUMBER_ROOM) - count);
+  for (int i = 0; i < padding; ++i) {
+    *out++ = pad;
   }
-  m_strBuffer.append(digits, static_cast<size_t>(count));
-  if (m_strBuffer.size() >= FLUSH_SIZE) {
-    Flush();
+  for (int i = count - 1; i >= 0; --i) {
+    *out++ = reversed[i];
   }
+  m_nUsed = static_cast<size_t>(out - m_buffer.data());
 }
 
 void COutputFile::WriteHex(uint32_t value, int width, char pad) {
-  char digits[8];
-  int count = 0;
   char reversed[8];
+  int count = 0;
   do {
     reversed[count++] = "0123456789abcdef"[value & 0xF];
     value >>= 4;
   } while (value != 0);
-  for (int i = 0; i < count; ++i) {
-    digits[i] = reversed[count - 1 - i];
-  }
-  WritePadded(digits, count, width, pad);
+  WriteDigits(reversed, count, width, pad);
 }
 
 void COutputFile::WriteDecimal(int32_t value, int width, char pad) {
-  // Digits of the magnitude, in unsigned arithmetic so the most negative
-  // value has one too; a minus sign goes before zero padding, as printf does.
-  uint32_t magnitude = static_cast<uint32_t>(value);
+  // Digits of the magnitude in unsigned arithmetic, so the most negative
+  // value has one too; the minus sign goes before zero padding, as in printf.
   const bool negative = value < 0;
+  uint32_t magnitude = static_cast<uint32_t>(value);
   if (negative) {
     magnitude = 0u - magnitude;
   }
-  char reversed[10];
+  char reversed[11];
   int count = 0;
   do {
     reversed[count++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  char digits[11];
-  int length = 0;
   if (negative && pad == '0') {
-    m_strBuffer.push_back('-');
+    WriteChar('-');
     --width;
   } else if (negative) {
-    digits[length++] = '-';
+    reversed[count++] = '-';
   }
-  while (count > 0) {
-    digits[length++] = reversed[--count];
-  }
-  WritePadded(digits, length, width, pad);
+  WriteDigits(reversed, count, width, pad);
 }
 
 void COutputFile::Flush() {
-  if (m_pFile != nullptr && !m_strBuffer.empty()) {
-    if (std::fwrite(m_strBuffer.data(), 1, m_strBuffer.size(), m_pFile) != m_strBuffer.size()) {
+  if (m_pFile != nullptr && m_nUsed > 0) {
+    if (std::fwrite(m_buffer.data(), 1, m_nUsed, m_pFile) != m_nUsed) {
       m_bFailed = true;
     }
   }
-  m_strBuffer.clear();
+  m_nUsed = 0;
 }
 
 bool COutputFile::Close() {
@@ -106,7 +101,7 @@ bool COutputFile::Close() {
 }
 
 void COutputFile::Abandon() {
-  m_strBuffer.clear();
+  m_nUsed = 0;
   if (m_pFile != nullptr) {
     std::fclose(m_pFile);
     m_pFile = nullptr;

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class COutputFile {
  public:
@@ -18,8 +20,20 @@ class COutputFile {
   bool Open(const std::string& name, const char* mode);
   bool IsOpen() const { return m_pFile != nullptr; }
 
-  void Write(std::string_view text);
-  void WriteChar(char c);
+  void Write(std::string_view text) {
+    if (text.size() > m_buffer.size() - m_nUsed) {
+      WriteLarge(text);
+      return;
+    }
+    std::memcpy(m_buffer.data() + m_nUsed, text.data(), text.size());
+    m_nUsed += text.size();
+  }
+  void WriteChar(char c) {
+    if (m_nUsed == m_buffer.size()) {
+      Flush();
+    }
+    m_buffer[m_nUsed++] = c;
+  }
   // printf's %x with a width: padded on the left with `pad` (' ' or '0').
   void WriteHex(uint32_t value, int width, char pad);
   // printf's %d with a width and pad.
@@ -31,10 +45,15 @@ class COutputFile {
   void Abandon();
 
  private:
-  void WritePadded(const char* digits, int count, int width, char pad);
+  // Room for the longest number with its padding.
+  static constexpr size_t NUMBER_ROOM = 64;
+
+  void WriteLarge(std::string_view text);
+  void WriteDigits(const char* reversed, int count, int width, char pad);
   void Flush();
 
   std::FILE* m_pFile = nullptr;
-  std::string m_strBuffer;
+  std::vector<char> m_buffer;
+  size_t m_nUsed = 0;
   bool m_bFailed = false;
 };

@@ -30,6 +30,11 @@ constexpr uint8_t OPCODE_ADD = 0x20;
 constexpr uint8_t OPCODE_SUB = 0x30;
 constexpr uint8_t OPCODE_LDJ = 0x40;
 
+std::string TooSmallMessage(int32_t value) {
+  return "***Argument Error: The Immediate extended argument," + FormatValue(value) +
+         " is too small!";
+}
+
 }  // namespace
 
 void CSourceLine::SetCode(uint32_t byte0) {
@@ -71,7 +76,6 @@ void CSourceLine::EmitImmediate(const InstructionEntry& entry, int32_t value, in
   const std::string_view mnemonic = entry.m_strMnemonic;
   const uint8_t opcode = entry.m_byOpcode;
   const bool isLda = mnemonic == "lda";
-  const std::string tooSmall = "***Argument Error: The Immediate extended argument,";
 
   // The Address form: the lowest hexadecimal digit joins the opcode, the
   // next two share the second byte, middle digit high.
@@ -111,7 +115,7 @@ void CSourceLine::EmitImmediate(const InstructionEntry& entry, int32_t value, in
     if (opcode == OPCODE_ADD || opcode == OPCODE_SUB) {
       SetCode(opcode, static_cast<uint32_t>(value));
     } else if (isLda) {
-      SetError(tooSmall + FormatValue(value) + " is too small!", LINE_ERROR);
+      SetError(TooSmallMessage(value), LINE_ERROR);
     } else if (mnemonic == "ldj") {
       emitAddress();
     } else {
@@ -126,7 +130,7 @@ void CSourceLine::EmitImmediate(const InstructionEntry& entry, int32_t value, in
 
   if (value >= 1) {
     if (isLda) {
-      SetError(tooSmall + FormatValue(value) + " is too small!", LINE_ERROR);
+      SetError(TooSmallMessage(value), LINE_ERROR);
     } else if (opcode == OPCODE_LDJ) {
       SetCode(OPCODE_LDJ + static_cast<uint32_t>(value), 0);
     } else {
