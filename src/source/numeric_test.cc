@@ -48,11 +48,21 @@ TEST(HexToIntTest, ConvertsDigitStrings) {
 
 TEST(HexToIntTest, AnyInvalidCharacterMakesTheWholeTextZero) {
   const CHexCase cases[] = {
-      {"0G", 0, 1},   {"1g", 0, 0},        {"G", 0, 0},         {"FF ", 0, 0},
-      {" FF", 0, 0},  {"-1", 0, 0},        {"+1", 0, 0},        {"$FF", 0, 0},
-      {"0x1F", 0, 1}, {"12345678Z", 0, 0}, {"Z12345678", 0, 0},  // invalid even where its weight
-                                                                 // would add nothing
-      {"1\0"s, 0, 0}, {"\0"s + "1", 0, 0}, {"F\xC6", 0, 0},
+      {"0G", 0, 1},
+      {"1g", 0, 0},
+      {"G", 0, 0},
+      {"FF ", 0, 0},
+      {" FF", 0, 0},
+      {"-1", 0, 0},
+      {"+1", 0, 0},
+      {"$FF", 0, 0},
+      {"0x1F", 0, 1},
+      {"12345678Z", 0, 0},
+      {"Z12345678", 0, 0},  // invalid even where its weight
+                            // would add nothing
+      {"1\0"s, 0, 0},
+      {"\0"s + "1", 0, 0},
+      {"F\xC6", 0, 0},
   };
   for (const CHexCase& c : cases) {
     int32_t leadingZero = 7;
