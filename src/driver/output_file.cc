@@ -6,7 +6,9 @@ namespace {
 constexpr size_t BUFFER_SIZE = 1 << 20;
 }
 
-COutputFile::~COutputFile() { Close(); }
+COutputFile::~COutputFile() {
+  Close();
+}
 
 bool COutputFile::Open(const std::string& name, const char* mode) {
   m_pFile = std::fopen(name.c_str(), mode);
@@ -21,7 +23,8 @@ void COutputFile::WriteLarge(std::string_view text) {
   if (text.size() <= m_buffer.size()) {
     std::memcpy(m_buffer.data(), text.data(), text.size());
     m_nUsed = text.size();
-  } else if (m_pFile != nullptr && std::fwrite(text.data(), 1, text.size(), m_pFile) != text.size()) {
+  } else if (m_pFile != nullptr &&
+             std::fwrite(text.data(), 1, text.size(), m_pFile) != text.size()) {
     m_bFailed = true;
   }
 }

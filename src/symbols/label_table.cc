@@ -8,17 +8,59 @@ void CLabel::AddForwardRef(int32_t address, int32_t kind, int32_t line) {
   m_refs.push_back(CLabelRef{line, 0, kind, address});
 }
 
+uint32_t CLabelTable::HashName(std::string_view name) {
+  return static_cast<uint32_t>(std::hash<std::string_view>{}(name));
+}
+
+size_t CLabelTable::FindSlot(std::string_view name, uint32_t hash) const {
+  const size_t mask = m_slots.size() - 1;
+  size_t slot = hash & mask;
+  while (m_slots[slot].m_nFirst != -1) {
+    const CSlot& candidate = m_slots[slot];
+    if (candidate.m_nHash == hash && m_labels[candidate.m_nFirst].GetName() == name) {
+      break;
+    }
+    slot = (slot + 1) & mask;
+  }
+  return slot;
+}
+
+void CLabelTable::GrowIndex() {
+  std::vector<CSlot> old = std::move(m_slots);
+  m_slots.assign(old.empty() ? 64 : old.size() * 2, CSlot{});
+  const size_t mask = m_slots.size() - 1;
+  for (const CSlot& entry : old) {
+    if (entry.m_nFirst == -1) {
+      continue;
+    }
+    size_t slot = entry.m_nHash & mask;
+    while (m_slots[slot].m_nFirst != -1) {
+      slot = (slot + 1) & mask;
+    }
+    m_slots[slot] = entry;
+  }
+}
+
 int32_t CLabelTable::FindLabel(std::string_view name) const {
-  auto found = m_byName.find(name);
-  return found == m_byName.end() ? -1 : found->second.m_nFirst;
+  if (m_slots.empty()) {
+    return -1;
+  }
+  return m_slots[FindSlot(name, HashName(name))].m_nFirst;
 }
 
 int32_t CLabelTable::Append(CLabel label) {
+  if (2 * (m_nNames + 1) > m_slots.size()) {
+    GrowIndex();
+  }
   const int32_t index = static_cast<int32_t>(m_labels.size());
-  auto [chain, inserted] = m_byName.try_emplace(label.GetName(), CNameChain{index, index});
-  if (!inserted) {
-    m_nextSameName[chain->second.m_nLast] = index;
-    chain->second.m_nLast = index;
+  const uint32_t hash = HashName(label.GetName());
+  CSlot& slot = m_slots[FindSlot(label.GetName(), hash)];
+  if (slot.m_nFirst == -1) {
+    slot = CSlot{hash, index, index};
+    ++m_nNames;
+  } else {
+    m_nextSameName[slot.m_nLast] = index;
+    slot.m_nLast = index;
   }
   m_labels.push_back(std::move(label));
   m_nextSameName.push_back(-1);

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // How an instruction used a label; the label report names each kind.
@@ -91,19 +90,22 @@ class CLabelTable {
   int32_t GetLabelAddress(int32_t i) const { return m_labels[i].GetAddress(); }
 
  private:
-  struct CNameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
-  // First and last entry of one name; entries of a name are chained in order.
-  struct CNameChain {
-    int32_t m_nFirst;
-    int32_t m_nLast;
+  // The name index: open addressing over entry numbers. A slot holds the
+  // first and the last entry of one name; entries of a name are chained.
+  struct CSlot {
+    uint32_t m_nHash = 0;
+    int32_t m_nFirst = -1;  // -1: an empty slot
+    int32_t m_nLast = -1;
   };
 
+  static uint32_t HashName(std::string_view name);
+  // The slot of that name, or the empty slot where it would go.
+  size_t FindSlot(std::string_view name, uint32_t hash) const;
+  void GrowIndex();
   int32_t Append(CLabel label);
 
   std::vector<CLabel> m_labels;
   std::vector<int32_t> m_nextSameName;  // next entry with the same name, or -1
-  std::unordered_map<std::string, CNameChain, CNameHash, std::equal_to<>> m_byName;
+  std::vector<CSlot> m_slots;           // a power of two in size, at most half full
+  size_t m_nNames = 0;
 };
