@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "source/short_text.h"
+
 class CLabelTable;
 struct InstructionEntry;
 
@@ -37,22 +39,22 @@ class CSourceLine {
   CSourceLine() = default;
   // Splits the line, defines its label in `labels` at `origin` (when not -1)
   // or `address`, and encodes it.
-  CSourceLine(std::string text, CLabelTable& labels, int32_t lineIndex, int32_t address,
+  CSourceLine(std::string_view text, CLabelTable& labels, int32_t lineIndex, int32_t address,
               int32_t origin);
 
   // Encodes the mnemonic and argument; returns the number of code bytes.
   // lineIndex -1 records no label use; address -2 keeps the stored address.
   int32_t Assemble(CLabelTable& labels, int32_t lineIndex, int32_t address);
 
-  const std::string& GetText() const { return m_strText; }
-  const std::string& GetError() const { return m_strError; }
+  std::string_view GetText() const { return m_strText.View(); }
+  std::string_view GetError() const { return m_strError.View(); }
   const uint8_t* GetCode() const { return m_byCode; }
   int32_t GetLength() const { return m_nLength; }
   int32_t GetStatus() const { return m_nStatus; }
   int32_t GetOrigin() const { return m_nOrigin; }
 
   // Replaces the line's message; a later message always wins.
-  void SetError(std::string text, int32_t status);
+  void SetError(std::string_view text, int32_t status);
 
   // What the tokenizer and encoder found, for inspection.
   std::string_view GetLine() const { return Slice(m_strLine); }
@@ -65,7 +67,7 @@ class CSourceLine {
 
  private:
   std::string_view Slice(CTextSpan span) const {
-    return std::string_view(m_strText).substr(span.m_nStart, span.m_nLength);
+    return m_strText.View().substr(span.m_nStart, span.m_nLength);
   }
   CTextSpan SpanOf(std::string_view piece) const;
 
@@ -85,13 +87,13 @@ class CSourceLine {
   void SetCode(uint32_t byte0, uint32_t byte1);
 
   int32_t m_nState = PARSE_LABEL;
-  std::string m_strText;  // the line exactly as read
+  CShortText<28> m_strText;  // the line exactly as read
   CTextSpan m_strLine;    // the text without its leading white space
   CTextSpan m_strLabel;   // label name without its colon
   CTextSpan m_strMnemonic;
   CTextSpan m_strArgument;
   CTextSpan m_strComment;
-  std::string m_strError;  // error or warning text; empty when none
+  CShortText<8> m_strError;  // error or warning text; empty when none
   uint8_t m_byCode[CODE_CAPACITY] = {};
   int32_t m_nLength = 0;
   int32_t m_nAddress = 0;  // the address label uses are recorded with

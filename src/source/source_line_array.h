@@ -9,7 +9,8 @@
 class CSourceLineArray {
  public:
   // Appends the record at the end and returns its index.
-  int32_t Add(CSourceLine line);
+  int32_t Add(const CSourceLine& line) { return Add(CSourceLine(line)); }
+  int32_t Add(CSourceLine&& line);
   int32_t GetSize() const { return m_nSize; }
   int32_t GetUpperBound() const { return m_nSize - 1; }
   CSourceLine& ElementAt(int32_t i) { return m_chunks[i / CHUNK_SIZE][i % CHUNK_SIZE]; }

@@ -17,9 +17,9 @@ bool IsWhiteSpace(char c) {
 
 }  // namespace
 
-CSourceLine::CSourceLine(std::string text, CLabelTable& labels, int32_t lineIndex, int32_t address,
+CSourceLine::CSourceLine(std::string_view text, CLabelTable& labels, int32_t lineIndex, int32_t address,
                          int32_t origin)
-    : m_strText(std::move(text)), m_nAddress(address), m_nOrigin(origin) {
+    : m_strText(text), m_nAddress(address), m_nOrigin(origin) {
   Scan(labels, address, origin);
   Assemble(labels, lineIndex, address);
 }
@@ -28,7 +28,7 @@ void CSourceLine::Scan(CLabelTable& labels, int32_t address, int32_t origin) {
   m_nStatus = LINE_OK;
   m_nState = PARSE_LABEL;
 
-  std::string_view text(m_strText);
+  const std::string_view text = m_strText.View();
   size_t start = 0;
   while (start < text.size() && IsWhiteSpace(text[start])) {
     ++start;
