@@ -73,6 +73,7 @@ class CSourceLine {
 
   // Tokenizer.
   void Scan(CLabelTable& labels, int32_t address, int32_t origin);
+  void TakeToken(std::string_view token, bool hasColon, std::string_view place, CTextSpan& field);
   void DefineLabel(CLabelTable& labels, int32_t address, int32_t origin);
 
   // Encoder.
@@ -88,8 +89,8 @@ class CSourceLine {
 
   int32_t m_nState = PARSE_LABEL;
   CShortText<28> m_strText;  // the line exactly as read
-  CTextSpan m_strLine;    // the text without its leading white space
-  CTextSpan m_strLabel;   // label name without its colon
+  CTextSpan m_strLine;       // the text without its leading white space
+  CTextSpan m_strLabel;      // label name without its colon
   CTextSpan m_strMnemonic;
   CTextSpan m_strArgument;
   CTextSpan m_strComment;

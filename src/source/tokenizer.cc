@@ -17,8 +17,8 @@ bool IsWhiteSpace(char c) {
 
 }  // namespace
 
-CSourceLine::CSourceLine(std::string_view text, CLabelTable& labels, int32_t lineIndex, int32_t address,
-                         int32_t origin)
+CSourceLine::CSourceLine(std::string_view text, CLabelTable& labels, int32_t lineIndex,
+                         int32_t address, int32_t origin)
     : m_strText(text), m_nAddress(address), m_nOrigin(origin) {
   Scan(labels, address, origin);
   Assemble(labels, lineIndex, address);
@@ -66,23 +66,11 @@ void CSourceLine::Scan(CLabelTable& labels, int32_t address, int32_t origin) {
         m_nState = PARSE_MNEMONIC;
         break;
       case PARSE_MNEMONIC:
-        if (hasColon) {
-          SetError("CSourceLine::CSourceLine: **SyntaxError: Expected Mnemonic: " +
-                       std::string(token) + " contains a trailing colon.",
-                   LINE_ERROR);
-        } else {
-          m_strMnemonic = SpanOf(token);
-        }
+        TakeToken(token, hasColon, "Mnemonic", m_strMnemonic);
         m_nState = PARSE_ARGUMENT;
         break;
       case PARSE_ARGUMENT:
-        if (hasColon) {
-          SetError("CSourceLine::CSourceLine: **SyntaxError: Expected Argument: " +
-                       std::string(token) + " contains a trailing colon.",
-                   LINE_ERROR);
-        } else {
-          m_strArgument = SpanOf(token);
-        }
+        TakeToken(token, hasColon, "Argument", m_strArgument);
         m_nState = PARSE_COMMENT;
         break;
       case PARSE_COMMENT:
@@ -92,6 +80,19 @@ void CSourceLine::Scan(CLabelTable& labels, int32_t address, int32_t origin) {
       default:
         break;
     }
+  }
+}
+
+// A token with a trailing colon is a label out of place: an error, and not
+// stored, so the next token is read as if this one had been accepted.
+void CSourceLine::TakeToken(std::string_view token, bool hasColon, std::string_view place,
+                            CTextSpan& field) {
+  if (hasColon) {
+    SetError("CSourceLine::CSourceLine: **SyntaxError: Expected " + std::string(place) + ": " +
+                 std::string(token) + " contains a trailing colon.",
+             LINE_ERROR);
+  } else {
+    field = SpanOf(token);
   }
 }
 
