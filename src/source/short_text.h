@@ -4,6 +4,7 @@
 // allocation of their own.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -52,14 +53,16 @@ class CShortText {
     std::memcpy(&pointer, m_bytes, sizeof pointer);
     return pointer;
   }
+  // A length is 32 bits; a longer text (never a source line) is cut.
   void Assign(std::string_view text) {
-    m_nLength = static_cast<uint32_t>(text.size());
+    const size_t size = std::min<size_t>(text.size(), UINT32_MAX);
+    m_nLength = static_cast<uint32_t>(size);
     if (IsInline()) {
-      std::memcpy(m_bytes, text.data(), text.size());
+      std::memcpy(m_bytes, text.data(), size);
       return;
     }
-    char* pointer = new char[text.size()];
-    std::memcpy(pointer, text.data(), text.size());
+    char* pointer = new char[size];
+    std::memcpy(pointer, text.data(), size);
     std::memcpy(m_bytes, &pointer, sizeof pointer);
   }
   // Moves the other's contents here, leaving it empty; this must be empty.
