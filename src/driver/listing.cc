@@ -52,13 +52,13 @@ void WriteRowEnd(COutputFile& listing, const CSourceLine& line) {
   const uint8_t* code = line.GetCode();
   switch (line.GetLength()) {
     case 2:
-      listing.WriteHex(code[0], 2, '0');
+      listing.WriteHexByte(code[0]);
       listing.WriteChar(' ');
-      listing.WriteHex(code[1], 2, '0');
+      listing.WriteHexByte(code[1]);
       listing.WriteChar(' ');
       break;
     case 1:
-      listing.WriteHex(code[0], 2, '0');
+      listing.WriteHexByte(code[0]);
       listing.Write("    ");
       break;
     default:

@@ -47,13 +47,21 @@ void COutputFile::WriteDigits(const char* reversed, int count, int width, char p
 }
 
 void COutputFile::WriteHex(uint32_t value, int width, char pad) {
-  char reversed[8];
-  int count = 0;
-  do {
-    reversed[count++] = "0123456789abcdef"[value & 0xF];
-    value >>= 4;
-  } while (value != 0);
-  WriteDigits(reversed, count, width, pad);
+  int count = 1;
+  for (uint32_t rest = value >> 4; rest != 0; rest >>= 4) {
+    ++count;
+  }
+  if (m_buffer.size() - m_nUsed < NUMBER_ROOM) {
+    Flush();
+  }
+  char* out = m_buffer.data() + m_nUsed;
+  for (int i = count; i < width && i < static_cast<int>(NUMBER_ROOM); ++i) {
+    *out++ = pad;
+  }
+  for (int shift = (count - 1) * 4; shift >= 0; shift -= 4) {
+    *out++ = HEX_DIGITS[(value >> shift) & 0xF];
+  }
+  m_nUsed = static_cast<size_t>(out - m_buffer.data());
 }
 
 void COutputFile::WriteDecimal(int32_t value, int width, char pad) {

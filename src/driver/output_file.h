@@ -34,6 +34,14 @@ class COutputFile {
     }
     m_buffer[m_nUsed++] = c;
   }
+  // printf's %02x, for the code bytes of every row.
+  void WriteHexByte(uint8_t value) {
+    if (m_buffer.size() - m_nUsed < 2) {
+      Flush();
+    }
+    m_buffer[m_nUsed++] = HEX_DIGITS[value >> 4];
+    m_buffer[m_nUsed++] = HEX_DIGITS[value & 0xF];
+  }
   // printf's %x with a width: padded on the left with `pad` (' ' or '0').
   void WriteHex(uint32_t value, int width, char pad);
   // printf's %d with a width and pad.
@@ -45,6 +53,7 @@ class COutputFile {
   void Abandon();
 
  private:
+  static constexpr char HEX_DIGITS[] = "0123456789abcdef";
   // Room for the longest number with its padding.
   static constexpr size_t NUMBER_ROOM = 64;
 

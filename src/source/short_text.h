@@ -68,7 +68,7 @@ class CShortText {
   // Moves the other's contents here, leaving it empty; this must be empty.
   void Take(CShortText& other) {
     m_nLength = other.m_nLength;
-    std::memcpy(m_bytes, other.m_bytes, INLINE_CAPACITY);
+    std::memcpy(m_bytes, other.m_bytes, IsInline() ? m_nLength : sizeof(char*));
     other.m_nLength = 0;
   }
   void Release() {
@@ -79,5 +79,5 @@ class CShortText {
   }
 
   uint32_t m_nLength = 0;
-  char m_bytes[INLINE_CAPACITY] = {};
+  char m_bytes[INLINE_CAPACITY];  // the characters, or the heap pointer
 };

@@ -28,13 +28,16 @@ enum ParseState : int32_t {
 // rather than as strings of their own: a copy stays valid, and a million
 // records fit in memory.
 struct CTextSpan {
-  uint32_t m_nStart = 0;
-  uint32_t m_nLength = 0;
+  uint16_t m_nStart = 0;
+  uint16_t m_nLength = 0;
 };
 
 class CSourceLine {
  public:
   static constexpr int CODE_CAPACITY = 8;
+  // Offsets are 16 bits: a longer text is cut there. Source lines hold at
+  // most 255 characters.
+  static constexpr size_t TEXT_CAPACITY = 65535;
 
   CSourceLine() = default;
   // Splits the line, defines its label in `labels` at `origin` (when not -1)

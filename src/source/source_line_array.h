@@ -14,9 +14,7 @@ class CSourceLineArray {
   int32_t GetSize() const { return m_nSize; }
   int32_t GetUpperBound() const { return m_nSize - 1; }
   CSourceLine& ElementAt(int32_t i) { return m_chunks[i / CHUNK_SIZE][i % CHUNK_SIZE]; }
-  const CSourceLine& ElementAt(int32_t i) const {
-    return m_chunks[i / CHUNK_SIZE][i % CHUNK_SIZE];
-  }
+  const CSourceLine& ElementAt(int32_t i) const { return m_chunks[i / CHUNK_SIZE][i % CHUNK_SIZE]; }
 
  private:
   // Records live in chunks of fixed capacity: the list grows without moving

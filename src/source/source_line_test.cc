@@ -204,4 +204,25 @@ TEST_F(CSourceLineArrayReencodeTest, RefusedReencodingKeepsTheOldBytesBeyondTheL
   EXPECT_EQ(encoded.GetError(), "");
 }
 
+// Token offsets are 16 bits, so a text beyond that is cut before it is split;
+// the tokens near the cut must still be the right characters.
+TEST(CSourceLineTest, TextBeyondSixteenBitOffsetsIsCutBeforeSplitting) {
+  CLabelTable labels;
+  const std::string padding(CSourceLine::TEXT_CAPACITY - 12, ' ');
+  const std::string text = padding + "AT: add #$1F" + "; beyond the cut";
+  const CSourceLine line(text, labels, 0, 0x10, -1);
+  EXPECT_EQ(line.GetText().size(), CSourceLine::TEXT_CAPACITY);
+  EXPECT_EQ(line.GetText(), padding + "AT: add #$1F");
+  EXPECT_EQ(line.GetLabel(), "AT");
+  EXPECT_EQ(line.GetMnemonic(), "add");
+  EXPECT_EQ(line.GetArgument(), "#$1F");
+  EXPECT_EQ(line.GetComment(), "");
+  ASSERT_EQ(line.GetLength(), 2);
+  EXPECT_EQ(line.GetCode()[0], 0x20);
+  EXPECT_EQ(line.GetCode()[1], 0x1F);
+  int32_t address = 0;
+  EXPECT_EQ(labels.LookupLabel("AT", address), 0);
+  EXPECT_EQ(address, 0x10);
+}
+
 }  // namespace

@@ -19,7 +19,7 @@ bool IsWhiteSpace(char c) {
 
 CSourceLine::CSourceLine(std::string_view text, CLabelTable& labels, int32_t lineIndex,
                          int32_t address, int32_t origin)
-    : m_strText(text), m_nAddress(address), m_nOrigin(origin) {
+    : m_strText(text.substr(0, TEXT_CAPACITY)), m_nAddress(address), m_nOrigin(origin) {
   Scan(labels, address, origin);
   Assemble(labels, lineIndex, address);
 }
