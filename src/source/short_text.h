@@ -14,7 +14,7 @@ class CShortText {
   static_assert(INLINE_CAPACITY >= sizeof(char*), "the inline room also holds the heap pointer");
 
  public:
-  CShortText() = default;
+  CShortText() noexcept {}  // empty; the characters are written when there are some
   explicit CShortText(std::string_view text) { Assign(text); }
   CShortText(const CShortText& other) { Assign(other.View()); }
   CShortText(CShortText&& other) noexcept { Take(other); }
