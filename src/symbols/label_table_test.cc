@@ -287,7 +287,7 @@ TEST(LabelTableTest, CopyOfAnEntryDoesNotSeeLaterChanges) {
   table.AppendForwardRef("L", 0x03, REF_LDJ, 2);
   table.SetLabelAddress("L", 0x20);
   for (int i = 0; i < 100; ++i) {  // growth of the table must not reach the copy either
-    table.AddLabel("N" + std::to_string(i), i);
+    table.AddLabel(std::string("N").append(std::to_string(i)), i);
   }
 
   ExpectRefs(copy, {{0, 1, REF_IMMEDIATE, 0x01}});
@@ -318,7 +318,7 @@ TEST(LabelTableTest, WalksEntriesInTheOrderNamesFirstOccur) {
 
 TEST(LabelTableTest, HundredThousandLabelsGiveTheScanResults) {
   constexpr int32_t COUNT = 100000;
-  auto name = [](int32_t i) { return "L" + std::to_string(i); };
+  auto name = [](int32_t i) { return std::string("L").append(std::to_string(i)); };
   CLabelTable table;
   // Even labels are defined first, odd ones are first known from a use.
   for (int32_t i = 0; i < COUNT; ++i) {
