@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ struct CAssembly {
   COutputFile m_listing;
   CLabelTable m_labels;
   CSourceLineArray m_lines;
-  std::vector<int32_t> m_sourceLineNumbers;  // physical line number of each stored line
+  std::deque<int32_t> m_sourceLineNumbers;  // physical line number of each stored line
   int32_t m_nEpromSize = EPROM_DEFAULT_SIZE;
   CDiagnostics m_diagnostics;
 };

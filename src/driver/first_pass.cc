@@ -37,16 +37,16 @@ void RunFirstPass(CAssembly& run, CSourceReader& reader) {
   int32_t address = 0;
   int32_t origin = 0;
   bool originPending = false;
-  std::string text;
+  std::string_view text;
   while (reader.ReadLine(text)) {
     // Directives are found anywhere in the line, exact case, comments too.
-    if (text.find(".ORG") != std::string::npos) {
+    if (text.find(".ORG") != std::string_view::npos) {
       origin = DirectiveValue(text);
       originPending = true;
       WriteOriginEcho(run.m_listing, text, origin);
       continue;
     }
-    if (text.find(".SIZE") != std::string::npos) {
+    if (text.find(".SIZE") != std::string_view::npos) {
       CarryOutSize(run, text, reader.GetLineNumber());
       continue;
     }

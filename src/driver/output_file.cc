@@ -2,19 +2,15 @@
 
 #include <algorithm>
 
-namespace {
-constexpr size_t BUFFER_SIZE = 1 << 20;
-}
-
 COutputFile::~COutputFile() {
   Close();
 }
 
-bool COutputFile::Open(const std::string& name, const char* mode) {
+bool COutputFile::Open(const std::string& name, const char* mode, size_t bufferSize) {
   m_pFile = std::fopen(name.c_str(), mode);
   m_bFailed = false;
   m_nUsed = 0;
-  m_buffer.resize(BUFFER_SIZE);
+  m_buffer.resize(std::max(bufferSize, NUMBER_ROOM));
   return m_pFile != nullptr;
 }
 

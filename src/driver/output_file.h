@@ -16,8 +16,11 @@ class COutputFile {
   COutputFile& operator=(const COutputFile&) = delete;
   ~COutputFile();
 
-  // Creates or empties the file; false when it cannot be opened.
-  bool Open(const std::string& name, const char* mode);
+  static constexpr size_t DEFAULT_BUFFER = 256 * 1024;
+
+  // Creates or empties the file; false when it cannot be opened. The buffer
+  // holds at least 64 bytes.
+  bool Open(const std::string& name, const char* mode, size_t bufferSize = DEFAULT_BUFFER);
   bool IsOpen() const { return m_pFile != nullptr; }
 
   void Write(std::string_view text) {

@@ -12,6 +12,8 @@ constexpr int IMAGE_FILE_COUNT = 4;
 // In the order they are opened: lower half even and odd, upper half even and odd.
 constexpr std::array<const char*, IMAGE_FILE_COUNT> IMAGE_EXTENSIONS = {".t7", ".p7", ".u7", ".r7"};
 constexpr uint8_t ERASED_BYTE = 0xFF;
+// An image file is a few kilobytes; its buffer need not be larger.
+constexpr size_t IMAGE_BUFFER = 4096;
 
 // Lays each line's code into the image at its placement address and writes
 // the listing rows; both count addresses from the origins and lengths.
@@ -79,7 +81,7 @@ bool RunOutputStage(CAssembly& run, std::ostream& out) {
   std::array<COutputFile, IMAGE_FILE_COUNT> files;
   for (int file = 0; file < IMAGE_FILE_COUNT; ++file) {
     const std::string name = run.m_strSourceName + IMAGE_EXTENSIONS[file];
-    if (!files[file].Open(name, "wb")) {
+    if (!files[file].Open(name, "wb", IMAGE_BUFFER)) {
       out << "Couldn't open output file: " << name << "\n";
       return false;
     }

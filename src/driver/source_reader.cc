@@ -5,8 +5,12 @@
 #include <filesystem>
 
 namespace {
-constexpr size_t READ_CHUNK = 1 << 20;
-}
+// Enough characters to tell where a line of full capacity ends: the line,
+// a carriage return and the newline.
+constexpr size_t LOOKAHEAD = CSourceReader::LINE_CAPACITY + 2;
+}  // namespace
+
+CSourceReader::CSourceReader(size_t bufferSize) : m_buffer(std::max(bufferSize, LOOKAHEAD)) {}
 
 CSourceReader::~CSourceReader() {
   if (m_pFile != nullptr) {
@@ -20,56 +24,70 @@ bool CSourceReader::Open(const std::string& name) {
     return false;
   }
   m_pFile = std::fopen(name.c_str(), "r");
-  if (m_pFile == nullptr) {
-    return false;
-  }
-  m_buffer.resize(READ_CHUNK);
-  return true;
+  return m_pFile != nullptr;
 }
 
-bool CSourceReader::Fill() {
+bool CSourceReader::Refill() {
   if (m_pFile == nullptr) {
     return false;
   }
+  const size_t kept = m_nEnd - m_nPos;
+  std::memmove(m_buffer.data(), m_buffer.data() + m_nPos, kept);
   m_nPos = 0;
-  m_nEnd = std::fread(m_buffer.data(), 1, m_buffer.size(), m_pFile);
-  return m_nEnd > 0;
+  m_nEnd = kept;
+  const size_t read = std::fread(m_buffer.data() + kept, 1, m_buffer.size() - kept, m_pFile);
+  m_nEnd += read;
+  return read > 0;
 }
 
-bool CSourceReader::ReadLine(std::string& line) {
-  if (m_nPos == m_nEnd && !Fill()) {
+void CSourceReader::SkipRestOfLine() {
+  for (;;) {
+    const char* start = m_buffer.data() + m_nPos;
+    const void* newline = std::memchr(start, '\n', m_nEnd - m_nPos);
+    if (newline != nullptr) {
+      m_nPos += static_cast<size_t>(static_cast<const char*>(newline) - start) + 1;
+      return;
+    }
+    m_nPos = m_nEnd;
+    if (!Refill()) {
+      return;
+    }
+  }
+}
+
+bool CSourceReader::ReadLine(std::string_view& line) {
+  if (m_nPos == m_nEnd && !Refill()) {
     return false;
   }
-  line.clear();
-  // Keep one character beyond the capacity: a carriage return there may
-  // still turn out to be the line end.
-  size_t physicalLength = 0;
-  char last = '\0';
   for (;;) {
-    if (m_nPos == m_nEnd && !Fill()) {
-      break;  // a last line without newline
-    }
     const char* start = m_buffer.data() + m_nPos;
     const size_t available = m_nEnd - m_nPos;
-    const char* newline = static_cast<const char*>(std::memchr(start, '\n', available));
-    const size_t count = newline ? static_cast<size_t>(newline - start) : available;
-    if (line.size() <= LINE_CAPACITY) {
-      line.append(start, std::min(count, LINE_CAPACITY + 1 - line.size()));
-    }
-    if (count > 0) {
-      last = start[count - 1];
-    }
-    physicalLength += count;
-    m_nPos += count;
+    const void* newline = std::memchr(start, '\n', available);
+    size_t length = 0;
     if (newline != nullptr) {
-      ++m_nPos;
-      break;
+      length = static_cast<size_t>(static_cast<const char*>(newline) - start);
+      m_nPos += length + 1;
+    } else if (available >= LOOKAHEAD) {
+      // Longer than any line can be, whatever ends it: keep the start, drop
+      // the rest.
+      m_strLongLine.assign(start, LINE_CAPACITY);
+      m_nPos += available;
+      SkipRestOfLine();
+      ++m_nLineNumber;
+      line = m_strLongLine;
+      return true;
+    } else if (Refill()) {
+      continue;  // the line goes on in what was just read
+    } else {
+      start = m_buffer.data() + m_nPos;  // the last line, without newline
+      length = m_nEnd - m_nPos;
+      m_nPos = m_nEnd;
     }
+    ++m_nLineNumber;
+    if (length > 0 && start[length - 1] == '\r') {
+      --length;
+    }
+    line = std::string_view(start, std::min(length, LINE_CAPACITY));
+    return true;
   }
-  ++m_nLineNumber;
-  if (physicalLength > 0 && last == '\r') {
-    --physicalLength;
-  }
-  line.resize(std::min(physicalLength, LINE_CAPACITY));
-  return true;
 }

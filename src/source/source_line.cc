@@ -4,8 +4,8 @@
 
 CTextSpan CSourceLine::SpanOf(std::string_view piece) const {
   // Every token is a piece of m_strText; its offset locates it there.
-  return CTextSpan{static_cast<uint16_t>(piece.data() - m_strText.Data()),
-                   static_cast<uint16_t>(piece.size())};
+  return CTextSpan{static_cast<uint8_t>(piece.data() - m_strText.Data()),
+                   static_cast<uint8_t>(piece.size())};
 }
 
 void CSourceLine::SetError(std::string_view text, int32_t status) {

@@ -28,16 +28,16 @@ enum ParseState : int32_t {
 // rather than as strings of their own: a copy stays valid, and a million
 // records fit in memory.
 struct CTextSpan {
-  uint16_t m_nStart = 0;
-  uint16_t m_nLength = 0;
+  uint8_t m_nStart = 0;
+  uint8_t m_nLength = 0;
 };
 
 class CSourceLine {
  public:
   static constexpr int CODE_CAPACITY = 8;
-  // Offsets are 16 bits: a longer text is cut there. Source lines hold at
-  // most 255 characters.
-  static constexpr size_t TEXT_CAPACITY = 65535;
+  // A line holds at most 255 characters, as the source is read; a longer
+  // text is cut there, so token offsets fit in a byte.
+  static constexpr size_t TEXT_CAPACITY = 255;
 
   CSourceLine() = default;
   // Splits the line, defines its label in `labels` at `origin` (when not -1)
@@ -91,7 +91,7 @@ class CSourceLine {
   void SetCode(uint32_t byte0, uint32_t byte1);
 
   int32_t m_nState = PARSE_LABEL;
-  CShortText<28> m_strText;  // the line exactly as read
+  CShortText<20> m_strText;  // the line exactly as read
   CTextSpan m_strLine;       // the text without its leading white space
   CTextSpan m_strLabel;      // label name without its colon
   CTextSpan m_strMnemonic;

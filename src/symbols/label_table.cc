@@ -41,8 +41,16 @@ void CLabelTable::GrowIndex() {
   }
 }
 
+namespace {
+
+size_t FirstCharOf(std::string_view name) {
+  return name.empty() ? 256 : static_cast<unsigned char>(name.front());
+}
+
+}  // namespace
+
 int32_t CLabelTable::FindLabel(std::string_view name) const {
-  if (m_slots.empty()) {
+  if (!m_firstChars.test(FirstCharOf(name))) {
     return -1;
   }
   return m_slots[FindSlot(name, HashName(name))].m_nFirst;
@@ -58,6 +66,7 @@ int32_t CLabelTable::Append(CLabel label) {
   if (slot.m_nFirst == -1) {
     slot = CSlot{hash, index, index};
     ++m_nNames;
+    m_firstChars.set(FirstCharOf(label.GetName()));
   } else {
     m_nextSameName[slot.m_nLast] = index;
     slot.m_nLast = index;

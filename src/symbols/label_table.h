@@ -1,7 +1,9 @@
 // The label table: every label a program defines or uses, with each use.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,8 +106,12 @@ class CLabelTable {
   void GrowIndex();
   int32_t Append(CLabel label);
 
-  std::vector<CLabel> m_labels;
+  std::deque<CLabel> m_labels;          // grows without moving its entries
   std::vector<int32_t> m_nextSameName;  // next entry with the same name, or -1
   std::vector<CSlot> m_slots;           // a power of two in size, at most half full
   size_t m_nNames = 0;
+  // The first characters that names in the table start with (bit 256: the
+  // empty name). Operands that are numbers start with characters no label
+  // has, so most lookups of them end here without touching the index.
+  std::bitset<257> m_firstChars;
 };

@@ -1,0 +1,98 @@
+// The reader against a plain model of the line rules, with buffers so small
+// that lines keep crossing the boundary between two reads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/source_reader.h"
+#include "test_util.h"
+
+namespace {
+
+// The line rules, stated plainly: split at newlines; a carriage return
+// directly before a newline or at the end of the file goes; at most 255
+// characters stay; no line after a final newline.
+std::vector<std::string> ModelLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    const bool last = end == std::string::npos;
+    if (last) {
+      end = bytes.size();
+    }
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    lines.push_back(line.substr(0, CSourceReader::LINE_CAPACITY));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Lines of every length around the capacity, with and without carriage
+// returns, and a long one that spans several buffers.
+std::string MixedSource() {
+  std::string bytes;
+  const size_t lengths[] = {0, 1, 2, 100, 253, 254, 255, 256, 257, 258, 600, 5000};
+  int n = 0;
+  for (size_t length : lengths) {
+    for (const char* end : {"\n", "\r\n", "\r\r\n"}) {
+      std::string line;
+      for (size_t i = 0; i < length; ++i) {
+        line += static_cast<char>('a' + (n + i) % 26);
+      }
+      bytes += line + end;
+      ++n;
+    }
+  }
+  return bytes;
+}
+
+std::vector<std::string> ReadAll(const std::string& path, size_t bufferSize,
+                                 std::vector<int32_t>& numbers) {
+  CSourceReader reader(bufferSize);
+  EXPECT_TRUE(reader.Open(path));
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.ReadLine(line)) {
+    lines.emplace_back(line);
+    numbers.push_back(reader.GetLineNumber());
+  }
+  return lines;
+}
+
+TEST(SourceReaderBuffer, EveryBufferSizeGivesTheLinesOfTheRules) {
+  test::CTempDir dir;
+  const std::string path = dir.File("mixed.asm");
+  // Last lines without newline, short and long: one that starts early in a
+  // buffer must survive being moved to its front.
+  for (const std::string& tail :
+       {std::string(), std::string("last"), std::string("last\r"), std::string(150, 'y'),
+        std::string(255, 'w') + "\r", std::string(256, 'v'), std::string(300, 'z')}) {
+    const std::string bytes = MixedSource() + tail;
+    test::WriteFile(path, bytes);
+    const std::vector<std::string> expected = ModelLines(bytes);
+    for (size_t bufferSize : {size_t{1}, size_t{257}, size_t{258}, size_t{300}, size_t{1000},
+                              size_t{4096}, CSourceReader::DEFAULT_BUFFER}) {
+      std::vector<int32_t> numbers;
+      const auto lines = ReadAll(path, bufferSize, numbers);
+      ASSERT_EQ(lines.size(), expected.size()) << "buffer " << bufferSize;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i], expected[i]) << "buffer " << bufferSize << ", line " << i + 1;
+        EXPECT_EQ(numbers[i], static_cast<int32_t>(i + 1));
+      }
+    }
+  }
+}
+
+TEST(SourceReaderBuffer, AnEmptyFileHasNoLine) {
+  test::CTempDir dir;
+  test::WriteFile(dir.File("empty.asm"), "");
+  std::vector<int32_t> numbers;
+  EXPECT_TRUE(ReadAll(dir.File("empty.asm"), 300, numbers).empty());
+}
+
+}  // namespace
