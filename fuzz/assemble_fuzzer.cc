@@ -1,0 +1,327 @@
+// One whole assembly per input: the bytes are the source file, the run is
+// made in-process in a private folder, and every file it leaves is checked
+// before the folder is emptied again.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run.h"
+
+namespace {
+
+const char* const SOURCE_NAME = "in.asm";
+const char* const IMAGE_EXTENSIONS[] = {".t7", ".p7", ".u7", ".r7"};
+const std::string_view LISTING_HEADER = " *** Start Of Assembly Listing ***\n";
+const std::string_view LISTING_TRAILER = "\n *** End Of Assembly Listing ***\n";
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "assemble_fuzzer: %s\n", what.c_str());
+  std::abort();
+}
+
+std::string& WorkDir() {
+  static std::string dir;
+  return dir;
+}
+
+void RemoveWorkDir() {
+  std::error_code error;
+  std::filesystem::remove_all(WorkDir(), error);
+}
+
+// Made once per process; a crash leaves it behind for inspection.
+const std::string& GetWorkDir() {
+  std::string& dir = WorkDir();
+  if (dir.empty()) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/epromasm-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      Fail("cannot create a temporary folder from " + pattern);
+    }
+    dir = pattern;
+    std::atexit(RemoveWorkDir);
+  }
+  return dir;
+}
+
+bool ReadFile(const std::string& path, std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    return false;
+  }
+  bytes.clear();
+  char buffer[65536];
+  size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    bytes.append(buffer, count);
+  }
+  std::fclose(file);
+  return true;
+}
+
+void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
+    Fail("cannot write the source file " + path);
+  }
+}
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      end = text.size();
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The last accepted size directive sets the EPROM size; the listing tells it
+// in lines of their own.
+int32_t ImageFileSize(std::string_view listing) {
+  int32_t size = 2048;
+  for (std::string_view line : SplitLines(listing)) {
+    if (line == " *** Set for EPROM size to 4096 bytes.") {
+      size = 4096;
+    } else if (line == " *** Set for EPROM size to 2048 bytes.") {
+      size = 2048;
+    }
+  }
+  return size;
+}
+
+bool StartsWith(std::string_view text, std::string_view head) {
+  return text.substr(0, head.size()) == head;
+}
+
+// The lines as the assembler must read them: split at newlines, one carriage
+// return before a newline or at the very end dropped, each cut to 255.
+std::vector<std::string_view> LinesAsRead(std::string_view source) {
+  std::vector<std::string_view> lines = SplitLines(source);
+  for (std::string_view& line : lines) {
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    line = line.substr(0, 255);
+  }
+  return lines;
+}
+
+bool IsDirective(std::string_view line) {
+  return line.find(".ORG") != std::string_view::npos ||
+         line.find(".SIZE") != std::string_view::npos;
+}
+
+// Length of the address field's hexadecimal digits when the line starts a
+// row, else 0.
+size_t RowStart(std::string_view line) {
+  size_t digits = 0;
+  while (digits < line.size() && ((line[digits] >= '0' && line[digits] <= '9') ||
+                                  (line[digits] >= 'a' && line[digits] <= 'f'))) {
+    ++digits;
+  }
+  return digits >= 4 && line.substr(digits, 2) == ": " ? digits : 0;
+}
+
+// Nothing lost: every directive is echoed with its message, and every other
+// line of the source has its row, in source order, with its text as read.
+void CheckListingLines(std::string_view source, std::string_view listing, bool completed) {
+  const std::vector<std::string_view> lines = SplitLines(listing);
+  size_t at = 1;  // after the header
+  auto next = [&]() -> std::string_view {
+    if (at >= lines.size()) {
+      Fail("the listing ends early at line " + std::to_string(at + 1));
+    }
+    return lines[at++];
+  };
+  std::vector<std::string_view> stored;
+  for (std::string_view line : LinesAsRead(source)) {
+    if (!IsDirective(line)) {
+      stored.push_back(line);
+      continue;
+    }
+    if (next() != line) {
+      Fail("directive not echoed at listing line " + std::to_string(at));
+    }
+    const std::string_view message = next();
+    if (!StartsWith(message, " *** Set the address to ") &&
+        !StartsWith(message, " *** Set for EPROM size to ") &&
+        !StartsWith(message, " *** Error: New EPROM size: ")) {
+      Fail("no directive message at listing line " + std::to_string(at));
+    }
+  }
+  if (!completed) {
+    if (!stored.empty() || at != lines.size()) {
+      Fail("an early end with stored lines, or more than the directive echoes");
+    }
+    return;
+  }
+  while (at < lines.size() &&
+         StartsWith(lines[at], "Reassembling forward reference at line number: ")) {
+    ++at;
+  }
+  for (std::string_view text : stored) {
+    std::string_view row = next();
+    if (RowStart(row) == 0) {
+      row = next();  // the line's error or warning
+    }
+    const size_t digits = RowStart(row);
+    if (digits == 0) {
+      Fail("no row at listing line " + std::to_string(at));
+    }
+    std::string_view rest = row.substr(digits + 2);
+    while (StartsWith(rest, " *** Assemble Error: ")) {
+      rest = next();
+    }
+    if (rest.size() < 6 || rest.substr(6) != text) {
+      Fail("row text differs from the source line at listing line " + std::to_string(at));
+    }
+  }
+  if (next() != "" || !StartsWith(next(), "***  There are ")) {
+    Fail("the label report does not follow the rows");
+  }
+}
+
+// "<source>: E error(s) and W warning(s); see <source>.out" closes the
+// diagnostics; one line comes before it per error and per warning.
+void CheckConsole(const std::string& source, int status, const std::string& out) {
+  if (out.empty()) {
+    if (status != RUN_CLEAN) {
+      Fail("a run with errors printed no diagnostics");
+    }
+    return;
+  }
+  if (out.back() != '\n') {
+    Fail("standard output does not end with a newline");
+  }
+  const size_t lastStart = out.rfind('\n', out.size() - 2);
+  const std::string last = out.substr(lastStart == std::string::npos ? 0 : lastStart + 1);
+  const std::string head = source + ": ";
+  const std::string tail = "; see " + source + ".out\n";
+  int errors = -1;
+  int warnings = -1;
+  int used = 0;
+  if (last.size() < head.size() + tail.size() || last.compare(0, head.size(), head) != 0 ||
+      !EndsWith(last, tail) ||
+      std::sscanf(last.c_str() + head.size(), "%d error(s) and %d warning(s)%n", &errors, &warnings,
+                  &used) != 2 ||
+      head.size() + static_cast<size_t>(used) + tail.size() != last.size() || errors < 0 ||
+      warnings < 0) {
+    Fail("no summary line closes standard output: " + last);
+  }
+  if ((errors > 0) != (status == RUN_ERRORS)) {
+    Fail("exit status " + std::to_string(status) + " with " + std::to_string(errors) + " error(s)");
+  }
+  size_t lines = 0;
+  for (char c : out) {
+    lines += c == '\n' ? 1 : 0;
+  }
+  if (lines != static_cast<size_t>(errors) + static_cast<size_t>(warnings) + 1) {
+    Fail("standard output holds " + std::to_string(lines) + " lines for " + std::to_string(errors) +
+         " error(s) and " + std::to_string(warnings) + " warning(s)");
+  }
+}
+
+void CheckRun(const std::string& dir, std::string_view input, int status, const std::string& out,
+              const std::string& err) {
+  const std::string source = dir + "/" + SOURCE_NAME;
+  if (!err.empty()) {
+    Fail("standard error is not empty: " + err);
+  }
+  // Only the source and the five output files may be in the folder.
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    bool known = name == SOURCE_NAME || name == std::string(SOURCE_NAME) + ".out";
+    for (const char* extension : IMAGE_EXTENSIONS) {
+      known = known || name == SOURCE_NAME + std::string(extension);
+    }
+    if (!known || !entry.is_regular_file()) {
+      Fail("unexpected file in the run's folder: " + name);
+    }
+    ++entries;
+  }
+  std::string listing;
+  if (!ReadFile(source + ".out", listing)) {
+    Fail("the listing is missing");
+  }
+  if (listing.substr(0, LISTING_HEADER.size()) != LISTING_HEADER) {
+    Fail("the listing does not start with its header");
+  }
+  if (status == RUN_EARLY_END) {
+    // In a private folder the only early end is a source without a stored line.
+    if (out != "The source file is empty.\n") {
+      Fail("unexpected early end: " + out);
+    }
+    if (entries != 2) {
+      Fail("image files exist after an empty source");
+    }
+    if (EndsWith(listing, LISTING_TRAILER)) {
+      Fail("an empty source got a complete listing");
+    }
+    CheckListingLines(input, listing, false);
+    return;
+  }
+  if (status != RUN_CLEAN && status != RUN_ERRORS) {
+    Fail("unexpected exit status " + std::to_string(status));
+  }
+  if (!EndsWith(listing, LISTING_TRAILER)) {
+    Fail("a completed run's listing does not end with the trailer");
+  }
+  const std::uintmax_t expected = static_cast<std::uintmax_t>(ImageFileSize(listing));
+  for (const char* extension : IMAGE_EXTENSIONS) {
+    const std::string image = source + extension;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(image, error);
+    if (error) {
+      Fail("image file missing: " + image);
+    }
+    if (size != expected) {
+      Fail(image + " holds " + std::to_string(size) + " bytes, not " + std::to_string(expected));
+    }
+  }
+  CheckConsole(source, status, out);
+  CheckListingLines(input, listing, true);
+}
+
+void EmptyDir(const std::string& dir) {
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    paths.push_back(entry.path());
+  }
+  for (const auto& path : paths) {
+    std::filesystem::remove_all(path);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& dir = GetWorkDir();
+  const std::string source = dir + "/" + SOURCE_NAME;
+  WriteFile(source, data, size);
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunAssembler({"epromasm", source}, out, err);
+  CheckRun(dir, std::string_view(reinterpret_cast<const char*>(data), size), status, out.str(),
+           err.str());
+  EmptyDir(dir);
+  return 0;
+}

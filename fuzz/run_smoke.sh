@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the two fuzz targets and runs each for a short, bounded time, seeded
+# with every assembly source of the repository. Fails on any crash, leak,
+# sanitizer report or time-out. Everything it makes stays under build/fuzz.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${EPROMASM_FUZZ_SECONDS:-30}"
+build=build/fuzz
+fuzzers=(assemble_fuzzer line_fuzzer)
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
+
+# The seeds are copied afresh on every run; the corpora grow from run to run.
+seeds="$build/seeds"
+rm -rf "$seeds"
+mkdir -p "$seeds"
+count=0
+while IFS= read -r -d '' file; do
+  count=$((count + 1))
+  cp "$file" "$seeds/$count-$(basename "$file")"
+done < <(find examples tests -type f -name '*.asm' -print0 | sort -z)
+echo "=== fuzz smoke: $count seed files, ${seconds} s per fuzzer"
+
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+
+pids=()
+for fuzzer in "${fuzzers[@]}"; do
+  corpus="$build/corpus/$fuzzer"
+  artifacts="$build/artifacts/$fuzzer/"
+  mkdir -p "$corpus" "$artifacts"
+  "$build/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -dict=fuzz/asm.dict -artifact_prefix="$artifacts" -print_final_stats=1 \
+    "$corpus" "$seeds" >"$build/$fuzzer.log" 2>&1 &
+  pids+=($!)
+done
+
+failed=0
+for i in "${!fuzzers[@]}"; do
+  fuzzer="${fuzzers[$i]}"
+  log="$build/$fuzzer.log"
+  status=0
+  wait "${pids[$i]}" || status=$?
+  # A report that did not end the process still counts.
+  if ((status != 0)) || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|SUMMARY: ' "$log"; then
+    failed=1
+    echo "--- $fuzzer FAILED (exit status $status); the end of $log:"
+    tail -n 60 "$log"
+    ls -l "$build/artifacts/$fuzzer/" || true
+  else
+    echo "--- $fuzzer passed"
+    grep -E '^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$log" || true
+  fi
+done
+exit "$failed"

@@ -1,0 +1,543 @@
+// Whole runs on hostile input: binary garbage, NUL bytes, huge lines and
+// labels, a huge label table, every byte value, carriage-return line ends,
+// odd file names and directories in the way. Each run must end with a clear
+// outcome, keep every line it was given (cut only where lines are cut), and
+// leave nothing in its folder but the source and its five output files, each
+// of the right size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr size_t LINE_LIMIT = 255;
+constexpr int32_t EPROM_SIZE = 8192;
+constexpr size_t IMAGE_FILE_SIZE = EPROM_SIZE / 4;
+
+const std::string HEADER = " *** Start Of Assembly Listing ***\n";
+const std::string TRAILER = "\n *** End Of Assembly Listing ***\n";
+const char* const IMAGE_EXTENSIONS[] = {".t7", ".p7", ".u7", ".r7"};
+
+std::string Format(const char* format, long long value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+// One listing row: address field, six-character code field, the text.
+std::string Row(int32_t address, const std::vector<int>& code, const std::string& text) {
+  std::string row = Format("%04x: ", address);
+  if (code.size() == 2) {
+    row += Format("%02x ", code[0]) + Format("%02x ", code[1]);
+  } else if (code.size() == 1) {
+    row += Format("%02x    ", code[0]);
+  } else {
+    row += "      ";
+  }
+  return row + text + "\n";
+}
+
+std::string ReportHead(int count) {
+  return "\n***  There are " + std::to_string(count) +
+         " parsed labels ****\n\n"
+         " Label Number      Label\t\t\tAddress\n"
+         "----------------------------------------------\n";
+}
+
+std::string LabelLine(int number, const std::string& name, int32_t address) {
+  return Format(" %04d           ", number) + name + Format("\t\t\t\t\t%06x\n", address);
+}
+
+std::string ForwardNote(int line, int32_t address) {
+  return "Reassembling forward reference at line number: " + std::to_string(line) +
+         Format(" and address: %06x\n", address);
+}
+
+std::string Summary(const std::string& source, int errors, int warnings) {
+  return source + ": " + std::to_string(errors) + " error(s) and " + std::to_string(warnings) +
+         " warning(s); see " + source + ".out\n";
+}
+
+// Big texts are compared line by line, so that a failure names the first
+// line that differs instead of printing megabytes.
+void ExpectSameText(const std::string& actual, const std::string& expected) {
+  if (actual == expected) {
+    return;
+  }
+  const auto actualLines = test::SplitLines(actual);
+  const auto expectedLines = test::SplitLines(expected);
+  size_t i = 0;
+  while (i < actualLines.size() && i < expectedLines.size() && actualLines[i] == expectedLines[i]) {
+    ++i;
+  }
+  ADD_FAILURE() << "texts differ from line " << i + 1 << "\n  actual:   "
+                << (i < actualLines.size() ? actualLines[i].substr(0, 300) : "<end>")
+                << "\n  expected: "
+                << (i < expectedLines.size() ? expectedLines[i].substr(0, 300) : "<end>") << "\n  ("
+                << actual.size() << " bytes against " << expected.size() << ")";
+}
+
+// The four image files of an 8192-byte EPROM in which only `bytes` were
+// written; every other byte is erased (0xFF).
+void ExpectImages(const test::CAssembly& run, const std::map<int32_t, int>& bytes) {
+  std::string image(EPROM_SIZE, '\xFF');
+  for (const auto& [address, value] : bytes) {
+    image[static_cast<size_t>(address)] = static_cast<char>(value);
+  }
+  std::string files[4];
+  for (int32_t address = 0; address < EPROM_SIZE; ++address) {
+    files[(address >= EPROM_SIZE / 2 ? 2 : 0) + (address & 1)] += image[address];
+  }
+  const std::string* actual[4] = {&run.m_strT7, &run.m_strP7, &run.m_strU7, &run.m_strR7};
+  for (int file = 0; file < 4; ++file) {
+    const std::string& got = *actual[file];
+    ASSERT_EQ(got.size(), IMAGE_FILE_SIZE) << IMAGE_EXTENSIONS[file];
+    const auto diff = std::mismatch(got.begin(), got.end(), files[file].begin());
+    EXPECT_TRUE(diff.first == got.end())
+        << IMAGE_EXTENSIONS[file] << " differs at offset " << (diff.first - got.begin());
+  }
+}
+
+// What the folder holds afterwards, by name.
+std::vector<std::string> Entries(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> SourceAndOutputs(const std::string& name) {
+  std::vector<std::string> names{name, name + ".out"};
+  for (const char* extension : IMAGE_EXTENSIONS) {
+    names.push_back(name + extension);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A completed run: nothing but the five output files beside the source, the
+// images each a quarter of the EPROM, the listing closed by its trailer.
+void ExpectCompleted(const test::CTempDir& dir, const test::CAssembly& run,
+                     const std::string& name = "prog.asm") {
+  EXPECT_TRUE(run.m_run.m_nExit == 0 || run.m_run.m_nExit == 1) << run.m_run.m_nExit;
+  EXPECT_EQ(run.m_run.m_strErr, "");
+  EXPECT_EQ(Entries(dir.Path()), SourceAndOutputs(name));
+  for (const std::string* image : {&run.m_strT7, &run.m_strP7, &run.m_strU7, &run.m_strR7}) {
+    EXPECT_EQ(image->size(), IMAGE_FILE_SIZE);
+  }
+  ASSERT_GE(run.m_strListing.size(), TRAILER.size());
+  EXPECT_EQ(run.m_strListing.substr(run.m_strListing.size() - TRAILER.size()), TRAILER);
+}
+
+// The lines a source is read as: split at newlines, one carriage return
+// before a newline or at the very end dropped, each cut to 255 characters.
+std::vector<std::string> LinesAsRead(const std::string& source) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < source.size()) {
+    size_t end = source.find('\n', start);
+    const bool hasNewline = end != std::string::npos;
+    if (!hasNewline) {
+      end = source.size();
+    }
+    std::string line = source.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    lines.push_back(line.substr(0, LINE_LIMIT));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// The texts of the listing's rows in order: lines made of an address field
+// of four or more hexadecimal digits, a code field and the text.
+std::vector<std::string> RowTexts(const std::string& listing) {
+  std::vector<std::string> texts;
+  for (const std::string& line : test::SplitLines(listing)) {
+    size_t digits = 0;
+    while (digits < line.size() && IsHexDigit(line[digits])) {
+      ++digits;
+    }
+    if (digits >= 4 && line.compare(digits, 2, ": ") == 0 && line.size() >= digits + 8) {
+      texts.push_back(line.substr(digits + 8));
+    }
+  }
+  return texts;
+}
+
+// Deterministic bytes of every value, newlines included.
+std::string Garbage(size_t size, uint32_t seed) {
+  std::string bytes;
+  bytes.reserve(size);
+  for (size_t i = 0; i < size; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    bytes += static_cast<char>(seed >> 23);
+  }
+  return bytes;
+}
+
+TEST(BadInputTest, BinaryGarbageKeepsEveryLineAndCompletes) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string source = Garbage(64 * 1024, seed);
+    // Without directives every line is stored and gets a row of its own.
+    ASSERT_EQ(source.find(".ORG"), std::string::npos);
+    ASSERT_EQ(source.find(".SIZE"), std::string::npos);
+    ASSERT_GT(std::count(source.begin(), source.end(), '\0'), 0);
+
+    test::CTempDir dir;
+    const auto run = test::Assemble(dir, source);
+    ExpectCompleted(dir, run);
+    EXPECT_EQ(run.m_run.m_nExit, 1);  // mnemonics made of garbage are unknown
+    EXPECT_EQ(run.m_strListing.substr(0, HEADER.size()), HEADER);
+    const auto expected = LinesAsRead(source);
+    const auto rows = RowTexts(run.m_strListing);
+    EXPECT_GT(expected.size(), 100u);
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      ASSERT_EQ(rows[i], expected[i]) << "row " << i;
+    }
+    const std::string& out = run.m_run.m_strOut;
+    const std::string tail = " warning(s); see " + run.m_strSource + ".out\n";
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  }
+}
+
+// NUL is an ordinary character: it neither ends a line nor a token, in an
+// instruction, a label, a comment or a directive value.
+TEST(BadInputTest, NulBytesStayInsideTheirLine) {
+  const std::string source =
+      ".ORG $20\0\n"
+      "start: nop ; x\0y\n"
+      "a\0b:  clr\n"
+      "\tjmp a\0b\n"
+      "\tclr\0zzz\n"s;
+  test::CTempDir dir;
+  const auto run = test::Assemble(dir, source);
+  ExpectCompleted(dir, run);
+  // The value "$20\0" holds an invalid hexadecimal digit, so the origin is 0;
+  // "clr\0zzz" is no mnemonic.
+  const std::string listing =
+      HEADER + ".ORG $20\0\n"s + " *** Set the address to    0 (0)\n" +
+      Row(0, {0x5f}, "start: nop ; x\0y"s) + Row(1, {0x00}, "a\0b:  clr"s) +
+      Row(2, {0x59}, "\tjmp a\0b"s) + "***Syntax Error: Unknown Mnemonic: clr\0zzz\n"s +
+      Row(3, {}, "\tclr\0zzz"s) + ReportHead(2) + LabelLine(1, "start", 0) +
+      LabelLine(2, "a\0b"s, 1) + "\t Backward DirectPage Reference At: 000002\n" + TRAILER;
+  ExpectSameText(run.m_strListing, listing);
+  EXPECT_EQ(run.m_run.m_nExit, 1);
+  EXPECT_EQ(run.m_run.m_strOut, run.m_strSource +
+                                    ":5: ***Syntax Error: Unknown Mnemonic: clr\0zzz\n"s +
+                                    Summary(run.m_strSource, 1, 0));
+  ExpectImages(run, {{0, 0x5f}, {1, 0x00}, {2, 0x59}});
+}
+
+struct CLongLineCase {
+  const char* m_szName;
+  std::string m_strSource;
+  std::string m_strRows;
+  std::string m_strOut;  // standard output, "@" standing for the source name
+  int m_nExit;
+  std::map<int32_t, int> m_image;
+};
+
+std::string ReplaceSourceName(std::string text, const std::string& source) {
+  for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+    text.replace(at, 1, source);
+    at += source.size();
+  }
+  return text;
+}
+
+// A 10 MB physical line is cut to its first 255 characters; the rest of it,
+// a directive among it, is never read as a line of its own, and the next
+// line keeps its physical number.
+TEST(BadInputTest, TenMegabyteLineIsCutAndTheRunCompletes) {
+  const size_t TEN_MB = 10 * 1024 * 1024;
+  const std::string head = "\tnop ; ";
+  const std::string cut = head + std::string(LINE_LIMIT - head.size(), 'x');
+  const CLongLineCase cases[] = {
+      {"long line with newline",
+       head + std::string(1000, 'x') + " .ORG $100 " + std::string(TEN_MB, 'x') +
+           "\n\tfoo\n\tclr\n",
+       Row(0, {0x5f}, cut) + "***Syntax Error: Unknown Mnemonic: foo\n" + Row(1, {}, "\tfoo") +
+           Row(1, {0x00}, "\tclr"),
+       "@:2: ***Syntax Error: Unknown Mnemonic: foo\n@: 1 error(s) and 0 warning(s); see @.out\n",
+       1,
+       {{0, 0x5f}, {1, 0x00}}},
+      {"long last line without newline",
+       "\tclr\n; " + std::string(TEN_MB, 'y'),
+       Row(0, {0x00}, "\tclr") + Row(1, {}, "; " + std::string(LINE_LIMIT - 2, 'y')),
+       "",
+       0,
+       {{0, 0x00}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m_szName);
+    test::CTempDir dir;
+    const auto run = test::Assemble(dir, c.m_strSource);
+    ExpectCompleted(dir, run);
+    ExpectSameText(run.m_strListing, HEADER + c.m_strRows + ReportHead(0) + TRAILER);
+    EXPECT_EQ(run.m_run.m_nExit, c.m_nExit);
+    EXPECT_EQ(run.m_run.m_strOut, ReplaceSourceName(c.m_strOut, run.m_strSource));
+    ExpectImages(run, c.m_image);
+  }
+}
+
+// A label of 100,000 characters never reaches the label table: the line is
+// cut to 255 characters before its colon, so the cut text is read as an
+// unknown mnemonic. A use of it is cut to a 250-character name that nothing
+// defines. A 250-character label, the longest a use can name, works.
+TEST(BadInputTest, HundredThousandCharacterLabelIsCut) {
+  const std::string huge(100000, 'L');
+  const std::string longest(250, 'N');
+  const std::string source =
+      huge + ": nop\n" + "\tjmp " + huge + "\n" + longest + ":\n" + "\tjmp " + longest + "\n";
+  test::CTempDir dir;
+  const auto run = test::Assemble(dir, source);
+  ExpectCompleted(dir, run);
+  const std::string mnemonic(LINE_LIMIT, 'L');
+  const std::string used(LINE_LIMIT - 5, 'L');
+  const std::string listing =
+      HEADER + ForwardNote(1, 0) + "***Syntax Error: Unknown Mnemonic: " + mnemonic + "\n" +
+      Row(0, {}, mnemonic) + "***Argument Error: Undefined label: " + used + "\n" +
+      Row(0, {0x58}, "\tjmp " + used) + Row(1, {}, longest + ":") +
+      Row(1, {0x59}, "\tjmp " + longest) + ReportHead(2) + LabelLine(1, used, 0) +
+      "\t Forward DirectPage Reference At: 000000\n" + LabelLine(2, longest, 1) +
+      "\t Backward DirectPage Reference At: 000001\n" + TRAILER;
+  ExpectSameText(run.m_strListing, listing);
+  EXPECT_EQ(run.m_run.m_nExit, 1);
+  EXPECT_EQ(run.m_run.m_strOut,
+            run.m_strSource + ":1: ***Syntax Error: Unknown Mnemonic: " + mnemonic + "\n" +
+                run.m_strSource + ":2: ***Argument Error: Undefined label: " + used + "\n" +
+                Summary(run.m_strSource, 2, 0));
+  ExpectImages(run, {{0, 0x58}, {1, 0x59}});
+}
+
+// 100,000 labels, each placed by an origin of its own; four of them used
+// before their definition. Every label is reported, in the order the names
+// first occurred, with its address, and the four uses take the final ones.
+TEST(BadInputTest, HundredThousandDistinctLabels) {
+  constexpr int COUNT = 100000;
+  std::string source =
+      "\tldj L00001\n"
+      "\tldj L04095\n"
+      "\tadd #L00255\n"
+      "\tjmp L00007\n";
+  std::string echoes;
+  std::string rows = Row(0, {0x41, 0x00}, "\tldj L00001") + Row(2, {0x4f, 0xff}, "\tldj L04095") +
+                     Row(4, {0x20, 0xff}, "\tadd #L00255") + Row(6, {0x5f}, "\tjmp L00007");
+  std::string report = ReportHead(COUNT) + LabelLine(1, "L00001", 1) +
+                       "\t Forward LDJ Reference At: 000000\n" + LabelLine(2, "L04095", 4095) +
+                       "\t Forward LDJ Reference At: 000002\n" + LabelLine(3, "L00255", 255) +
+                       "\t Forward Immediate Reference At: 000004\n" + LabelLine(4, "L00007", 7) +
+                       "\t Forward DirectPage Reference At: 000006\n";
+  int number = 5;
+  for (int i = 0; i < COUNT; ++i) {
+    const std::string name = Format("L%05d", i);
+    const std::string directive = ".ORG " + std::to_string(i);
+    source += directive + "\n" + name + ":\n";
+    echoes += directive + "\n" + Format(" *** Set the address to %4x", i) + Format(" (%d)\n", i);
+    rows += Row(i, {}, name + ":");
+    if (i != 1 && i != 4095 && i != 255 && i != 7) {
+      report += LabelLine(number++, name, i);
+    }
+  }
+  test::CTempDir dir;
+  const auto run = test::Assemble(dir, source);
+  ExpectCompleted(dir, run);
+  const std::string notes =
+      ForwardNote(0, 0) + ForwardNote(1, 2) + ForwardNote(2, 4) + ForwardNote(3, 6);
+  ExpectSameText(run.m_strListing, HEADER + echoes + notes + rows + report + TRAILER);
+  EXPECT_EQ(run.m_run.m_nExit, 0);
+  EXPECT_EQ(run.m_run.m_strOut, "");
+  ExpectImages(run, {{0, 0x41}, {1, 0x00}, {2, 0x4f}, {3, 0xff}, {4, 0x20}, {5, 0xff}, {6, 0x5f}});
+}
+
+// Every byte value but the three that end a token or a line (tab, newline,
+// blank) inside label names, and every byte value but newline in comments.
+// Each label is defined, then used by ldj, which puts its address into the
+// code bytes.
+TEST(BadInputTest, EveryByteValueInLabelsAndComments) {
+  std::vector<std::string> names;
+  for (int b = 0; b < 256; ++b) {
+    if (b != '\t' && b != '\n' && b != ' ') {
+      names.push_back("L"s + static_cast<char>(b) + "x");
+    }
+  }
+  std::string low;
+  std::string high;
+  for (int b = 0; b < 128; ++b) {
+    if (b != '\n') {
+      low += static_cast<char>(b);
+    }
+    high += static_cast<char>(b + 128);
+  }
+  const std::vector<std::string> comments = {"\tnop ;" + low, "\tnop ;" + high};
+
+  std::string source;
+  std::string rows;
+  std::string report = ReportHead(static_cast<int>(names.size()));
+  std::map<int32_t, int> image;
+  int32_t address = 0;
+  for (const std::string& name : names) {
+    source += name + ": nop\n";
+    rows += Row(address, {0x5f}, name + ": nop");
+    image[address++] = 0x5f;
+  }
+  for (const std::string& comment : comments) {
+    source += comment + "\n";
+    rows += Row(address, {0x5f}, comment);
+    image[address++] = 0x5f;
+  }
+  for (size_t k = 0; k < names.size(); ++k) {
+    // The address form of a label at k below 256: low digit in the opcode,
+    // the middle digit in the high half of the second byte.
+    const int byte0 = 0x40 + static_cast<int>(k % 16);
+    const int byte1 = static_cast<int>((k / 16) % 16) * 16;
+    const std::string text = "\tldj " + names[k] + " ; use";
+    source += text + "\n";
+    rows += Row(address, {byte0, byte1}, text);
+    report += LabelLine(static_cast<int>(k) + 1, names[k], static_cast<int32_t>(k)) +
+              Format("\t Backward LDJ Reference At: %06x\n", address);
+    image[address++] = byte0;
+    image[address++] = byte1;
+  }
+  ASSERT_EQ(source.find(".ORG"), std::string::npos);
+  ASSERT_EQ(source.find(".SIZE"), std::string::npos);
+
+  test::CTempDir dir;
+  const auto run = test::Assemble(dir, source);
+  ExpectCompleted(dir, run);
+  ExpectSameText(run.m_strListing, HEADER + rows + report + TRAILER);
+  EXPECT_EQ(run.m_run.m_nExit, 0);
+  EXPECT_EQ(run.m_run.m_strOut, "");
+  ExpectImages(run, image);
+}
+
+// Carriage returns alone end no line: a file of CR-terminated lines is one
+// line, carriage returns and all, but for the one at the very end.
+TEST(BadInputTest, CarriageReturnOnlyLineEndsMakeOneLine) {
+  const CLongLineCase cases[] = {
+      {"instructions",
+       "\tnop\r\tclr\r\tjmp 3\r",
+       "***Syntax Error: Unknown Mnemonic: nop\r\n" + Row(0, {}, "\tnop\r\tclr\r\tjmp 3"),
+       "@:1: ***Syntax Error: Unknown Mnemonic: nop\r\n@: 1 error(s) and 0 warning(s); see @.out\n",
+       1,
+       {}},
+      {"comments", "; one\r; two\r; three\r", Row(0, {}, "; one\r; two\r; three"), "", 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m_szName);
+    test::CTempDir dir;
+    const auto run = test::Assemble(dir, c.m_strSource);
+    ExpectCompleted(dir, run);
+    ExpectSameText(run.m_strListing, HEADER + c.m_strRows + ReportHead(0) + TRAILER);
+    EXPECT_EQ(run.m_run.m_nExit, c.m_nExit);
+    EXPECT_EQ(run.m_run.m_strOut, ReplaceSourceName(c.m_strOut, run.m_strSource));
+    ExpectImages(run, c.m_image);
+  }
+}
+
+// Runs with the temporary folder as the working directory, so that a name
+// can be passed exactly as a user types it.
+class CWorkingDirectory {
+ public:
+  explicit CWorkingDirectory(const std::filesystem::path& dir)
+      : m_previous(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~CWorkingDirectory() { std::filesystem::current_path(m_previous); }
+  CWorkingDirectory(const CWorkingDirectory&) = delete;
+  CWorkingDirectory& operator=(const CWorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path m_previous;
+};
+
+// The argument is a file name whatever it looks like: blanks, a leading dash,
+// no extension. The outputs take the name as typed with their suffix.
+TEST(BadInputTest, OddSourceNamesAreFileNames) {
+  const char* const names[] = {"my prog.asm", " lead and trail .asm ", "-prog.asm", "-", "--help",
+                               "prog"};
+  for (const std::string name : names) {
+    SCOPED_TRACE("name '" + name + "'");
+    test::CTempDir dir;
+    CWorkingDirectory cd(dir.Path());
+    test::WriteFile(dir.File(name), "\tnop\n\tfoo\n");
+    test::CAssembly run;
+    run.m_run = test::Run({name});
+    run.m_strListing = test::ReadFile(dir.File(name + ".out"));
+    run.m_strT7 = test::ReadFile(dir.File(name + ".t7"));
+    run.m_strP7 = test::ReadFile(dir.File(name + ".p7"));
+    run.m_strU7 = test::ReadFile(dir.File(name + ".u7"));
+    run.m_strR7 = test::ReadFile(dir.File(name + ".r7"));
+    ExpectCompleted(dir, run, name);
+    EXPECT_EQ(run.m_run.m_nExit, 1);
+    EXPECT_EQ(run.m_strListing, HEADER + Row(0, {0x5f}, "\tnop") +
+                                    "***Syntax Error: Unknown Mnemonic: foo\n" +
+                                    Row(1, {}, "\tfoo") + ReportHead(0) + TRAILER);
+    EXPECT_EQ(run.m_run.m_strOut,
+              name + ":2: ***Syntax Error: Unknown Mnemonic: foo\n" + Summary(name, 1, 0));
+    ExpectImages(run, {{0, 0x5f}});
+  }
+}
+
+TEST(BadInputTest, MissingSourceWithLeadingDashIsNamedAsTyped) {
+  test::CTempDir dir;
+  CWorkingDirectory cd(dir.Path());
+  const auto result = test::Run({"-missing.asm"});
+  EXPECT_EQ(result.m_nExit, 2);
+  EXPECT_EQ(result.m_strErr, "Couldn't open -missing.asm for input\n");
+  EXPECT_EQ(result.m_strOut, "");
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"-missing.asm.out"});
+  EXPECT_EQ(test::ReadFile(dir.File("-missing.asm.out")), HEADER);
+}
+
+TEST(BadInputTest, SourceThatIsADirectoryCannotBeOpened) {
+  test::CTempDir dir;
+  const std::string source = dir.File("prog.asm");
+  std::filesystem::create_directory(source);
+  const auto result = test::Run({source});
+  EXPECT_EQ(result.m_nExit, 2);
+  EXPECT_EQ(result.m_strErr, "Couldn't open " + source + " for input\n");
+  EXPECT_EQ(result.m_strOut, "");
+  EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"prog.asm", "prog.asm.out"}));
+  EXPECT_EQ(test::ReadFile(source + ".out"), HEADER);
+  EXPECT_TRUE(std::filesystem::is_empty(source));
+}
+
+TEST(BadInputTest, ListingNameThatIsADirectoryEndsTheRun) {
+  test::CTempDir dir;
+  const std::string source = dir.File("prog.asm");
+  test::WriteFile(source, "\tnop\n");
+  std::filesystem::create_directory(source + ".out");
+  const auto result = test::Run({source});
+  EXPECT_EQ(result.m_nExit, 2);
+  EXPECT_EQ(result.m_strOut, "Couldn't open output List file: " + source + ".out\n");
+  EXPECT_EQ(result.m_strErr, "");
+  // No image file is made, and the directory in the way is left as it was.
+  EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"prog.asm", "prog.asm.out"}));
+  EXPECT_TRUE(std::filesystem::is_directory(source + ".out"));
+  EXPECT_TRUE(std::filesystem::is_empty(source + ".out"));
+  EXPECT_EQ(test::ReadFile(source), "\tnop\n");
+}
+
+}  // namespace
