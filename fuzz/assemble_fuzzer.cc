@@ -163,7 +163,8 @@ void CheckListingLines(std::string_view source, std::string_view listing, bool c
     const std::string_view message = next();
     if (!StartsWith(message, " *** Set the address to ") &&
         !StartsWith(message, " *** Set for EPROM size to ") &&
-        !StartsWith(message, " *** Error: New EPROM size: ")) {
+        !StartsWith(message, " *** Error: New EPROM size: ") &&
+        !StartsWith(message, " *** Error: The address -1 cannot be set.")) {
       Fail("no directive message at listing line " + std::to_string(at));
     }
   }

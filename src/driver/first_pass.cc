@@ -41,7 +41,16 @@ void RunFirstPass(CAssembly& run, CSourceReader& reader) {
   while (reader.ReadLine(text)) {
     // Directives are found anywhere in the line, exact case, comments too.
     if (text.find(".ORG") != std::string_view::npos) {
-      origin = DirectiveValue(text);
+      const int32_t value = DirectiveValue(text);
+      // -1 is what a record holds for "no origin here", so the rows and the
+      // image could never follow the labels there: refuse it.
+      if (value == -1) {
+        WriteMessageLine(run.m_listing, text);
+        WriteMessageLine(run.m_listing, ORIGIN_ERROR_MESSAGE);
+        run.m_diagnostics.AddError(reader.GetLineNumber(), ORIGIN_ERROR_MESSAGE);
+        continue;
+      }
+      origin = value;
       originPending = true;
       WriteOriginEcho(run.m_listing, text, origin);
       continue;

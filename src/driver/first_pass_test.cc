@@ -393,4 +393,32 @@ TEST(FirstPassTest, AddressesWrapAtTheTopOfTheSignedRange) {
   EXPECT_EQ(assembly.m_run.m_nExit, 1);
 }
 
+// An origin of -1 cannot be told from "no origin" in a line's record, so the
+// rows would not follow the labels there; the directive is refused instead.
+TEST(FirstPassTest, OriginMinusOneIsRefusedAndChangesNothing) {
+  for (const std::string value : {"-1", "$FFFFFFFF"}) {
+    SCOPED_TRACE(value);
+    test::CTempDir dir;
+    const std::string directive = "\t.ORG " + value;
+    const auto run = test::Assemble(dir, "\tnop\n" + directive + "\nlab:\tnop\n\tjmp lab\n");
+    const std::string error =
+        " *** Error: The address -1 cannot be set.  The address is not changed.";
+    EXPECT_EQ(run.m_strListing, LISTING_HEADER + directive + "\n" + error +
+                                    "\n"
+                                    "0000: 5f    \tnop\n"
+                                    "0001: 5f    lab:\tnop\n"
+                                    "0002: 59    \tjmp lab\n" +
+                                    ReportHead(1) +
+                                    " 0001           lab\t\t\t\t\t000001\n"
+                                    "\t Backward DirectPage Reference At: 000002\n" +
+                                    LISTING_TRAILER);
+    EXPECT_EQ(run.m_run.m_strOut, run.m_strSource + ":2: " + error.substr(1) + "\n" +
+                                      run.m_strSource + ": 1 error(s) and 0 warning(s); see " +
+                                      run.m_strSource + ".out\n");
+    EXPECT_EQ(run.m_run.m_nExit, 1);
+    EXPECT_EQ(run.m_strT7.substr(0, 2), "\x5f\x59");
+    EXPECT_EQ(run.m_strP7.substr(0, 1), "\x5f");
+  }
+}
+
 }  // namespace

@@ -18,6 +18,8 @@ void WriteForwardNote(COutputFile& listing, int32_t lineIndex, int32_t address);
 // Messages that are listing lines and console diagnostics alike (without "\n").
 std::string SizeErrorMessage(int32_t value, int32_t size);
 std::string AddressExceedsMessage(int32_t size);
+inline constexpr std::string_view ORIGIN_ERROR_MESSAGE =
+    " *** Error: The address -1 cannot be set.  The address is not changed.";
 inline constexpr std::string_view ADDRESS_BELOW_ZERO_MESSAGE =
     " *** Assemble Error: Address below 0 is outside the EPROM.";
 
