@@ -129,7 +129,7 @@ const CEchoCase ECHO_CASES[] = {
     {"org decimal stops at letter", ".ORG 12abc\n",
      ".ORG 12abc\n *** Set the address to    c (12)\n"},
     {"org plus sign", ".ORG +7\n", ".ORG +7\n *** Set the address to    7 (7)\n"},
-    {"org negative", ".ORG -1\n", ".ORG -1\n *** Set the address to ffffffff (-1)\n"},
+    {"org negative", ".ORG -2\n", ".ORG -2\n *** Set the address to fffffffe (-2)\n"},
     {"org invalid hex digit", ".ORG $1G\n", ".ORG $1G\n *** Set the address to    0 (0)\n"},
     {"org dollar alone", ".ORG $\n", ".ORG $\n *** Set the address to    0 (0)\n"},
     {"org hex keeps last eight digits", ".ORG $123456789\n",
