@@ -1,11 +1,11 @@
 #include "symbols/label_table.h"
 
 void CLabel::AddBackwardRef(int32_t address, int32_t kind, int32_t line) {
-  m_refs.push_back(CLabelRef{line, 1, kind, address});
+  m_refs.PushBack(CLabelRef{line, 1, kind, address});
 }
 
 void CLabel::AddForwardRef(int32_t address, int32_t kind, int32_t line) {
-  m_refs.push_back(CLabelRef{line, 0, kind, address});
+  m_refs.PushBack(CLabelRef{line, 0, kind, address});
 }
 
 uint32_t CLabelTable::HashName(std::string_view name) {

@@ -23,6 +23,32 @@ struct CLabelRef {
   int32_t m_nAddress;   // address of the referring instruction
 };
 
+// The uses of one label, in the order they were recorded. Most labels are
+// used once or twice, so the first uses are held inside the label: walking
+// the table then reads the labels alone.
+class CRefList {
+ public:
+  void PushBack(const CLabelRef& ref) {
+    if (m_nSize < INLINE_REFS) {
+      m_inline[m_nSize] = ref;
+    } else {
+      m_more.push_back(ref);
+    }
+    ++m_nSize;
+  }
+  int32_t Size() const { return m_nSize; }
+  const CLabelRef& operator[](int32_t i) const {
+    return i < INLINE_REFS ? m_inline[i] : m_more[i - INLINE_REFS];
+  }
+
+ private:
+  static constexpr int32_t INLINE_REFS = 2;
+
+  int32_t m_nSize = 0;
+  CLabelRef m_inline[INLINE_REFS] = {};
+  std::vector<CLabelRef> m_more;  // the uses after the inline ones
+};
+
 // One label: its name, the address it stands for and its uses in order.
 class CLabel {
  public:
@@ -41,7 +67,7 @@ class CLabel {
   void AddBackwardRef(int32_t address, int32_t kind, int32_t line);
   void AddForwardRef(int32_t address, int32_t kind, int32_t line);
 
-  int32_t GetRefUpperBound() const { return static_cast<int32_t>(m_refs.size()) - 1; }
+  int32_t GetRefUpperBound() const { return m_refs.Size() - 1; }
   int32_t IsBackwardRef(int32_t i) const { return m_refs[i].m_bBackward; }
   int32_t GetRefKind(int32_t i) const { return m_refs[i].m_nKind; }
   int32_t GetRefAddress(int32_t i) const { return m_refs[i].m_nAddress; }
@@ -51,7 +77,7 @@ class CLabel {
   std::string m_strName;
   int32_t m_nAddress = 0;
   bool m_bDefined = false;
-  std::vector<CLabelRef> m_refs;
+  CRefList m_refs;
 };
 
 // The ordered table of labels. Searches behave as a scan from entry 0 would
