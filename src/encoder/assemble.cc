@@ -45,7 +45,7 @@ int32_t CSourceLine::Assemble(CLabelTable& labels, int32_t lineIndex, int32_t ad
     return 0;
   }
   const int32_t type = ClassifyArgument();
-  const InstructionEntry& entry = FindInstruction(mnemonic, type);
+  const InstructionEntry& entry = FindInstruction(first, type);
   if (entry.m_nType == EndOfList) {
     SetError("***Syntax Error: Mnemonic: " + std::string(mnemonic) +
                  ", has wrong addressing type: " + std::string(AddressingTypeName(type)) +

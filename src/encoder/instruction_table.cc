@@ -92,6 +92,24 @@ const CMnemonicIndex* FindIndex(std::string_view mnemonic) {
   return nullptr;
 }
 
+// For every row, the rows of its mnemonic by type, so that the encoder's
+// second lookup for a line needs no search.
+using CRowsByType = std::array<int, EndOfList>;
+
+const std::array<CRowsByType, INSTRUCTION_COUNT>& RowsOfEachRow() {
+  static const std::array<CRowsByType, INSTRUCTION_COUNT> rows = [] {
+    std::array<CRowsByType, INSTRUCTION_COUNT> built{};
+    for (int row = 0; row < INSTRUCTION_COUNT; ++row) {
+      const CMnemonicIndex* known = FindIndex(INSTRUCTION_TABLE[row].m_strMnemonic);
+      for (int type = 0; type < EndOfList; ++type) {
+        built[row][type] = known ? known->m_nRowByType[type] : END_ROW;
+      }
+    }
+    return built;
+  }();
+  return rows;
+}
+
 }  // namespace
 
 const InstructionEntry& FindMnemonic(std::string_view mnemonic) {
@@ -105,6 +123,17 @@ const InstructionEntry& FindInstruction(std::string_view mnemonic, int32_t type)
     return INSTRUCTION_TABLE[END_ROW];
   }
   return INSTRUCTION_TABLE[known->m_nRowByType[type]];
+}
+
+const InstructionEntry& FindInstruction(const InstructionEntry& first, int32_t type) {
+  const std::ptrdiff_t row = &first - INSTRUCTION_TABLE.data();
+  if (row < 0 || row >= INSTRUCTION_COUNT) {
+    return FindInstruction(first.m_strMnemonic, type);  // a row from elsewhere
+  }
+  if (type < 0 || type >= EndOfList) {
+    return INSTRUCTION_TABLE[END_ROW];
+  }
+  return INSTRUCTION_TABLE[RowsOfEachRow()[row][type]];
 }
 
 std::string_view AddressingTypeName(int32_t type) {

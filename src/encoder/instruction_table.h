@@ -29,5 +29,8 @@ extern const std::array<InstructionEntry, INSTRUCTION_COUNT> INSTRUCTION_TABLE;
 const InstructionEntry& FindMnemonic(std::string_view mnemonic);
 // First row with that mnemonic and type; the end row when there is none.
 const InstructionEntry& FindInstruction(std::string_view mnemonic, int32_t type);
+// The same for the mnemonic of `first`, a row FindMnemonic gave, without a
+// second search for the mnemonic.
+const InstructionEntry& FindInstruction(const InstructionEntry& first, int32_t type);
 // Name of an addressing type for messages; empty for EndOfList and unknown numbers.
 std::string_view AddressingTypeName(int32_t type);

@@ -8,8 +8,17 @@ void CLabel::AddForwardRef(int32_t address, int32_t kind, int32_t line) {
   m_refs.PushBack(CLabelRef{line, 0, kind, address});
 }
 
+// FNV-1a over the bytes, then mixed so that the low bits, which pick the
+// slot, depend on every character.
 uint32_t CLabelTable::HashName(std::string_view name) {
-  return static_cast<uint32_t>(std::hash<std::string_view>{}(name));
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : name) {
+    hash = (hash ^ c) * 16777619u;
+  }
+  hash ^= hash >> 16;
+  hash *= 0x85EBCA6Bu;
+  hash ^= hash >> 13;
+  return hash;
 }
 
 size_t CLabelTable::FindSlot(std::string_view name, uint32_t hash) const {
