@@ -169,6 +169,22 @@ TEST(InstructionTable, LookupsEqualAFirstMatchScan) {
   }
 }
 
+// The lookup from a row that FindMnemonic gave must answer as the lookup by
+// name does, for rows of the table and for a row copied out of it.
+TEST(InstructionTable, LookupFromARowEqualsTheScan) {
+  for (int row = 0; row < INSTRUCTION_COUNT; ++row) {
+    const InstructionEntry& entry = INSTRUCTION_TABLE[row];
+    const InstructionEntry copy = entry;
+    const std::string mnemonic(entry.m_strMnemonic);
+    for (int type = -1; type <= 6; ++type) {
+      const int expected = row == END_ROW ? END_ROW : ScanFirst(mnemonic, type, true);
+      EXPECT_EQ(RowOf(FindInstruction(entry, type)), expected) << row << " type " << type;
+      EXPECT_EQ(RowOf(FindInstruction(copy, type)), ScanFirst(mnemonic, type, true))
+          << "copy of " << row << " type " << type;
+    }
+  }
+}
+
 TEST(InstructionTable, NamesThatAreNoMnemonicGiveTheEndRow) {
   using namespace std::string_literals;
   const std::string texts[] = {"LDA", "Lda",  "lDA",  "NOP",  "---",    "",
