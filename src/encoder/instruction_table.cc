@@ -30,11 +30,12 @@ namespace {
 constexpr int END_ROW = INSTRUCTION_COUNT - 1;
 
 // Every mnemonic has three or four characters; packed with its length into
-// one integer it compares in one step.
+// one integer it compares in one step. Only texts of those lengths come here.
 uint64_t MnemonicKey(std::string_view mnemonic) {
-  uint64_t key = mnemonic.size();
-  for (unsigned char c : mnemonic) {
-    key = (key << 8) | c;
+  auto byte = [&](size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(mnemonic[i])); };
+  uint64_t key = byte(0) | byte(1) << 8 | byte(2) << 16 | uint64_t{mnemonic.size()} << 32;
+  if (mnemonic.size() == 4) {
+    key |= byte(3) << 24;
   }
   return key;
 }

@@ -126,8 +126,8 @@ TEST(DecimalToIntTest, SkipsWhiteSpaceTakesASignAndStopsAtANonDigit) {
       {"$12", 0},
       {"1F", 1},
       {"\t\n\v\f\r 12", 12},
-      {"1\0"s + "2", 1},
-      {std::string(30, '0') + "123", 123},
+      {std::string("1\0" "2", 3), 1},
+      {"000000000000000000000000000000123", 123},
   };
   for (const CDecimalCase& c : cases) {
     EXPECT_EQ(DecimalToInt(c.m_strText), c.m_nValue) << '"' << c.m_strText << '"';

@@ -14,7 +14,7 @@ class CShortText {
   static_assert(INLINE_CAPACITY >= sizeof(char*), "the inline room also holds the heap pointer");
 
  public:
-  CShortText() noexcept {}  // empty; the characters are written when there are some
+  CShortText() = default;
   explicit CShortText(std::string_view text) { Assign(text); }
   CShortText(const CShortText& other) { Assign(other.View()); }
   CShortText(CShortText&& other) noexcept { Take(other); }
@@ -68,7 +68,7 @@ class CShortText {
   // Moves the other's contents here, leaving it empty; this must be empty.
   void Take(CShortText& other) {
     m_nLength = other.m_nLength;
-    std::memcpy(m_bytes, other.m_bytes, IsInline() ? m_nLength : sizeof(char*));
+    std::memcpy(m_bytes, other.m_bytes, INLINE_CAPACITY);  // a fixed size copies fastest
     other.m_nLength = 0;
   }
   void Release() {
@@ -79,5 +79,5 @@ class CShortText {
   }
 
   uint32_t m_nLength = 0;
-  char m_bytes[INLINE_CAPACITY];  // the characters, or the heap pointer
+  char m_bytes[INLINE_CAPACITY] = {};  // the characters, or the heap pointer
 };

@@ -72,7 +72,11 @@ class CSourceLine {
   std::string_view Slice(CTextSpan span) const {
     return m_strText.View().substr(span.m_nStart, span.m_nLength);
   }
-  CTextSpan SpanOf(std::string_view piece) const;
+  // Every token is a piece of the text; its offset locates it there.
+  CTextSpan SpanOf(std::string_view piece) const {
+    return CTextSpan{static_cast<uint8_t>(piece.data() - m_strText.Data()),
+                     static_cast<uint8_t>(piece.size())};
+  }
 
   // Tokenizer.
   void Scan(CLabelTable& labels, int32_t address, int32_t origin);
