@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CSourceLine line(text, labels, static_cast<int32_t>(lineIndex), address, lineOrigin);
     CheckRecord(line, lineIndex);
-    if (line.GetText() != text) {
+    // A record holds at most a line's capacity of the text.
+    if (line.GetText() != text.substr(0, CSourceLine::TEXT_CAPACITY)) {
       Fail(lineIndex, "the record does not hold the text as handed in");
     }
     if (line.GetOrigin() != lineOrigin) {

@@ -126,7 +126,10 @@ TEST(DecimalToIntTest, SkipsWhiteSpaceTakesASignAndStopsAtANonDigit) {
       {"$12", 0},
       {"1F", 1},
       {"\t\n\v\f\r 12", 12},
-      {std::string("1\0" "2", 3), 1},
+      {std::string("1\0"
+                   "2",
+                   3),
+       1},
       {"000000000000000000000000000000123", 123},
   };
   for (const CDecimalCase& c : cases) {

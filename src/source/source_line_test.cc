@@ -204,9 +204,10 @@ TEST_F(CSourceLineArrayReencodeTest, RefusedReencodingKeepsTheOldBytesBeyondTheL
   EXPECT_EQ(encoded.GetError(), "");
 }
 
-// Token offsets are 16 bits, so a text beyond that is cut before it is split;
-// the tokens near the cut must still be the right characters.
-TEST(CSourceLineTest, TextBeyondSixteenBitOffsetsIsCutBeforeSplitting) {
+// A record holds at most a line's capacity, as the source is read, so a longer
+// text is cut before it is split; the tokens near the cut must still be the
+// right characters.
+TEST(CSourceLineTest, TextBeyondTheLineCapacityIsCutBeforeSplitting) {
   CLabelTable labels;
   const std::string padding(CSourceLine::TEXT_CAPACITY - 12, ' ');
   const std::string text = padding + "AT: add #$1F" + "; beyond the cut";
