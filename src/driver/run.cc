@@ -1,7 +1,5 @@
 #include "driver/run.h"
 
-#include <memory>
-
 #include "driver/assembly.h"
 #include "driver/first_pass.h"
 #include "driver/forward_pass.h"
@@ -22,14 +20,12 @@ int EndEarly(CAssembly& run, std::ostream& out) {
 
 }  // namespace
 
-namespace {
-
-int Run(CAssembly& run, const std::vector<std::string>& args, std::ostream& out,
-        std::ostream& err) {
+int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() != 2) {
     err << "Usage: " << (args.empty() ? std::string("epromasm") : args[0]) << " <input filename>\n";
     return RUN_EARLY_END;
   }
+  CAssembly run;
   run.m_strSourceName = args[1];
   run.m_strListingName = run.m_strSourceName + ".out";
 
@@ -63,19 +59,4 @@ int Run(CAssembly& run, const std::vector<std::string>& args, std::ostream& out,
   }
   run.m_diagnostics.Print(out, run.m_strSourceName, run.m_strListingName);
   return run.m_diagnostics.GetErrorCount() > 0 ? RUN_ERRORS : RUN_CLEAN;
-}
-
-}  // namespace
-
-int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 bool freeMemory) {
-  auto run = std::make_unique<CAssembly>();
-  const int status = Run(*run, args, out, err);
-  if (!freeMemory) {
-    // Every file is closed; what is left is memory, which the system takes
-    // back from an ending process faster than a million records are freed.
-    run->m_listing.Close();
-    static_cast<void>(run.release());
-  }
-  return status;
 }

@@ -12,8 +12,5 @@ enum RunStatus : int {
   RUN_EARLY_END = 2,  // ended early: bad command line, a file problem, an empty source
 };
 
-// args[0] is the program name, args[1] the source file. A program that ends
-// right after the run passes freeMemory = false to leave the run's memory to
-// the system.
-int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 bool freeMemory = true);
+// args[0] is the program name, args[1] the source file.
+int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
