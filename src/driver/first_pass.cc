@@ -18,6 +18,38 @@ int32_t DirectiveValue(std::string_view line) {
 
 namespace {
 
+enum DirectiveKind { DIRECTIVE_NONE, DIRECTIVE_ORG, DIRECTIVE_SIZE };
+
+// Directives are found anywhere in the line, exact case, comments too; a line
+// with both names is an origin. One search for the dot serves both names.
+DirectiveKind FindDirective(std::string_view line) {
+  bool size = false;
+  for (size_t dot = line.find('.'); dot != std::string_view::npos; dot = line.find('.', dot + 1)) {
+    const std::string_view rest = line.substr(dot);
+    if (rest.starts_with(".ORG")) {
+      return DIRECTIVE_ORG;
+    }
+    size = size || rest.starts_with(".SIZE");
+  }
+  return size ? DIRECTIVE_SIZE : DIRECTIVE_NONE;
+}
+
+void CarryOutOrigin(CAssembly& run, std::string_view line, int32_t sourceLine, int32_t& origin,
+                    bool& originPending) {
+  const int32_t value = DirectiveValue(line);
+  // -1 is what a record holds for "no origin here", so the rows and the
+  // image could never follow the labels there: refuse it.
+  if (value == -1) {
+    WriteMessageLine(run.m_listing, line);
+    WriteMessageLine(run.m_listing, ORIGIN_ERROR_MESSAGE);
+    run.m_diagnostics.AddError(sourceLine, ORIGIN_ERROR_MESSAGE);
+    return;
+  }
+  origin = value;
+  originPending = true;
+  WriteOriginEcho(run.m_listing, line, origin);
+}
+
 void CarryOutSize(CAssembly& run, std::string_view line, int32_t sourceLine) {
   const int32_t value = DirectiveValue(line);
   if (value == EPROM_DEFAULT_SIZE || value == EPROM_LARGE_SIZE) {
@@ -39,23 +71,12 @@ void RunFirstPass(CAssembly& run, CSourceReader& reader) {
   bool originPending = false;
   std::string_view text;
   while (reader.ReadLine(text)) {
-    // Directives are found anywhere in the line, exact case, comments too.
-    if (text.find(".ORG") != std::string_view::npos) {
-      const int32_t value = DirectiveValue(text);
-      // -1 is what a record holds for "no origin here", so the rows and the
-      // image could never follow the labels there: refuse it.
-      if (value == -1) {
-        WriteMessageLine(run.m_listing, text);
-        WriteMessageLine(run.m_listing, ORIGIN_ERROR_MESSAGE);
-        run.m_diagnostics.AddError(reader.GetLineNumber(), ORIGIN_ERROR_MESSAGE);
-        continue;
-      }
-      origin = value;
-      originPending = true;
-      WriteOriginEcho(run.m_listing, text, origin);
+    const DirectiveKind directive = FindDirective(text);
+    if (directive == DIRECTIVE_ORG) {
+      CarryOutOrigin(run, text, reader.GetLineNumber(), origin, originPending);
       continue;
     }
-    if (text.find(".SIZE") != std::string_view::npos) {
+    if (directive == DIRECTIVE_SIZE) {
       CarryOutSize(run, text, reader.GetLineNumber());
       continue;
     }
