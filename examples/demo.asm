@@ -6,11 +6,11 @@ start:  clr             ; Implied: no operand
         sta 5
         add #5          ; Immediate: a small value fits the opcode byte
         add #$1F        ; a larger one takes a second byte
-        lda #$300       ; lda loads a page: the high byte of a 12-bit address
+        lda #$300       ; above 255, lda keeps the page digit: $300 gives 03
         ldj loop        ; a label used before its definition (forward)
 loop:   sub #1
         ldj done        ; another forward reference
-        jeq 0           ; jump to the address in J when equal
+        jeq 0           ; jumps are DirectPage; the operand adds to the opcode
         ldj loop        ; a label used after its definition (backward)
         jmp 0
         .ORG $0100
