@@ -266,6 +266,22 @@ std::string ReplaceSourceName(std::string text, const std::string& source) {
   return text;
 }
 
+// Each case is a whole run of a source without labels: its rows, console and
+// exit status, and the image bytes it places.
+template <size_t N>
+void ExpectLabelFreeRuns(const CLongLineCase (&cases)[N]) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m_szName);
+    test::CTempDir dir;
+    const auto run = test::Assemble(dir, c.m_strSource);
+    ExpectCompleted(dir, run);
+    ExpectSameText(run.m_strListing, HEADER + c.m_strRows + ReportHead(0) + TRAILER);
+    EXPECT_EQ(run.m_run.m_nExit, c.m_nExit);
+    EXPECT_EQ(run.m_run.m_strOut, ReplaceSourceName(c.m_strOut, run.m_strSource));
+    ExpectImages(run, c.m_image);
+  }
+}
+
 // A 10 MB physical line is cut to its first 255 characters; the rest of it,
 // a directive among it, is never read as a line of its own, and the next
 // line keeps its physical number.
@@ -289,16 +305,7 @@ TEST(BadInputTest, TenMegabyteLineIsCutAndTheRunCompletes) {
        0,
        {{0, 0x00}}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.m_szName);
-    test::CTempDir dir;
-    const auto run = test::Assemble(dir, c.m_strSource);
-    ExpectCompleted(dir, run);
-    ExpectSameText(run.m_strListing, HEADER + c.m_strRows + ReportHead(0) + TRAILER);
-    EXPECT_EQ(run.m_run.m_nExit, c.m_nExit);
-    EXPECT_EQ(run.m_run.m_strOut, ReplaceSourceName(c.m_strOut, run.m_strSource));
-    ExpectImages(run, c.m_image);
-  }
+  ExpectLabelFreeRuns(cases);
 }
 
 // A label of 100,000 characters never reaches the label table: the line is
@@ -444,16 +451,7 @@ TEST(BadInputTest, CarriageReturnOnlyLineEndsMakeOneLine) {
        {}},
       {"comments", "; one\r; two\r; three\r", Row(0, {}, "; one\r; two\r; three"), "", 0, {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.m_szName);
-    test::CTempDir dir;
-    const auto run = test::Assemble(dir, c.m_strSource);
-    ExpectCompleted(dir, run);
-    ExpectSameText(run.m_strListing, HEADER + c.m_strRows + ReportHead(0) + TRAILER);
-    EXPECT_EQ(run.m_run.m_nExit, c.m_nExit);
-    EXPECT_EQ(run.m_run.m_strOut, ReplaceSourceName(c.m_strOut, run.m_strSource));
-    ExpectImages(run, c.m_image);
-  }
+  ExpectLabelFreeRuns(cases);
 }
 
 // Runs with the temporary folder as the working directory, so that a name

@@ -6,6 +6,10 @@
 #include "driver/listing.h"
 #include "source/numeric.h"
 
+namespace {
+
+// The value of a directive line: the text after its last blank, '$' and
+// hexadecimal digits or a decimal number.
 int32_t DirectiveValue(std::string_view line) {
   const size_t blank = line.rfind(' ');
   const std::string_view text = blank == std::string_view::npos ? line : line.substr(blank + 1);
@@ -15,8 +19,6 @@ int32_t DirectiveValue(std::string_view line) {
   }
   return DecimalToInt(text);
 }
-
-namespace {
 
 enum DirectiveKind { DIRECTIVE_NONE, DIRECTIVE_ORG, DIRECTIVE_SIZE };
 

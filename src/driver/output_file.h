@@ -21,7 +21,6 @@ class COutputFile {
   // Creates or empties the file; false when it cannot be opened. The buffer
   // holds at least 64 bytes.
   bool Open(const std::string& name, const char* mode, size_t bufferSize = DEFAULT_BUFFER);
-  bool IsOpen() const { return m_pFile != nullptr; }
 
   void Write(std::string_view text) {
     if (text.size() > m_buffer.size() - m_nUsed) {

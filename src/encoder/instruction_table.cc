@@ -1,5 +1,7 @@
 #include "encoder/instruction_table.h"
 
+#include <functional>
+
 const std::array<InstructionEntry, INSTRUCTION_COUNT> INSTRUCTION_TABLE = {{
     {0x00, "clr", Implied},     {0x00, "lda", Immediate},   {0x10, "inp", DirectPage},
     {0x20, "add", Immediate},   {0x30, "sub", Immediate},   {0x40, "ldj", Immediate},
@@ -93,22 +95,24 @@ const CMnemonicIndex* FindIndex(std::string_view mnemonic) {
   return nullptr;
 }
 
-// For every row, the rows of its mnemonic by type, so that the encoder's
+// For every row, its mnemonic's entry in the index, so that the encoder's
 // second lookup for a line needs no search.
-using CRowsByType = std::array<int, EndOfList>;
-
-const std::array<CRowsByType, INSTRUCTION_COUNT>& RowsOfEachRow() {
-  static const std::array<CRowsByType, INSTRUCTION_COUNT> rows = [] {
-    std::array<CRowsByType, INSTRUCTION_COUNT> built{};
-    for (int row = 0; row < INSTRUCTION_COUNT; ++row) {
-      const CMnemonicIndex* known = FindIndex(INSTRUCTION_TABLE[row].m_strMnemonic);
-      for (int type = 0; type < EndOfList; ++type) {
-        built[row][type] = known ? known->m_nRowByType[type] : END_ROW;
-      }
+const std::array<const CMnemonicIndex*, INSTRUCTION_COUNT>& IndexOfEachRow() {
+  static const std::array<const CMnemonicIndex*, INSTRUCTION_COUNT> rows = [] {
+    std::array<const CMnemonicIndex*, INSTRUCTION_COUNT> built{};
+    for (int row = 0; row < END_ROW; ++row) {
+      built[row] = FindIndex(INSTRUCTION_TABLE[row].m_strMnemonic);
     }
-    return built;
+    return built;  // the end row has no mnemonic to find
   }();
   return rows;
+}
+
+const InstructionEntry& RowOfType(const CMnemonicIndex* known, int32_t type) {
+  if (known == nullptr || type < 0 || type >= EndOfList) {
+    return INSTRUCTION_TABLE[END_ROW];
+  }
+  return INSTRUCTION_TABLE[known->m_nRowByType[type]];
 }
 
 }  // namespace
@@ -119,22 +123,16 @@ const InstructionEntry& FindMnemonic(std::string_view mnemonic) {
 }
 
 const InstructionEntry& FindInstruction(std::string_view mnemonic, int32_t type) {
-  const CMnemonicIndex* known = FindIndex(mnemonic);
-  if (known == nullptr || type < 0 || type >= EndOfList) {
-    return INSTRUCTION_TABLE[END_ROW];
-  }
-  return INSTRUCTION_TABLE[known->m_nRowByType[type]];
+  return RowOfType(FindIndex(mnemonic), type);
 }
 
 const InstructionEntry& FindInstruction(const InstructionEntry& first, int32_t type) {
-  const std::ptrdiff_t row = &first - INSTRUCTION_TABLE.data();
-  if (row < 0 || row >= INSTRUCTION_COUNT) {
+  const std::less<const InstructionEntry*> before;
+  const InstructionEntry* table = INSTRUCTION_TABLE.data();
+  if (before(&first, table) || !before(&first, table + INSTRUCTION_COUNT)) {
     return FindInstruction(first.m_strMnemonic, type);  // a row from elsewhere
   }
-  if (type < 0 || type >= EndOfList) {
-    return INSTRUCTION_TABLE[END_ROW];
-  }
-  return INSTRUCTION_TABLE[RowsOfEachRow()[row][type]];
+  return RowOfType(IndexOfEachRow()[&first - table], type);
 }
 
 std::string_view AddressingTypeName(int32_t type) {
