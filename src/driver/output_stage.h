@@ -6,6 +6,10 @@
 
 #include "driver/assembly.h"
 
+namespace epromasm {
+
 // False when an image file could not be opened or written; the console has
 // been told which.
 bool RunOutputStage(CAssembly& run, std::ostream& out);
+
+}  // namespace epromasm

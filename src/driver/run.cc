@@ -7,6 +7,8 @@
 #include "driver/output_stage.h"
 #include "driver/source_reader.h"
 
+namespace epromasm {
+
 namespace {
 
 // An early end keeps what the listing holds so far; a listing that could not
@@ -60,3 +62,5 @@ int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::o
   run.m_diagnostics.Print(out, run.m_strSourceName, run.m_strListingName);
   return run.m_diagnostics.GetErrorCount() > 0 ? RUN_ERRORS : RUN_CLEAN;
 }
+
+}  // namespace epromasm

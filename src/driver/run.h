@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+namespace epromasm {
+
 // Exit statuses, as grep and diff have them.
-enum RunStatus : int {
-  RUN_CLEAN = 0,      // completed, no error in the listing
-  RUN_ERRORS = 1,     // completed, the listing shows errors
-  RUN_EARLY_END = 2,  // ended early: bad command line, a file problem, an empty source
-};
+inline constexpr int RUN_CLEAN = 0;      // completed, no error in the listing
+inline constexpr int RUN_ERRORS = 1;     // completed, the listing shows errors
+inline constexpr int RUN_EARLY_END = 2;  // ended early: bad command line, a file, an empty source
 
 // args[0] is the program name, args[1] the source file.
 int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace epromasm

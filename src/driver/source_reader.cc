@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
+namespace epromasm {
+
 namespace {
 // Enough characters to tell where a line of full capacity ends: the line,
 // a carriage return and the newline.
@@ -91,3 +93,5 @@ bool CSourceReader::ReadLine(std::string_view& line) {
     return true;
   }
 }
+
+}  // namespace epromasm

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace epromasm {
+
 class CSourceReader {
  public:
   // A line holds at most this many characters; the rest of a longer
@@ -44,3 +46,5 @@ class CSourceReader {
   std::string m_strLongLine;  // the kept start of an over-long line
   int32_t m_nLineNumber = 0;
 };
+
+}  // namespace epromasm
