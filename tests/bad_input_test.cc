@@ -234,19 +234,23 @@ TEST(BadInputTest, NulBytesStayInsideTheirLine) {
   test::CTempDir dir;
   const auto run = test::Assemble(dir, source);
   ExpectCompleted(dir, run);
-  // The value "$20\0" holds an invalid hexadecimal digit, so the origin is 0;
-  // "clr\0zzz" is no mnemonic.
+  // The value "$20\0" holds an invalid hexadecimal digit, so the address
+  // stays 0; "clr\0zzz" is no mnemonic.
   const std::string listing =
-      HEADER + ".ORG $20\0\n"s + " *** Set the address to    0 (0)\n" +
+      HEADER + ".ORG $20\0\n"s +
+      " *** Error: The .ORG value \"$20\0\" is not a number.  The address is not changed.\n"s +
       Row(0, {0x5f}, "start: nop ; x\0y"s) + Row(1, {0x00}, "a\0b:  clr"s) +
       Row(2, {0x59}, "\tjmp a\0b"s) + "***Syntax Error: Unknown Mnemonic: clr\0zzz\n"s +
       Row(3, {}, "\tclr\0zzz"s) + ReportHead(2) + LabelLine(1, "start", 0) +
       LabelLine(2, "a\0b"s, 1) + "\t Backward DirectPage Reference At: 000002\n" + TRAILER;
   ExpectSameText(run.m_strListing, listing);
   EXPECT_EQ(run.m_run.m_nExit, 1);
-  EXPECT_EQ(run.m_run.m_strOut, run.m_strSource +
-                                    ":5: ***Syntax Error: Unknown Mnemonic: clr\0zzz\n"s +
-                                    Summary(run.m_strSource, 1, 0));
+  EXPECT_EQ(run.m_run.m_strOut,
+            run.m_strSource +
+                ":1: *** Error: The .ORG value \"$20\0\" is not a number.  The address is not "
+                "changed.\n"s +
+                run.m_strSource + ":5: ***Syntax Error: Unknown Mnemonic: clr\0zzz\n"s +
+                Summary(run.m_strSource, 2, 0));
   ExpectImages(run, {{0, 0x5f}, {1, 0x00}, {2, 0x59}});
 }
 

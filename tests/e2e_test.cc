@@ -130,15 +130,17 @@ struct CFixture {
 };
 
 const CFixture E2E_FIXTURES[] = {
-    {"allmodes", 8192, 0},   // every addressing type, forward and backward uses
-    {"org", 8192, 0},        // origin gaps and overlapping lines
-    {"small", 8192, 0},      // the source of the failure-path runs below
-    {"warnings", 8192, 0},   // warnings only: shown, but the run is clean
-    {"errors", 8192, 1},     // every kind of error line, an undefined label
-    {"bounds8k", 8192, 1},   // the half border and the end of an 8K image
-    {"size16k", 16384, 1},   // a 16K image, its half border and its end
-    {"negorg", 8192, 1},     // bytes below address 0
-    {"placement", 8192, 1},  // a refused forward use leaves a hole; nothing moves
+    {"allmodes", 8192, 0},     // every addressing type, forward and backward uses
+    {"org", 8192, 0},          // origin gaps and overlapping lines
+    {"small", 8192, 0},        // the source of the failure-path runs below
+    {"warnings", 8192, 0},     // warnings only: shown, but the run is clean
+    {"errors", 8192, 1},       // every kind of error line, an undefined label
+    {"bounds8k", 8192, 1},     // the half border and the end of an 8K image
+    {"size16k", 16384, 1},     // a 16K image, its half border and its end
+    {"negorg", 8192, 1},       // bytes below address 0
+    {"placement", 8192, 1},    // a refused forward use leaves a hole; nothing moves
+    {"directives", 16384, 1},  // directive values, text before a directive
+    {"forwardlda", 8192, 1},   // lda of later labels, undefined labels, values at and below 0
 };
 
 // Names the fixture when a parameterised test fails.

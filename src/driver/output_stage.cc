@@ -23,6 +23,7 @@ constexpr size_t IMAGE_BUFFER = 4096;
 void PlaceLines(CAssembly& run, std::vector<uint8_t>& image) {
   const int32_t size = run.m_nEpromSize;
   const std::string exceeds = AddressExceedsMessage(size);
+  std::vector<bool> placed(image.size(), false);
   for (const CSourceLine& line : run.m_lines) {
     const int32_t sourceLine = line.GetSourceLine();
     // Warnings are shown like errors: each one is about the program burnt.
@@ -46,7 +47,16 @@ void PlaceLines(CAssembly& run, std::vector<uint8_t>& image) {
         WriteMessageLine(run.m_listing, exceeds);
         run.m_diagnostics.AddError(sourceLine, exceeds);
       } else {
-        image[static_cast<size_t>(byteAddress)] = code[j];
+        // The later byte wins, as it always did; but two lines meant for one
+        // cell is seldom what the author meant.
+        const auto cell = static_cast<size_t>(byteAddress);
+        if (placed[cell]) {
+          const std::string warning = OverlapMessage(byteAddress);
+          WriteMessageLine(run.m_listing, warning);
+          run.m_diagnostics.AddWarning(sourceLine, warning);
+        }
+        image[cell] = code[j];
+        placed[cell] = true;
       }
     }
     WriteRowEnd(run.m_listing, line);
