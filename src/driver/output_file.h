@@ -18,8 +18,8 @@ class COutputFile {
 
   static constexpr size_t DEFAULT_BUFFER = 256 * 1024;
 
-  // Creates or empties the file; false when it cannot be opened. The buffer
-  // holds at least 64 bytes.
+  // Creates or empties the file; false when it cannot be opened (GetError
+  // tells why). The buffer holds at least 64 bytes.
   bool Open(const std::string& name, const char* mode, size_t bufferSize = DEFAULT_BUFFER);
 
   void Write(std::string_view text) {
@@ -53,6 +53,8 @@ class COutputFile {
   bool Close();
   // Closes without writing what is still buffered.
   void Abandon();
+  // The errno value of the first failed open or write; 0 while none failed.
+  int GetError() const { return m_nError; }
 
  private:
   static constexpr char HEX_DIGITS[] = "0123456789abcdef";
@@ -62,9 +64,12 @@ class COutputFile {
   void WriteLarge(std::string_view text);
   void WriteDigits(const char* reversed, int count, int width, char pad);
   void Flush();
+  // Remembers the first failure with its reason.
+  void Fail();
 
   std::FILE* m_pFile = nullptr;
   std::vector<char> m_buffer;
   size_t m_nUsed = 0;
   bool m_bFailed = false;
+  int m_nError = 0;
 };

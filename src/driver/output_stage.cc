@@ -1,6 +1,7 @@
 #include "driver/output_stage.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ constexpr size_t IMAGE_BUFFER = 4096;
 
 // Lays each line's code into the image at its placement address and writes
 // the listing rows; both count addresses from the origins and lengths.
-void PlaceLines(CAssembly& run, std::vector<uint8_t>& image) {
+void PlaceLines(CAssembly& run, std::vector<uint8_t>& image, epromasm::CMapInput* map) {
   const int32_t size = run.m_nEpromSize;
   const std::string exceeds = AddressExceedsMessage(size);
   int32_t address = 0;
@@ -47,6 +48,9 @@ void PlaceLines(CAssembly& run, std::vector<uint8_t>& image) {
         run.m_diagnostics.AddError(sourceLine, exceeds);
       } else {
         image[byteAddress] = line.GetCode()[j];
+        if (map != nullptr) {
+          map->m_nOwnerLines[static_cast<size_t>(byteAddress)] = sourceLine;
+        }
       }
     }
     WriteRowEnd(run.m_listing, line);
@@ -57,15 +61,20 @@ void PlaceLines(CAssembly& run, std::vector<uint8_t>& image) {
 // Byte by byte in address order: each half alternates between its even and
 // its odd file.
 bool WriteImage(CAssembly& run, const std::vector<uint8_t>& image,
-                std::array<COutputFile, IMAGE_FILE_COUNT>& files, std::ostream& out) {
+                std::array<COutputFile, IMAGE_FILE_COUNT>& files, std::ostream& out,
+                epromasm::CMapInput* map) {
   const int32_t half = run.m_nEpromSize / 2;
   for (int32_t address = 0; address < run.m_nEpromSize; ++address) {
     const int file = (address >= half ? 2 : 0) + (address & 1);
     files[file].WriteChar(static_cast<char>(image[address]));
+    if (map != nullptr) {
+      map->m_byFiles[static_cast<size_t>(file)].push_back(image[address]);
+    }
   }
   for (int file = 0; file < IMAGE_FILE_COUNT; ++file) {
     if (!files[file].Close()) {
-      out << "Couldn't write to file: " << run.m_strSourceName << IMAGE_EXTENSIONS[file] << "\n";
+      out << "Couldn't write to file: " << run.m_strOutputBase << IMAGE_EXTENSIONS[file] << ": "
+          << std::strerror(files[file].GetError()) << "\n";
       for (int later = file + 1; later < IMAGE_FILE_COUNT; ++later) {
         files[later].Abandon();
       }
@@ -77,17 +86,25 @@ bool WriteImage(CAssembly& run, const std::vector<uint8_t>& image,
 
 }  // namespace
 
-bool RunOutputStage(CAssembly& run, std::ostream& out) {
+bool RunOutputStage(CAssembly& run, std::ostream& out, epromasm::CMapInput* map) {
   std::array<COutputFile, IMAGE_FILE_COUNT> files;
   for (int file = 0; file < IMAGE_FILE_COUNT; ++file) {
-    const std::string name = run.m_strSourceName + IMAGE_EXTENSIONS[file];
+    const std::string name = run.m_strOutputBase + IMAGE_EXTENSIONS[file];
+    if (map != nullptr) {
+      map->m_strFileNames[static_cast<size_t>(file)] = name;
+    }
     if (!files[file].Open(name, "wb", IMAGE_BUFFER)) {
-      out << "Couldn't open output file: " << name << "\n";
+      out << "Couldn't open output file: " << name << ": " << std::strerror(files[file].GetError())
+          << "\n";
       return false;
     }
   }
   // Bytes that no line writes read as an erased EPROM.
   std::vector<uint8_t> image(static_cast<size_t>(run.m_nEpromSize), ERASED_BYTE);
-  PlaceLines(run, image);
-  return WriteImage(run, image, files, out);
+  if (map != nullptr) {
+    map->m_nEpromSize = run.m_nEpromSize;
+    map->m_nOwnerLines.assign(image.size(), 0);
+  }
+  PlaceLines(run, image, map);
+  return WriteImage(run, image, files, out, map);
 }
