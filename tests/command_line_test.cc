@@ -480,11 +480,11 @@ TEST(CommandLine, ReadErrorInTheMiddleOfTheSource) {
     options.m_bQuiet = testCase.m_bQuiet;
     std::FILE* stream = test::OpenFailingStream(testCase.m_strReadable, testCase.m_nError);
     ASSERT_NE(stream, nullptr);
-    CSourceReader reader;
+    epromasm::CSourceReader reader;
     reader.Adopt(stream);
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(AssembleSource(options, reader, out, err), 2);
+    EXPECT_EQ(epromasm::AssembleSource(options, reader, out, err), 2);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), testCase.m_strErr);
     EXPECT_EQ(EntriesBelow(dir.Path()), std::set<std::string>{"prog.asm.out"});

@@ -2,21 +2,21 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
-#include <vector>
 
 #include "driver/diagnostics.h"
 #include "driver/output_file.h"
 #include "source/source_line_array.h"
 #include "symbols/label_table.h"
 
+namespace epromasm {
+
 inline constexpr int32_t EPROM_DEFAULT_SIZE = 8192;
 inline constexpr int32_t EPROM_LARGE_SIZE = 16384;
 
 // Addresses are 32-bit two's complement and wrap, as the target's tools
 // always counted them.
-inline int32_t AddToAddress(int32_t address, int32_t count) {
+inline int32_t AddToAddress(int32_t address, size_t count) {
   return static_cast<int32_t>(static_cast<uint32_t>(address) + static_cast<uint32_t>(count));
 }
 
@@ -29,7 +29,8 @@ struct CAssembly {
   COutputFile m_listing;
   CLabelTable m_labels;
   CSourceLineArray m_lines;
-  std::deque<int32_t> m_sourceLineNumbers;  // physical line number of each stored line
   int32_t m_nEpromSize = EPROM_DEFAULT_SIZE;
   CDiagnostics m_diagnostics;
 };
+
+}  // namespace epromasm

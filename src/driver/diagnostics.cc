@@ -1,5 +1,7 @@
 #include "driver/diagnostics.h"
 
+namespace epromasm {
+
 void CDiagnostics::Add(int32_t sourceLine, std::string_view text) {
   const size_t start = text.find_first_not_of(' ');
   text.remove_prefix(start == std::string_view::npos ? text.size() : start);
@@ -26,3 +28,5 @@ void CDiagnostics::Print(std::ostream& out, const std::string& sourceName,
   out << sourceName << ": " << GetErrorCount() << " error(s) and " << GetWarningCount()
       << " warning(s); see " << listingName << '\n';
 }
+
+}  // namespace epromasm

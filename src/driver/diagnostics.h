@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace epromasm {
+
 class CDiagnostics {
  public:
   // `text` is the listing line; its leading blanks are dropped.
@@ -31,3 +33,5 @@ class CDiagnostics {
   std::vector<CEntry> m_entries;
   int32_t m_nErrors = 0;
 };
+
+}  // namespace epromasm

@@ -1,10 +1,15 @@
 #include "driver/first_pass.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "common/messages.h"
+#include "driver/encode_line.h"
 #include "driver/listing.h"
 #include "source/numeric.h"
+
+namespace epromasm {
 
 namespace {
 
@@ -14,33 +19,33 @@ int32_t DirectiveValue(std::string_view line) {
   const size_t blank = line.rfind(' ');
   const std::string_view text = blank == std::string_view::npos ? line : line.substr(blank + 1);
   if (!text.empty() && text.front() == '$') {
-    int32_t leadingZero = 0;
+    bool leadingZero = false;
     return HexToInt(text.substr(1), leadingZero);
   }
   return DecimalToInt(text);
 }
 
-enum DirectiveKind { DIRECTIVE_NONE, DIRECTIVE_ORG, DIRECTIVE_SIZE };
+enum class Directive { None, Org, Size };
 
 // Directives are found anywhere in the line, exact case, comments too; a line
 // with both names is an origin. One search for the dot serves both names.
-DirectiveKind FindDirective(std::string_view line) {
+Directive FindDirective(std::string_view line) {
   bool size = false;
   for (size_t dot = line.find('.'); dot != std::string_view::npos; dot = line.find('.', dot + 1)) {
     const std::string_view rest = line.substr(dot);
     if (rest.starts_with(".ORG")) {
-      return DIRECTIVE_ORG;
+      return Directive::Org;
     }
     size = size || rest.starts_with(".SIZE");
   }
-  return size ? DIRECTIVE_SIZE : DIRECTIVE_NONE;
+  return size ? Directive::Size : Directive::None;
 }
 
-void CarryOutOrigin(CAssembly& run, std::string_view line, int32_t sourceLine, int32_t& origin,
-                    bool& originPending) {
+void CarryOutOrigin(CAssembly& run, std::string_view line, int32_t sourceLine,
+                    std::optional<int32_t>& origin) {
   const int32_t value = DirectiveValue(line);
-  // -1 is what a record holds for "no origin here", so the rows and the
-  // image could never follow the labels there: refuse it.
+  // -1 stood for "no origin" in the assembler's records for so long that
+  // sources never use it; it is refused rather than taken.
   if (value == -1) {
     WriteMessageLine(run.m_listing, line);
     WriteMessageLine(run.m_listing, ORIGIN_ERROR_MESSAGE);
@@ -48,8 +53,7 @@ void CarryOutOrigin(CAssembly& run, std::string_view line, int32_t sourceLine, i
     return;
   }
   origin = value;
-  originPending = true;
-  WriteOriginEcho(run.m_listing, line, origin);
+  WriteOriginEcho(run.m_listing, line, value);
 }
 
 void CarryOutSize(CAssembly& run, std::string_view line, int32_t sourceLine) {
@@ -69,27 +73,28 @@ void CarryOutSize(CAssembly& run, std::string_view line, int32_t sourceLine) {
 
 void RunFirstPass(CAssembly& run, CSourceReader& reader) {
   int32_t address = 0;
-  int32_t origin = 0;
-  bool originPending = false;
+  std::optional<int32_t> origin;  // set by .ORG, taken by the next stored line
   std::string_view text;
   while (reader.ReadLine(text)) {
-    const DirectiveKind directive = FindDirective(text);
-    if (directive == DIRECTIVE_ORG) {
-      CarryOutOrigin(run, text, reader.GetLineNumber(), origin, originPending);
+    const Directive directive = FindDirective(text);
+    if (directive == Directive::Org) {
+      CarryOutOrigin(run, text, reader.GetLineNumber(), origin);
       continue;
     }
-    if (directive == DIRECTIVE_SIZE) {
+    if (directive == Directive::Size) {
       CarryOutSize(run, text, reader.GetLineNumber());
       continue;
     }
-    if (originPending) {
-      address = origin;
+    if (origin) {
+      address = *origin;
+      origin.reset();
     }
-    const int32_t lineIndex = run.m_lines.GetSize();
-    CSourceLine line(text, run.m_labels, lineIndex, address, originPending ? origin : -1);
+    CSourceLine line = StoreLine(text, address, reader.GetLineNumber(),
+                                 static_cast<int32_t>(run.m_lines.GetSize()), run.m_labels,
+                                 run.m_lines.GetTextMemory());
     address = AddToAddress(address, line.GetLength());
     run.m_lines.Add(std::move(line));
-    run.m_sourceLineNumbers.push_back(reader.GetLineNumber());
-    originPending = false;
   }
 }
+
+}  // namespace epromasm

@@ -1,26 +1,29 @@
 #include "driver/forward_pass.h"
 
-#include <string>
-
+#include "common/messages.h"
+#include "driver/encode_line.h"
 #include "driver/listing.h"
 
+namespace epromasm {
+
 void RunForwardPass(CAssembly& run) {
-  CLabelTable& labels = run.m_labels;
-  for (int32_t i = 0; i <= labels.GetUpperBound(); ++i) {
-    // Encoding again records nothing, so the table holds still meanwhile.
+  const CLabelTable& labels = run.m_labels;
+  // Encoding again records nothing, so the table holds still meanwhile.
+  for (size_t i = 0; i < labels.GetSize(); ++i) {
     const CLabel& label = labels.ElementAt(i);
-    const bool defined = labels.IsLabelDefined(label.GetName());
-    for (int32_t r = 0; r <= label.GetRefUpperBound(); ++r) {
-      if (label.IsBackwardRef(r) != 0) {
+    for (const CLabelRef& ref : label.GetRefs()) {
+      if (ref.m_bBackward) {
         continue;
       }
-      WriteForwardNote(run.m_listing, label.GetRefLine(r), label.GetRefAddress(r));
-      CSourceLine& line = run.m_lines.ElementAt(label.GetRefLine(r));
-      line.Assemble(labels, -1, -2);
+      WriteForwardNote(run.m_listing, ref.m_nLine, ref.m_nAddress);
+      CSourceLine& line = run.m_lines.ElementAt(static_cast<size_t>(ref.m_nLine));
+      ReencodeLine(line, labels);
       // A name that no line defines would silently assemble as 0.
-      if (!defined && line.GetStatus() == LINE_OK) {
-        line.SetError("***Argument Error: Undefined label: " + label.GetName(), LINE_ERROR);
+      if (!label.IsDefined() && line.GetStatus() == LineStatus::LINE_OK) {
+        line.SetError(UndefinedLabelMessage(label.GetName()), LineStatus::LINE_ERROR);
       }
     }
   }
 }
+
+}  // namespace epromasm

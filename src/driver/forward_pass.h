@@ -4,4 +4,8 @@
 
 #include "driver/assembly.h"
 
+namespace epromasm {
+
 void RunForwardPass(CAssembly& run);
+
+}  // namespace epromasm

@@ -1,7 +1,11 @@
 #include "driver/listing.h"
 
+#include "common/messages.h"
+
+namespace epromasm {
+
 void WriteListingHeader(COutputFile& listing) {
-  listing.Write(" *** Start Of Assembly Listing ***\n");
+  listing.Write(LISTING_HEADER);
 }
 
 void WriteOriginEcho(COutputFile& listing, std::string_view directive, int32_t origin) {
@@ -28,16 +32,6 @@ void WriteForwardNote(COutputFile& listing, int32_t lineIndex, int32_t address) 
   listing.WriteChar('\n');
 }
 
-std::string SizeErrorMessage(int32_t value, int32_t size) {
-  return " *** Error: New EPROM size: " + std::to_string(value) +
-         ", is not supported.  Using default size of " + std::to_string(size) + " bytes.";
-}
-
-std::string AddressExceedsMessage(int32_t size) {
-  return " *** Assemble Error: Address Exceeds designated EPROM size of " +
-         std::to_string(size / 4) + ".";
-}
-
 void WriteMessageLine(COutputFile& listing, std::string_view text) {
   listing.Write(text);
   listing.WriteChar('\n');
@@ -49,16 +43,16 @@ void WriteAddressField(COutputFile& listing, int32_t address) {
 }
 
 void WriteRowEnd(COutputFile& listing, const CSourceLine& line) {
-  const uint8_t* code = line.GetCode();
-  switch (line.GetLength()) {
+  const std::span<const uint8_t> code = line.GetCode();
+  switch (code.size()) {
     case 2:
-      listing.WriteHexByte(code[0]);
+      listing.WriteHex(code[0], 2, '0');
       listing.WriteChar(' ');
-      listing.WriteHexByte(code[1]);
+      listing.WriteHex(code[1], 2, '0');
       listing.WriteChar(' ');
       break;
     case 1:
-      listing.WriteHexByte(code[0]);
+      listing.WriteHex(code[0], 2, '0');
       listing.Write("    ");
       break;
     default:
@@ -70,46 +64,47 @@ void WriteRowEnd(COutputFile& listing, const CSourceLine& line) {
 
 namespace {
 
-std::string_view RefKindName(int32_t kind) {
+std::string_view RefKindName(RefKind kind) {
   switch (kind) {
-    case REF_IMMEDIATE:
+    case RefKind::REF_IMMEDIATE:
       return "Immediate";
-    case REF_DIRECTPAGE:
+    case RefKind::REF_DIRECTPAGE:
       return "DirectPage";
-    case REF_LDJ:
+    case RefKind::REF_LDJ:
       return "LDJ";
-    default:
-      return "Unknown Type";
   }
+  return "Unknown Type";
 }
 
 }  // namespace
 
 void WriteLabelReport(COutputFile& listing, const CLabelTable& labels) {
   listing.Write("\n***  There are ");
-  listing.WriteDecimal(labels.GetUpperBound() + 1);
+  listing.WriteDecimal(static_cast<int64_t>(labels.GetSize()));
   listing.Write(" parsed labels ****\n\n");
   listing.Write(" Label Number      Label\t\t\tAddress\n");
   listing.Write("----------------------------------------------\n");
-  for (int32_t i = 0; i <= labels.GetUpperBound(); ++i) {
+  for (size_t i = 0; i < labels.GetSize(); ++i) {
     const CLabel& label = labels.ElementAt(i);
     listing.WriteChar(' ');
-    listing.WriteDecimal(i + 1, 4, '0');
+    listing.WriteDecimal(static_cast<int64_t>(i + 1), 4, '0');
     listing.Write("           ");
     listing.Write(label.GetName());
     listing.Write("\t\t\t\t\t");
     listing.WriteHex(static_cast<uint32_t>(label.GetAddress()), 6, '0');
     listing.WriteChar('\n');
-    for (int32_t r = 0; r <= label.GetRefUpperBound(); ++r) {
-      listing.Write(label.IsBackwardRef(r) != 0 ? "\t Backward " : "\t Forward ");
-      listing.Write(RefKindName(label.GetRefKind(r)));
+    for (const CLabelRef& ref : label.GetRefs()) {
+      listing.Write(ref.m_bBackward ? "\t Backward " : "\t Forward ");
+      listing.Write(RefKindName(ref.m_eKind));
       listing.Write(" Reference At: ");
-      listing.WriteHex(static_cast<uint32_t>(label.GetRefAddress(r)), 6, '0');
+      listing.WriteHex(static_cast<uint32_t>(ref.m_nAddress), 6, '0');
       listing.WriteChar('\n');
     }
   }
 }
 
 void WriteListingTrailer(COutputFile& listing) {
-  listing.Write("\n *** End Of Assembly Listing ***\n");
+  listing.Write(LISTING_TRAILER);
 }
+
+}  // namespace epromasm

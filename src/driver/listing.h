@@ -2,26 +2,19 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "driver/output_file.h"
 #include "source/source_line.h"
 #include "symbols/label_table.h"
 
+namespace epromasm {
+
 void WriteListingHeader(COutputFile& listing);
 // The directive line as read, then what it set.
 void WriteOriginEcho(COutputFile& listing, std::string_view directive, int32_t origin);
 void WriteSizeEcho(COutputFile& listing, std::string_view directive, int32_t size);
 void WriteForwardNote(COutputFile& listing, int32_t lineIndex, int32_t address);
-
-// Messages that are listing lines and console diagnostics alike (without "\n").
-std::string SizeErrorMessage(int32_t value, int32_t size);
-std::string AddressExceedsMessage(int32_t size);
-inline constexpr std::string_view ORIGIN_ERROR_MESSAGE =
-    " *** Error: The address -1 cannot be set.  The address is not changed.";
-inline constexpr std::string_view ADDRESS_BELOW_ZERO_MESSAGE =
-    " *** Assemble Error: Address below 0 is outside the EPROM.";
 
 // A line of its own: `text` and a newline.
 void WriteMessageLine(COutputFile& listing, std::string_view text);
@@ -33,3 +26,5 @@ void WriteRowEnd(COutputFile& listing, const CSourceLine& line);
 
 void WriteLabelReport(COutputFile& listing, const CLabelTable& labels);
 void WriteListingTrailer(COutputFile& listing);
+
+}  // namespace epromasm

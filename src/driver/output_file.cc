@@ -2,6 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+
+namespace epromasm {
+
+namespace {
+// Room for a number with its padding; no format of the listing comes near.
+constexpr size_t PADDED_ROOM = 64;
+constexpr size_t MINIMUM_BUFFER = PADDED_ROOM;
+}  // namespace
 
 COutputFile::~COutputFile() {
   Close();
@@ -12,7 +21,7 @@ bool COutputFile::Open(const std::string& name, const char* mode, size_t bufferS
   m_bFailed = false;
   m_nError = m_pFile == nullptr ? errno : 0;
   m_nUsed = 0;
-  m_buffer.resize(std::max(bufferSize, NUMBER_ROOM));
+  m_buffer.resize(std::max(bufferSize, MINIMUM_BUFFER));
   return m_pFile != nullptr;
 }
 
@@ -37,33 +46,34 @@ void COutputFile::WriteLarge(std::string_view text) {
   }
 }
 
-// The digits come least significant first; padding is capped to the room
-// reserved, which no format of the listing comes near.
-void COutputFile::WriteDigits(const char* reversed, int count, int width, char pad) {
-  if (m_buffer.size() - m_nUsed < NUMBER_ROOM) {
+// Straight into the buffer: every row has its numbers.
+void COutputFile::WritePadded(std::string_view digits, int width, char pad) {
+  if (m_buffer.size() - m_nUsed < PADDED_ROOM) {
     Flush();
   }
+  const size_t wanted = width > 0 ? static_cast<size_t>(width) : 0;
+  const size_t padding =
+      wanted > digits.size() ? std::min(wanted - digits.size(), PADDED_ROOM - digits.size()) : 0;
   char* out = m_buffer.data() + m_nUsed;
-  const int padding = std::min(width - count, static_cast<int>(NUMBER_ROOM) - count);
-  for (int i = 0; i < padding; ++i) {
-    *out++ = pad;
-  }
-  for (int i = count - 1; i >= 0; --i) {
-    *out++ = reversed[i];
-  }
-  m_nUsed = static_cast<size_t>(out - m_buffer.data());
+  std::memset(out, pad, padding);
+  std::memcpy(out + padding, digits.data(), digits.size());
+  m_nUsed += padding + digits.size();
 }
 
+// Every row has an address and code bytes in hexadecimal; digits taken a
+// nibble at a time, straight into the buffer, cost a fraction of a general
+// conversion.
 void COutputFile::WriteHex(uint32_t value, int width, char pad) {
+  static constexpr char HEX_DIGITS[] = "0123456789abcdef";
+  if (m_buffer.size() - m_nUsed < PADDED_ROOM) {
+    Flush();
+  }
   int count = 1;
   for (uint32_t rest = value >> 4; rest != 0; rest >>= 4) {
     ++count;
   }
-  if (m_buffer.size() - m_nUsed < NUMBER_ROOM) {
-    Flush();
-  }
   char* out = m_buffer.data() + m_nUsed;
-  for (int i = count; i < width && i < static_cast<int>(NUMBER_ROOM); ++i) {
+  for (int i = count; i < width && i < static_cast<int>(PADDED_ROOM) - count; ++i) {
     *out++ = pad;
   }
   for (int shift = (count - 1) * 4; shift >= 0; shift -= 4) {
@@ -72,27 +82,16 @@ void COutputFile::WriteHex(uint32_t value, int width, char pad) {
   m_nUsed = static_cast<size_t>(out - m_buffer.data());
 }
 
-void COutputFile::WriteDecimal(int32_t value, int width, char pad) {
-  // Digits of the magnitude in unsigned arithmetic, so the most negative
-  // value has one too; the minus sign goes before zero padding, as in printf.
-  const bool negative = value < 0;
-  uint32_t magnitude = static_cast<uint32_t>(value);
-  if (negative) {
-    magnitude = 0u - magnitude;
-  }
-  char reversed[11];
-  int count = 0;
-  do {
-    reversed[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative && pad == '0') {
+void COutputFile::WriteDecimal(int64_t value, int width, char pad) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  std::string_view text(digits, static_cast<size_t>(end - digits));
+  if (value < 0 && pad == '0') {
     WriteChar('-');
+    text.remove_prefix(1);
     --width;
-  } else if (negative) {
-    reversed[count++] = '-';
   }
-  WriteDigits(reversed, count, width, pad);
+  WritePadded(text, width, pad);
 }
 
 void COutputFile::Flush() {
@@ -129,3 +128,5 @@ void COutputFile::Abandon() {
     m_pFile = nullptr;
   }
 }
+
+}  // namespace epromasm

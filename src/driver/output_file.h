@@ -1,13 +1,16 @@
-// A file written through a large buffer, with the few number formats the
-// listing needs; write failures are remembered and reported by Close.
+// A file written through a large buffer, with the number formats the listing
+// needs; write failures are remembered and reported by Close.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace epromasm {
 
 class COutputFile {
  public:
@@ -19,7 +22,7 @@ class COutputFile {
   static constexpr size_t DEFAULT_BUFFER = 256 * 1024;
 
   // Creates or empties the file; false when it cannot be opened (GetError
-  // tells why). The buffer holds at least 64 bytes.
+  // tells why).
   bool Open(const std::string& name, const char* mode, size_t bufferSize = DEFAULT_BUFFER);
 
   void Write(std::string_view text) {
@@ -36,18 +39,10 @@ class COutputFile {
     }
     m_buffer[m_nUsed++] = c;
   }
-  // printf's %02x, for the code bytes of every row.
-  void WriteHexByte(uint8_t value) {
-    if (m_buffer.size() - m_nUsed < 2) {
-      Flush();
-    }
-    m_buffer[m_nUsed++] = HEX_DIGITS[value >> 4];
-    m_buffer[m_nUsed++] = HEX_DIGITS[value & 0xF];
-  }
   // printf's %x with a width: padded on the left with `pad` (' ' or '0').
   void WriteHex(uint32_t value, int width, char pad);
-  // printf's %d with a width and pad.
-  void WriteDecimal(int32_t value, int width = 0, char pad = ' ');
+  // printf's %d with a width and pad; the sign goes before zero padding.
+  void WriteDecimal(int64_t value, int width = 0, char pad = ' ');
 
   // Writes what is buffered and closes; false when any write failed.
   bool Close();
@@ -57,12 +52,8 @@ class COutputFile {
   int GetError() const { return m_nError; }
 
  private:
-  static constexpr char HEX_DIGITS[] = "0123456789abcdef";
-  // Room for the longest number with its padding.
-  static constexpr size_t NUMBER_ROOM = 64;
-
   void WriteLarge(std::string_view text);
-  void WriteDigits(const char* reversed, int count, int width, char pad);
+  void WritePadded(std::string_view digits, int width, char pad);
   void Flush();
   // Remembers the first failure with its reason.
   void Fail();
@@ -73,3 +64,5 @@ class COutputFile {
   bool m_bFailed = false;
   int m_nError = 0;
 };
+
+}  // namespace epromasm

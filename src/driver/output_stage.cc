@@ -5,40 +5,40 @@
 #include <string>
 #include <vector>
 
+#include "common/messages.h"
 #include "driver/listing.h"
+
+namespace epromasm {
 
 namespace {
 
-constexpr int IMAGE_FILE_COUNT = 4;
+constexpr size_t IMAGE_FILE_COUNT = 4;
 // In the order they are opened: lower half even and odd, upper half even and odd.
 constexpr std::array<const char*, IMAGE_FILE_COUNT> IMAGE_EXTENSIONS = {".t7", ".p7", ".u7", ".r7"};
 constexpr uint8_t ERASED_BYTE = 0xFF;
 // An image file is a few kilobytes; its buffer need not be larger.
 constexpr size_t IMAGE_BUFFER = 4096;
 
-// Lays each line's code into the image at its placement address and writes
-// the listing rows; both count addresses from the origins and lengths.
-void PlaceLines(CAssembly& run, std::vector<uint8_t>& image, epromasm::CMapInput* map) {
+// Lays each line's code into the image at the address the first pass gave
+// it, and writes the listing rows.
+void PlaceLines(CAssembly& run, std::vector<uint8_t>& image, CMapInput* map) {
   const int32_t size = run.m_nEpromSize;
   const std::string exceeds = AddressExceedsMessage(size);
-  int32_t address = 0;
-  for (int32_t i = 0; i < run.m_lines.GetSize(); ++i) {
-    const CSourceLine& line = run.m_lines.ElementAt(i);
-    const int32_t sourceLine = run.m_sourceLineNumbers[i];
+  for (const CSourceLine& line : run.m_lines) {
+    const int32_t sourceLine = line.GetSourceLine();
     // Warnings are shown like errors: each one is about the program burnt.
-    if (line.GetStatus() != LINE_OK || !line.GetError().empty()) {
+    if (line.GetStatus() != LineStatus::LINE_OK || !line.GetError().empty()) {
       WriteMessageLine(run.m_listing, line.GetError());
-      if (line.GetStatus() == LINE_OK) {
+      if (line.GetStatus() == LineStatus::LINE_OK) {
         run.m_diagnostics.AddWarning(sourceLine, line.GetError());
       } else {
         run.m_diagnostics.AddError(sourceLine, line.GetError());
       }
     }
-    if (line.GetOrigin() != -1) {
-      address = line.GetOrigin();
-    }
+    const int32_t address = line.GetAddress();
     WriteAddressField(run.m_listing, address);
-    for (int32_t j = 0; j < line.GetLength(); ++j) {
+    const std::span<const uint8_t> code = line.GetCode();
+    for (size_t j = 0; j < code.size(); ++j) {
       const int32_t byteAddress = AddToAddress(address, j);
       if (byteAddress < 0) {
         WriteMessageLine(run.m_listing, ADDRESS_BELOW_ZERO_MESSAGE);
@@ -47,14 +47,13 @@ void PlaceLines(CAssembly& run, std::vector<uint8_t>& image, epromasm::CMapInput
         WriteMessageLine(run.m_listing, exceeds);
         run.m_diagnostics.AddError(sourceLine, exceeds);
       } else {
-        image[byteAddress] = line.GetCode()[j];
+        image[static_cast<size_t>(byteAddress)] = code[j];
         if (map != nullptr) {
           map->m_nOwnerLines[static_cast<size_t>(byteAddress)] = sourceLine;
         }
       }
     }
     WriteRowEnd(run.m_listing, line);
-    address = AddToAddress(address, line.GetLength());
   }
 }
 
@@ -62,20 +61,20 @@ void PlaceLines(CAssembly& run, std::vector<uint8_t>& image, epromasm::CMapInput
 // its odd file.
 bool WriteImage(CAssembly& run, const std::vector<uint8_t>& image,
                 std::array<COutputFile, IMAGE_FILE_COUNT>& files, std::ostream& out,
-                epromasm::CMapInput* map) {
-  const int32_t half = run.m_nEpromSize / 2;
-  for (int32_t address = 0; address < run.m_nEpromSize; ++address) {
-    const int file = (address >= half ? 2 : 0) + (address & 1);
+                CMapInput* map) {
+  const size_t half = image.size() / 2;
+  for (size_t address = 0; address < image.size(); ++address) {
+    const size_t file = (address >= half ? 2 : 0) + (address & 1);
     files[file].WriteChar(static_cast<char>(image[address]));
     if (map != nullptr) {
-      map->m_byFiles[static_cast<size_t>(file)].push_back(image[address]);
+      map->m_byFiles[file].push_back(image[address]);
     }
   }
-  for (int file = 0; file < IMAGE_FILE_COUNT; ++file) {
+  for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
     if (!files[file].Close()) {
       out << "Couldn't write to file: " << run.m_strOutputBase << IMAGE_EXTENSIONS[file] << ": "
           << std::strerror(files[file].GetError()) << "\n";
-      for (int later = file + 1; later < IMAGE_FILE_COUNT; ++later) {
+      for (size_t later = file + 1; later < IMAGE_FILE_COUNT; ++later) {
         files[later].Abandon();
       }
       return false;
@@ -86,12 +85,12 @@ bool WriteImage(CAssembly& run, const std::vector<uint8_t>& image,
 
 }  // namespace
 
-bool RunOutputStage(CAssembly& run, std::ostream& out, epromasm::CMapInput* map) {
+bool RunOutputStage(CAssembly& run, std::ostream& out, CMapInput* map) {
   std::array<COutputFile, IMAGE_FILE_COUNT> files;
-  for (int file = 0; file < IMAGE_FILE_COUNT; ++file) {
+  for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
     const std::string name = run.m_strOutputBase + IMAGE_EXTENSIONS[file];
     if (map != nullptr) {
-      map->m_strFileNames[static_cast<size_t>(file)] = name;
+      map->m_strFileNames[file] = name;
     }
     if (!files[file].Open(name, "wb", IMAGE_BUFFER)) {
       out << "Couldn't open output file: " << name << ": " << std::strerror(files[file].GetError())
@@ -108,3 +107,5 @@ bool RunOutputStage(CAssembly& run, std::ostream& out, epromasm::CMapInput* map)
   PlaceLines(run, image, map);
   return WriteImage(run, image, files, out, map);
 }
+
+}  // namespace epromasm

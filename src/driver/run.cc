@@ -9,6 +9,8 @@
 #include "driver/listing.h"
 #include "driver/output_stage.h"
 
+namespace epromasm {
+
 namespace {
 
 // An early end keeps what the listing holds so far; a listing that could not
@@ -24,20 +26,19 @@ int EndEarly(CAssembly& run, std::ostream& out) {
 }  // namespace
 
 int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  using epromasm::CommandAction;
-  const epromasm::COptions options = epromasm::ParseCommandLine(args);
+  const COptions options = ParseCommandLine(args);
   switch (options.m_eAction) {
     case CommandAction::Usage:
-      err << epromasm::UsageText(args);
+      err << UsageText(args);
       return RUN_EARLY_END;
     case CommandAction::Fail:
-      err << epromasm::CommandLineErrorText(options.m_strError);
+      err << CommandLineErrorText(options.m_strError);
       return RUN_EARLY_END;
     case CommandAction::Help:
-      out << epromasm::HelpText();
+      out << HelpText();
       return RUN_CLEAN;
     case CommandAction::Version:
-      out << epromasm::VersionText();
+      out << VersionText();
       return RUN_CLEAN;
     case CommandAction::Assemble:
       break;
@@ -52,7 +53,7 @@ int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::o
   return AssembleSource(options, reader, out, err);
 }
 
-int AssembleSource(const epromasm::COptions& options, CSourceReader& reader, std::ostream& out,
+int AssembleSource(const COptions& options, CSourceReader& reader, std::ostream& out,
                    std::ostream& err) {
   CAssembly run;
   run.m_strSourceName = options.m_strSource;
@@ -81,7 +82,7 @@ int AssembleSource(const epromasm::COptions& options, CSourceReader& reader, std
     out << "The source file is empty.\n";
     return EndEarly(run, out);
   }
-  epromasm::CMapInput map;
+  CMapInput map;
   if (!RunOutputStage(run, out, options.m_bMap ? &map : nullptr)) {
     return EndEarly(run, out);
   }
@@ -96,7 +97,7 @@ int AssembleSource(const epromasm::COptions& options, CSourceReader& reader, std
     run.m_diagnostics.Print(out, run.m_strSourceName, run.m_strListingName);
   }
   if (options.m_bMap) {
-    out << epromasm::FormatMemoryMap(map);
+    out << FormatMemoryMap(map);
   }
   if (run.m_diagnostics.GetErrorCount() > 0 ||
       (options.m_bWerror && run.m_diagnostics.GetWarningCount() > 0)) {
@@ -104,3 +105,5 @@ int AssembleSource(const epromasm::COptions& options, CSourceReader& reader, std
   }
   return RUN_CLEAN;
 }
+
+}  // namespace epromasm

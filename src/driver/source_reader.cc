@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace epromasm {
+
 namespace {
 // Enough characters to tell where a line of full capacity ends: the line,
 // a carriage return and the newline.
@@ -116,3 +118,5 @@ bool CSourceReader::ReadLine(std::string_view& line) {
     return true;
   }
 }
+
+}  // namespace epromasm

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace epromasm {
+
 class CSourceReader {
  public:
   // A line holds at most this many characters; the rest of a longer
@@ -51,3 +53,5 @@ class CSourceReader {
   int32_t m_nLineNumber = 0;
   int m_nError = 0;
 };
+
+}  // namespace epromasm

@@ -1,11 +1,11 @@
 // Assemble: from mnemonic and argument to an instruction table row and an
-// operand value, recording every use of a label on the way.
-#include <string>
+// operand value, noting the label it used on the way.
+#include "encoder/assemble.h"
 
-#include "encoder/instruction_table.h"
+#include "common/messages.h"
 #include "source/numeric.h"
-#include "source/source_line.h"
-#include "symbols/label_table.h"
+
+namespace epromasm {
 
 namespace {
 
@@ -26,125 +26,114 @@ bool LooksLikeLabel(std::string_view text) {
   return hasLetter && text.front() != '$';
 }
 
-}  // namespace
-
-int32_t CSourceLine::Assemble(CLabelTable& labels, int32_t lineIndex, int32_t address) {
-  m_nLength = 0;
-  if (address != -2) {
-    m_nAddress = address;
-  }
-  const std::string_view mnemonic = GetMnemonic();
-  if (mnemonic.empty()) {
-    return 0;
-  }
-  const InstructionEntry& first = FindMnemonic(mnemonic);
-  if (first.m_nType == EndOfList) {
-    SetError("***Syntax Error: Unknown Mnemonic: " + std::string(mnemonic), LINE_ERROR);
-  }
-  if (m_nStatus == LINE_ERROR) {
-    return 0;
-  }
-  const int32_t type = ClassifyArgument();
-  const InstructionEntry& entry = FindInstruction(first, type);
-  if (entry.m_nType == EndOfList) {
-    SetError("***Syntax Error: Mnemonic: " + std::string(mnemonic) +
-                 ", has wrong addressing type: " + std::string(AddressingTypeName(type)) +
-                 ". It should be of type: " + std::string(AddressingTypeName(first.m_nType)) + ".",
-             LINE_ERROR);
-  }
-  if (m_nStatus != LINE_OK) {
-    return 0;
-  }
-  int32_t value = 0;
-  int32_t longForm = 0;
-  if (type == DirectPage) {
-    EvaluateDirectPage(labels, lineIndex, value);
-  } else if (type == Immediate) {
-    EvaluateImmediate(labels, lineIndex, value, longForm);
-  }
-  EmitCode(entry, value, longForm);
-  return m_nLength;
+// A bare name after a mnemonic whose Immediate row takes an address.
+bool TakesBareAddress(const InstructionEntry& first) {
+  return FindInstruction(first, AddressingType::Immediate).m_eForm == CodeForm::Address;
 }
 
-int32_t CSourceLine::ClassifyArgument() const {
-  const std::string_view argument = GetArgument();
-  if (argument.empty()) {
-    return Implied;
-  }
-  if (argument.front() == '#') {
-    return Immediate;
-  }
-  if (argument == "[i]") {
-    return Indirect;
-  }
-  if (IsLetter(argument.front())) {
-    return GetMnemonic() == "ldj" ? Immediate : DirectPage;
-  }
-  return DirectPage;
-}
+struct COperand {
+  int32_t m_nValue = 0;
+  bool m_bLongForm = false;
+  std::optional<CLabelUse> m_use;
+};
 
-bool CSourceLine::FindLabelValue(CLabelTable& labels, std::string_view name, int32_t kind,
-                                 int32_t lineIndex, int32_t& value) {
-  const int32_t index = labels.FindLabel(name);
-  if (index == -1) {
+// A label known by now gives its address; a name that looks like a label
+// but is not defined yet gives 0 in the long form, the length its final
+// address will have. Either way the use is noted.
+bool EvaluateLabel(std::string_view name, RefKind kind, const CLabelLookup& labels,
+                   COperand& operand) {
+  const std::optional<int32_t> address = labels(name);
+  if (!address && !LooksLikeLabel(name)) {
     return false;
   }
-  const CLabel& label = labels.ElementAt(index);
-  value = label.GetAddress();
-  if (lineIndex != -1) {
-    // A use before the definition stays forward even when an earlier use
-    // already entered the name, so that it is encoded again once the
-    // address is known.
-    if (label.IsDefined()) {
-      labels.AddBackwardRefAt(index, m_nAddress, kind, lineIndex);
-    } else {
-      labels.AddForwardRefAt(index, m_nAddress, kind, lineIndex);
-    }
-  }
+  operand.m_nValue = address.value_or(0);
+  operand.m_bLongForm = true;
+  operand.m_use = CLabelUse{name, kind};
   return true;
 }
 
-void CSourceLine::EvaluateDirectPage(CLabelTable& labels, int32_t lineIndex, int32_t& value) {
-  const std::string_view argument = GetArgument();
-  if (FindLabelValue(labels, argument, REF_DIRECTPAGE, lineIndex, value)) {
-    return;
+// The whole argument: a label, or '$' and hexadecimal digits, or decimal.
+COperand EvaluateDirectPage(std::string_view argument, const CLabelLookup& labels) {
+  COperand operand;
+  if (EvaluateLabel(argument, RefKind::REF_DIRECTPAGE, labels, operand)) {
+    operand.m_bLongForm = false;  // plays no part in a DirectPage encoding
+    return operand;
   }
-  if (LooksLikeLabel(argument)) {
-    if (lineIndex != -1) {
-      labels.AddForwardRef(argument, m_nAddress, REF_DIRECTPAGE, lineIndex);
-    }
-    value = 0;
-    return;
-  }
-  int32_t leadingZero = 0;
-  value =
+  bool leadingZero = false;
+  operand.m_nValue =
       argument.front() == '$' ? HexToInt(argument.substr(1), leadingZero) : DecimalToInt(argument);
+  return operand;
 }
 
-void CSourceLine::EvaluateImmediate(CLabelTable& labels, int32_t lineIndex, int32_t& value,
-                                    int32_t& longForm) {
-  const std::string_view argument = GetArgument();
-  const int32_t kind = GetMnemonic() == "ldj" ? REF_LDJ : REF_IMMEDIATE;
-  // An ldj operand that starts with a letter is written without '#'.
-  const std::string_view operand = argument.front() == '#' ? argument.substr(1) : argument;
-  if (FindLabelValue(labels, operand, kind, lineIndex, value)) {
-    longForm = 1;
-    return;
-  }
-  if (LooksLikeLabel(operand)) {
-    if (lineIndex != -1) {
-      labels.AddForwardRef(operand, m_nAddress, kind, lineIndex);
-    }
-    // The long form with 0 has the length that the final address will have.
-    value = 0;
-    longForm = 1;
-    return;
+// After '#' (or a bare name for an address): a label, or '$' and
+// hexadecimal digits (a leading zero asks for the long form), or decimal.
+COperand EvaluateImmediate(std::string_view argument, const InstructionEntry& entry,
+                           const CLabelLookup& labels) {
+  COperand operand;
+  const RefKind kind =
+      entry.m_eForm == CodeForm::Address ? RefKind::REF_LDJ : RefKind::REF_IMMEDIATE;
+  const std::string_view text = argument.front() == '#' ? argument.substr(1) : argument;
+  if (EvaluateLabel(text, kind, labels, operand)) {
+    return operand;
   }
   const std::string_view digits = argument.substr(1);
   if (!digits.empty() && digits.front() == '$') {
-    value = HexToInt(digits.substr(1), longForm);
+    operand.m_nValue = HexToInt(digits.substr(1), operand.m_bLongForm);
   } else {
-    value = DecimalToInt(digits);
-    longForm = 0;
+    operand.m_nValue = DecimalToInt(digits);
   }
+  return operand;
 }
+
+}  // namespace
+
+AddressingType ClassifyArgument(std::string_view argument, const InstructionEntry& first) {
+  if (argument.empty()) {
+    return AddressingType::Implied;
+  }
+  if (argument.front() == '#') {
+    return AddressingType::Immediate;
+  }
+  if (argument == "[i]") {
+    return AddressingType::Indirect;
+  }
+  if (IsLetter(argument.front()) && TakesBareAddress(first)) {
+    return AddressingType::Immediate;
+  }
+  return AddressingType::DirectPage;
+}
+
+CEncoding Assemble(std::string_view mnemonic, std::string_view argument,
+                   const CLabelLookup& labels) {
+  CEncoding encoding;
+  if (mnemonic.empty()) {
+    return encoding;
+  }
+  const InstructionEntry& first = FindMnemonic(mnemonic);
+  if (first.m_eType == AddressingType::EndOfList) {
+    encoding.m_eStatus = LineStatus::LINE_ERROR;
+    encoding.m_strMessage = UnknownMnemonicMessage(mnemonic);
+    encoding.m_bKnownMnemonic = false;
+    return encoding;
+  }
+  const AddressingType type = ClassifyArgument(argument, first);
+  const InstructionEntry& entry = FindInstruction(first, type);
+  if (entry.m_eType == AddressingType::EndOfList) {
+    encoding.m_eStatus = LineStatus::LINE_ERROR;
+    encoding.m_strMessage =
+        WrongTypeMessage(mnemonic, AddressingTypeName(type), AddressingTypeName(first.m_eType));
+    return encoding;
+  }
+  COperand operand;
+  if (type == AddressingType::DirectPage) {
+    operand = EvaluateDirectPage(argument, labels);
+  } else if (type == AddressingType::Immediate) {
+    operand = EvaluateImmediate(argument, entry, labels);
+  }
+  encoding = EmitCode(entry, operand.m_nValue, operand.m_bLongForm);
+  // The use stands even when the value is then refused.
+  encoding.m_use = operand.m_use;
+  return encoding;
+}
+
+}  // namespace epromasm

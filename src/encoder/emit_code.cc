@@ -1,143 +1,166 @@
 // EmitCode: the instruction formats and the range rules of immediate values.
-#include <string>
+#include "common/messages.h"
+#include "encoder/assemble.h"
 
-#include "encoder/instruction_table.h"
-#include "source/source_line.h"
+namespace epromasm {
 
 namespace {
 
-// "$1F", or "-$1" for -1: how messages show an operand value.
-std::string FormatValue(int32_t value) {
-  uint32_t magnitude = static_cast<uint32_t>(value);
-  std::string text = "$";
-  if (value < 0) {
-    magnitude = 0u - magnitude;
-    text = "-$";
-  }
-  char digits[8];
-  int count = 0;
-  do {
-    digits[count++] = "0123456789ABCDEF"[magnitude % 16];
-    magnitude /= 16;
-  } while (magnitude != 0);
-  while (count > 0) {
-    text += digits[--count];
-  }
-  return text;
+// Byte arithmetic keeps the low 8 bits of the integer result.
+uint8_t LowByte(int64_t value) {
+  return static_cast<uint8_t>(static_cast<uint64_t>(value) & 0xFFu);
 }
 
-constexpr uint8_t OPCODE_ADD = 0x20;
-constexpr uint8_t OPCODE_SUB = 0x30;
-constexpr uint8_t OPCODE_LDJ = 0x40;
+CEncoding Code(int64_t byte0) {
+  CEncoding encoding;
+  encoding.m_byCode = {LowByte(byte0), 0};
+  encoding.m_nLength = 1;
+  return encoding;
+}
 
-std::string TooSmallMessage(int32_t value) {
-  return "***Argument Error: The Immediate extended argument," + FormatValue(value) +
-         " is too small!";
+CEncoding Code(int64_t byte0, int64_t byte1) {
+  CEncoding encoding;
+  encoding.m_byCode = {LowByte(byte0), LowByte(byte1)};
+  encoding.m_nLength = 2;
+  return encoding;
+}
+
+CEncoding Refused(std::string_view message, LineStatus status) {
+  CEncoding encoding;
+  encoding.m_eStatus = status;
+  encoding.m_strMessage = message;
+  return encoding;
+}
+
+CEncoding Warned(CEncoding encoding, std::string message) {
+  encoding.m_strMessage = std::move(message);
+  return encoding;
+}
+
+// The ranges an immediate value falls into, in the order the rules test them.
+enum class ImmediateRange {
+  Large,        // above 255
+  Wide,         // 16 to 255, or the long form asked for
+  Small,        // 1 to 15
+  NotPositive,  // 0 and below
+};
+
+ImmediateRange RangeOf(int32_t value, bool longForm) {
+  if (value > 255) {
+    return ImmediateRange::Large;
+  }
+  if (value >= 16 || longForm) {
+    return ImmediateRange::Wide;
+  }
+  return value >= 1 ? ImmediateRange::Small : ImmediateRange::NotPositive;
+}
+
+// The lowest hexadecimal digit joins the opcode, the next two share the
+// second byte, middle digit high (truncating division, as for any value).
+CEncoding AddressCode(uint8_t opcode, int32_t value) {
+  const int32_t d0 = value % 16;
+  const int32_t d1 = (value / 16) % 16;
+  const int32_t d2 = (value / 16 / 16) % 16;
+  return Code(int64_t{opcode} + d0, d1 * 16 + d2);
+}
+
+CEncoding PageCode(int32_t value, ImmediateRange range) {
+  switch (range) {
+    case ImmediateRange::Large: {
+      if ((value & 0xF000) != 0) {
+        return Refused(LDA_TOO_LARGE_MESSAGE, LineStatus::LINE_ERROR);
+      }
+      CEncoding encoding = Code((value >> 8) & 0x0F);
+      if ((value & 0xFF) != 0) {
+        encoding = Warned(encoding, LdaLowByteMessage(value));
+      }
+      return encoding;
+    }
+    case ImmediateRange::Wide:
+    case ImmediateRange::Small:
+      return Refused(LdaTooSmallMessage(value), LineStatus::LINE_ERROR);
+    case ImmediateRange::NotPositive:
+      break;
+  }
+  return Code(0x10);
+}
+
+CEncoding BytePairCode(uint8_t opcode, int32_t value, ImmediateRange range) {
+  switch (range) {
+    case ImmediateRange::Large:
+      return Refused(GREATER_THAN_255_MESSAGE, LineStatus::LINE_RANGE_ERROR);
+    case ImmediateRange::Wide:
+      return Code(opcode, value);
+    case ImmediateRange::Small:
+    case ImmediateRange::NotPositive:
+      break;
+  }
+  return Code(int64_t{opcode} + value);
+}
+
+CEncoding AddressFormCode(uint8_t opcode, int32_t value, ImmediateRange range) {
+  switch (range) {
+    case ImmediateRange::Large:
+      if (value > 4095) {
+        return Refused(GREATER_THAN_FFF_MESSAGE, LineStatus::LINE_RANGE_ERROR);
+      }
+      return AddressCode(opcode, value);
+    case ImmediateRange::Wide:
+    case ImmediateRange::Small:
+      return AddressCode(opcode, value);
+    case ImmediateRange::NotPositive:
+      break;
+  }
+  return Code(int64_t{opcode} + value);
+}
+
+// ldp holds its operand in four bits only.
+CEncoding ImmediateNibbleCode(uint8_t opcode, int32_t value, ImmediateRange range) {
+  switch (range) {
+    case ImmediateRange::Large:
+      return Refused(GREATER_THAN_255_MESSAGE, LineStatus::LINE_RANGE_ERROR);
+    case ImmediateRange::Wide:
+      return Refused(LDP_REFUSED_MESSAGE, LineStatus::LINE_ERROR);
+    case ImmediateRange::Small:
+    case ImmediateRange::NotPositive:
+      break;
+  }
+  return Code(int64_t{opcode} + value);
+}
+
+// The operand shares the opcode byte: a larger value makes another
+// instruction, which the user must hear about.
+CEncoding DirectPageCode(uint8_t opcode, int32_t value) {
+  CEncoding encoding = Code(int64_t{opcode} + value);
+  if (value < 0 || value > 15) {
+    encoding = Warned(encoding, DirectPageWideMessage(value));
+  }
+  return encoding;
 }
 
 }  // namespace
 
-void CSourceLine::SetCode(uint32_t byte0) {
-  m_byCode[0] = static_cast<uint8_t>(byte0 & 0xFF);
-  m_nLength = 1;
-}
-
-void CSourceLine::SetCode(uint32_t byte0, uint32_t byte1) {
-  m_byCode[0] = static_cast<uint8_t>(byte0 & 0xFF);
-  m_byCode[1] = static_cast<uint8_t>(byte1 & 0xFF);
-  m_nLength = 2;
-}
-
-void CSourceLine::EmitCode(const InstructionEntry& entry, int32_t value, int32_t longForm) {
-  switch (entry.m_nType) {
-    case Implied:
-    case Indirect:
-      SetCode(entry.m_byOpcode);
-      break;
-    case DirectPage:
-      // The operand shares the opcode byte: a larger value makes another
-      // instruction, which the user must hear about.
-      if (value < 0 || value > 15) {
-        SetError("***Warning: The DirectPage argument," + FormatValue(value) +
-                     " does not fit in 4 bits; it changes the opcode.",
-                 m_nStatus);
-      }
-      SetCode(entry.m_byOpcode + static_cast<uint32_t>(value));
-      break;
-    case Immediate:
-      EmitImmediate(entry, value, longForm);
-      break;
-    default:
-      break;
-  }
-}
-
-void CSourceLine::EmitImmediate(const InstructionEntry& entry, int32_t value, int32_t longForm) {
-  const std::string_view mnemonic = entry.m_strMnemonic;
+CEncoding EmitCode(const InstructionEntry& entry, int32_t value, bool longForm) {
   const uint8_t opcode = entry.m_byOpcode;
-  const bool isLda = mnemonic == "lda";
-
-  // The Address form: the lowest hexadecimal digit joins the opcode, the
-  // next two share the second byte, middle digit high.
-  auto emitAddress = [&] {
-    const int32_t d0 = value % 16;
-    const int32_t d1 = (value / 16) % 16;
-    const int32_t d2 = (value / 16 / 16) % 16;
-    SetCode(static_cast<uint32_t>(OPCODE_LDJ + d0), static_cast<uint32_t>(d1 * 16 + d2));
-  };
-
-  if (value > 255) {
-    if (isLda) {
-      if ((value & 0xF000) != 0) {
-        SetError("***Argument Error: The Immediate extended argument is too large!", LINE_ERROR);
-        return;
+  const ImmediateRange range = RangeOf(value, longForm);
+  switch (entry.m_eForm) {
+    case CodeForm::Single:
+      return Code(opcode);
+    case CodeForm::Nibble:
+      if (entry.m_eType == AddressingType::Immediate) {
+        return ImmediateNibbleCode(opcode, value, range);
       }
-      if ((value & 0xFF) != 0) {
-        SetError("***Warning: The Immediate extended argument," + FormatValue(value) +
-                     "does not end in 00.  The lower byte is ignored.",
-                 m_nStatus);
-      }
-      SetCode(static_cast<uint32_t>(value >> 8) & 0x0F);
-    } else if (opcode == OPCODE_LDJ) {
-      if (value > 4095) {
-        SetError("***Syntax Error: Immediate Argument too large. It is greater than 0xfff (4096).",
-                 LINE_RANGE_ERROR);
-        return;
-      }
-      emitAddress();
-    } else {
-      SetError("***Syntax Error: Immediate Argument greater than 255.", LINE_RANGE_ERROR);
-    }
-    return;
+      return DirectPageCode(opcode, value);
+    case CodeForm::BytePair:
+      return BytePairCode(opcode, value, range);
+    case CodeForm::Address:
+      return AddressFormCode(opcode, value, range);
+    case CodeForm::Page:
+      return PageCode(value, range);
+    case CodeForm::None:
+      break;
   }
-
-  if (value >= 16 || longForm == 1) {
-    if (opcode == OPCODE_ADD || opcode == OPCODE_SUB) {
-      SetCode(opcode, static_cast<uint32_t>(value));
-    } else if (isLda) {
-      SetError(TooSmallMessage(value), LINE_ERROR);
-    } else if (mnemonic == "ldj") {
-      emitAddress();
-    } else {
-      // ldp holds its operand in four bits only.
-      SetError(
-          "***Argument Error: The instruction doesn't support either arguments greater than 16 "
-          "or leading zeros.",
-          LINE_ERROR);
-    }
-    return;
-  }
-
-  if (value >= 1) {
-    if (isLda) {
-      SetError(TooSmallMessage(value), LINE_ERROR);
-    } else if (opcode == OPCODE_LDJ) {
-      SetCode(OPCODE_LDJ + static_cast<uint32_t>(value), 0);
-    } else {
-      SetCode(opcode + static_cast<uint32_t>(value));
-    }
-    return;
-  }
-
-  SetCode(isLda ? 0x10u : opcode + static_cast<uint32_t>(value));
+  return CEncoding{};
 }
+
+}  // namespace epromasm

@@ -1,79 +1,92 @@
 #include "encoder/instruction_table.h"
 
 #include <functional>
+#include <optional>
+#include <unordered_map>
+
+namespace epromasm {
+
+namespace {
+using enum AddressingType;
+using enum CodeForm;
+}  // namespace
 
 const std::array<InstructionEntry, INSTRUCTION_COUNT> INSTRUCTION_TABLE = {{
-    {0x00, "clr", Implied},     {0x00, "lda", Immediate},   {0x10, "inp", DirectPage},
-    {0x20, "add", Immediate},   {0x30, "sub", Immediate},   {0x40, "ldj", Immediate},
-    {0x50, "jppb", DirectPage}, {0x51, "jmib", DirectPage}, {0x51, "jeib", DirectPage},
-    {0x52, "jdrb", DirectPage}, {0x53, "jltb", DirectPage}, {0x54, "jeqb", DirectPage},
-    {0x55, "jncb", DirectPage}, {0x56, "ja0b", DirectPage}, {0x57, "usb", Implied},
-    {0x58, "jmp", DirectPage},  {0x59, "jmi", DirectPage},  {0x59, "jei", DirectPage},
-    {0x5A, "jdr", DirectPage},  {0x5B, "jlt", DirectPage},  {0x5C, "jeq", DirectPage},
-    {0x5D, "jnc", DirectPage},  {0x5E, "ja0", DirectPage},  {0x5F, "nop", Implied},
-    {0x60, "add", DirectPage},  {0x70, "sub", DirectPage},  {0x80, "ldp", Immediate},
-    {0x90, "out", DirectPage},  {0xA0, "lda", DirectPage},  {0xB0, "cmp", DirectPage},
-    {0xC0, "ldi", DirectPage},  {0xD0, "sta", DirectPage},  {0xE0, "vdr", Implied},
-    {0xE1, "ldj", Indirect},    {0xE2, "xlt", Implied},     {0xE3, "mul", Indirect},
-    {0xE4, "llt", Implied},     {0xE5, "wai", Implied},     {0xE6, "sta", Indirect},
-    {0xE7, "add", Indirect},    {0xE8, "sub", Indirect},    {0xE9, "and", Indirect},
-    {0xEA, "lda", Indirect},    {0xEB, "lsr", Implied},     {0xEC, "lsl", Implied},
-    {0xED, "asr", Implied},     {0xEE, "asrd", Implied},    {0xEF, "lsld", Implied},
-    {0xF0, "vin", Implied},     {0xF1, "ldj", Indirect},    {0xF2, "xlt", Implied},
-    {0xF3, "mul", Indirect},    {0xF4, "llt", Implied},     {0xF5, "wai", Implied},
-    {0xF6, "sta", Indirect},    {0xF7, "awd", Indirect},    {0xF8, "sub", Indirect},
-    {0xF9, "and", Indirect},    {0xFA, "lda", Indirect},    {0xFB, "lsr", Implied},
-    {0xFC, "lsl", Implied},     {0xFD, "asr", Implied},     {0xFE, "asrd", Implied},
-    {0xFF, "lsld", Implied},    {0x00, "---", EndOfList},
+    {0x00, "clr", Implied, Single},     {0x00, "lda", Immediate, Page},
+    {0x10, "inp", DirectPage, Nibble},  {0x20, "add", Immediate, BytePair},
+    {0x30, "sub", Immediate, BytePair}, {0x40, "ldj", Immediate, Address},
+    {0x50, "jppb", DirectPage, Nibble}, {0x51, "jmib", DirectPage, Nibble},
+    {0x51, "jeib", DirectPage, Nibble}, {0x52, "jdrb", DirectPage, Nibble},
+    {0x53, "jltb", DirectPage, Nibble}, {0x54, "jeqb", DirectPage, Nibble},
+    {0x55, "jncb", DirectPage, Nibble}, {0x56, "ja0b", DirectPage, Nibble},
+    {0x57, "usb", Implied, Single},     {0x58, "jmp", DirectPage, Nibble},
+    {0x59, "jmi", DirectPage, Nibble},  {0x59, "jei", DirectPage, Nibble},
+    {0x5A, "jdr", DirectPage, Nibble},  {0x5B, "jlt", DirectPage, Nibble},
+    {0x5C, "jeq", DirectPage, Nibble},  {0x5D, "jnc", DirectPage, Nibble},
+    {0x5E, "ja0", DirectPage, Nibble},  {0x5F, "nop", Implied, Single},
+    {0x60, "add", DirectPage, Nibble},  {0x70, "sub", DirectPage, Nibble},
+    {0x80, "ldp", Immediate, Nibble},   {0x90, "out", DirectPage, Nibble},
+    {0xA0, "lda", DirectPage, Nibble},  {0xB0, "cmp", DirectPage, Nibble},
+    {0xC0, "ldi", DirectPage, Nibble},  {0xD0, "sta", DirectPage, Nibble},
+    {0xE0, "vdr", Implied, Single},     {0xE1, "ldj", Indirect, Single},
+    {0xE2, "xlt", Implied, Single},     {0xE3, "mul", Indirect, Single},
+    {0xE4, "llt", Implied, Single},     {0xE5, "wai", Implied, Single},
+    {0xE6, "sta", Indirect, Single},    {0xE7, "add", Indirect, Single},
+    {0xE8, "sub", Indirect, Single},    {0xE9, "and", Indirect, Single},
+    {0xEA, "lda", Indirect, Single},    {0xEB, "lsr", Implied, Single},
+    {0xEC, "lsl", Implied, Single},     {0xED, "asr", Implied, Single},
+    {0xEE, "asrd", Implied, Single},    {0xEF, "lsld", Implied, Single},
+    {0xF0, "vin", Implied, Single},     {0xF1, "ldj", Indirect, Single},
+    {0xF2, "xlt", Implied, Single},     {0xF3, "mul", Indirect, Single},
+    {0xF4, "llt", Implied, Single},     {0xF5, "wai", Implied, Single},
+    {0xF6, "sta", Indirect, Single},    {0xF7, "awd", Indirect, Single},
+    {0xF8, "sub", Indirect, Single},    {0xF9, "and", Indirect, Single},
+    {0xFA, "lda", Indirect, Single},    {0xFB, "lsr", Implied, Single},
+    {0xFC, "lsl", Implied, Single},     {0xFD, "asr", Implied, Single},
+    {0xFE, "asrd", Implied, Single},    {0xFF, "lsld", Implied, Single},
+    {0x00, "---", EndOfList, None},
 }};
 
 namespace {
 
-constexpr int END_ROW = INSTRUCTION_COUNT - 1;
+constexpr size_t END_ROW = INSTRUCTION_COUNT - 1;
+constexpr size_t TYPE_COUNT = static_cast<size_t>(EndOfList);
 
-// Every mnemonic has three or four characters; packed with its length into
-// one integer it compares in one step. Only texts of those lengths come here.
-uint64_t MnemonicKey(std::string_view mnemonic) {
-  auto byte = [&](size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(mnemonic[i])); };
-  uint64_t key = byte(0) | byte(1) << 8 | byte(2) << 16 | uint64_t{mnemonic.size()} << 32;
-  if (mnemonic.size() == 4) {
-    key |= byte(3) << 24;
+// The first row of a mnemonic, and its first row of each type: what a
+// first-match scan of the table finds, taken once.
+struct CMnemonicRows {
+  size_t m_nFirst = END_ROW;
+  std::array<size_t, TYPE_COUNT> m_byType = {END_ROW, END_ROW, END_ROW, END_ROW, END_ROW};
+};
+
+// Every mnemonic has three or four characters, so its bytes packed into one
+// integer are a key that hashes and compares in one step; every line looks
+// its mnemonic up.
+constexpr size_t KEY_LENGTH = sizeof(uint32_t);
+
+std::optional<uint32_t> KeyOf(std::string_view mnemonic) {
+  if (mnemonic.empty() || mnemonic.size() > KEY_LENGTH) {
+    return std::nullopt;
+  }
+  uint32_t key = 0;
+  for (char c : mnemonic) {
+    key = key << 8 | static_cast<uint8_t>(c);
   }
   return key;
 }
 
-// The first matching row of every mnemonic and of every mnemonic and type,
-// taken once from the table, so that a lookup is not a scan of 64 rows per
-// line; it gives what the first-match scan of the table gives.
-struct CMnemonicIndex {
-  uint64_t m_nKey = 0;  // 0: free slot
-  int m_nFirst = END_ROW;
-  int m_nRowByType[EndOfList] = {END_ROW, END_ROW, END_ROW, END_ROW, END_ROW};
-};
-
-constexpr size_t INDEX_SLOTS = 128;  // a power of two, well above 42 mnemonics
-
-size_t SlotOf(uint64_t key) {
-  return (key * 0x9E3779B97F4A7C15ull) >> 57;
-}
-
-const std::array<CMnemonicIndex, INDEX_SLOTS>& Index() {
-  static const std::array<CMnemonicIndex, INDEX_SLOTS> index = [] {
-    std::array<CMnemonicIndex, INDEX_SLOTS> built{};
-    for (int row = 0; row < END_ROW; ++row) {
+const std::unordered_map<uint32_t, CMnemonicRows>& RowsByMnemonic() {
+  static const auto index = [] {
+    std::unordered_map<uint32_t, CMnemonicRows> built;
+    for (size_t row = 0; row < END_ROW; ++row) {
       const InstructionEntry& entry = INSTRUCTION_TABLE[row];
-      const uint64_t key = MnemonicKey(entry.m_strMnemonic);
-      size_t slot = SlotOf(key);
-      while (built[slot].m_nKey != 0 && built[slot].m_nKey != key) {
-        slot = (slot + 1) % INDEX_SLOTS;
+      auto [found, added] = built.try_emplace(KeyOf(entry.m_strMnemonic).value());
+      if (added) {
+        found->second.m_nFirst = row;
       }
-      CMnemonicIndex& known = built[slot];
-      if (known.m_nKey == 0) {
-        known.m_nKey = key;
-        known.m_nFirst = row;
-      }
-      if (known.m_nRowByType[entry.m_nType] == END_ROW) {
-        known.m_nRowByType[entry.m_nType] = row;
+      size_t& byType = found->second.m_byType[static_cast<size_t>(entry.m_eType)];
+      if (byType == END_ROW) {
+        byType = row;
       }
     }
     return built;
@@ -81,65 +94,67 @@ const std::array<CMnemonicIndex, INDEX_SLOTS>& Index() {
   return index;
 }
 
-const CMnemonicIndex* FindIndex(std::string_view mnemonic) {
-  if (mnemonic.size() < 3 || mnemonic.size() > 4) {
+// A text with a NUL byte could pack like a shorter mnemonic; the row's own
+// text decides.
+const CMnemonicRows* RowsOf(std::string_view mnemonic) {
+  const std::optional<uint32_t> key = KeyOf(mnemonic);
+  if (!key) {
     return nullptr;
   }
-  const uint64_t key = MnemonicKey(mnemonic);
-  const auto& index = Index();
-  for (size_t slot = SlotOf(key); index[slot].m_nKey != 0; slot = (slot + 1) % INDEX_SLOTS) {
-    if (index[slot].m_nKey == key) {
-      return &index[slot];
-    }
+  const auto& index = RowsByMnemonic();
+  const auto found = index.find(*key);
+  if (found == index.end() || INSTRUCTION_TABLE[found->second.m_nFirst].m_strMnemonic != mnemonic) {
+    return nullptr;
   }
-  return nullptr;
+  return &found->second;
 }
 
-// For every row, its mnemonic's entry in the index, so that the encoder's
-// second lookup for a line needs no search.
-const std::array<const CMnemonicIndex*, INSTRUCTION_COUNT>& IndexOfEachRow() {
-  static const std::array<const CMnemonicIndex*, INSTRUCTION_COUNT> rows = [] {
-    std::array<const CMnemonicIndex*, INSTRUCTION_COUNT> built{};
-    for (int row = 0; row < END_ROW; ++row) {
-      built[row] = FindIndex(INSTRUCTION_TABLE[row].m_strMnemonic);
+// For every row, its mnemonic's rows, so that a lookup from a row that
+// FindMnemonic gave needs no second search.
+const std::array<const CMnemonicRows*, INSTRUCTION_COUNT>& RowsOfEachRow() {
+  static const auto rows = [] {
+    std::array<const CMnemonicRows*, INSTRUCTION_COUNT> built{};
+    for (size_t row = 0; row < END_ROW; ++row) {
+      built[row] = RowsOf(INSTRUCTION_TABLE[row].m_strMnemonic);
     }
-    return built;  // the end row has no mnemonic to find
+    return built;  // the end row has no mnemonic
   }();
   return rows;
 }
 
-const InstructionEntry& RowOfType(const CMnemonicIndex* known, int32_t type) {
-  if (known == nullptr || type < 0 || type >= EndOfList) {
+const InstructionEntry& RowOfType(const CMnemonicRows* rows, AddressingType type) {
+  const auto index = static_cast<size_t>(type);
+  if (rows == nullptr || index >= TYPE_COUNT) {
     return INSTRUCTION_TABLE[END_ROW];
   }
-  return INSTRUCTION_TABLE[known->m_nRowByType[type]];
+  return INSTRUCTION_TABLE[rows->m_byType[index]];
 }
 
 }  // namespace
 
 const InstructionEntry& FindMnemonic(std::string_view mnemonic) {
-  const CMnemonicIndex* known = FindIndex(mnemonic);
-  return INSTRUCTION_TABLE[known ? known->m_nFirst : END_ROW];
+  const CMnemonicRows* rows = RowsOf(mnemonic);
+  return INSTRUCTION_TABLE[rows != nullptr ? rows->m_nFirst : END_ROW];
 }
 
-const InstructionEntry& FindInstruction(std::string_view mnemonic, int32_t type) {
-  return RowOfType(FindIndex(mnemonic), type);
+const InstructionEntry& FindInstruction(std::string_view mnemonic, AddressingType type) {
+  return RowOfType(RowsOf(mnemonic), type);
 }
 
-const InstructionEntry& FindInstruction(const InstructionEntry& first, int32_t type) {
-  const std::less<const InstructionEntry*> before;
+const InstructionEntry& FindInstruction(const InstructionEntry& first, AddressingType type) {
   const InstructionEntry* table = INSTRUCTION_TABLE.data();
+  const std::less<const InstructionEntry*> before;
   if (before(&first, table) || !before(&first, table + INSTRUCTION_COUNT)) {
-    return FindInstruction(first.m_strMnemonic, type);  // a row from elsewhere
+    return FindInstruction(first.m_strMnemonic, type);  // a row copied out of the table
   }
-  return RowOfType(IndexOfEachRow()[&first - table], type);
+  return RowOfType(RowsOfEachRow()[static_cast<size_t>(&first - table)], type);
 }
 
-std::string_view AddressingTypeName(int32_t type) {
+std::string_view AddressingTypeName(AddressingType type) {
   static constexpr std::string_view NAMES[] = {"Unknown", "Implied", "Immediate", "DirectPage",
                                                "Indirect"};
-  if (type < 0 || type >= EndOfList) {
-    return {};
-  }
-  return NAMES[type];
+  const auto index = static_cast<size_t>(type);
+  return index < TYPE_COUNT ? NAMES[index] : std::string_view();
 }
+
+}  // namespace epromasm

@@ -2,25 +2,39 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-enum AddressingType : int32_t {
+namespace epromasm {
+
+enum class AddressingType : int32_t {
   Unknown = 0,
   Implied = 1,
   Immediate = 2,
   DirectPage = 3,
   Indirect = 4,
-  EndOfList = 5,
+  EndOfList = 5,  // marks the end row; no instruction has it
+};
+
+// How a row turns its operand value into code bytes.
+enum class CodeForm : uint8_t {
+  None,      // the end row
+  Single,    // the opcode alone
+  Nibble,    // the opcode plus the value, in one byte
+  BytePair,  // the nibble for 1 to 15, else the opcode and the value's byte
+  Address,   // a 12-bit address: lowest digit in the opcode, then middle and top digits
+  Page,      // the page (bits 8 to 11) of a value above 255; 0x10 for a value not above 0
 };
 
 struct InstructionEntry {
   uint8_t m_byOpcode;  // the instruction byte, or the base a 4-bit operand is added to
   std::string_view m_strMnemonic;
-  AddressingType m_nType;
+  AddressingType m_eType;
+  CodeForm m_eForm;
 };
 
-inline constexpr int INSTRUCTION_COUNT = 65;  // 64 instructions and the end row
+inline constexpr size_t INSTRUCTION_COUNT = 65;  // 64 instructions and the end row
 
 // Searched first match first, so the order of rows matters.
 extern const std::array<InstructionEntry, INSTRUCTION_COUNT> INSTRUCTION_TABLE;
@@ -28,9 +42,11 @@ extern const std::array<InstructionEntry, INSTRUCTION_COUNT> INSTRUCTION_TABLE;
 // First row with that mnemonic; the end row when there is none.
 const InstructionEntry& FindMnemonic(std::string_view mnemonic);
 // First row with that mnemonic and type; the end row when there is none.
-const InstructionEntry& FindInstruction(std::string_view mnemonic, int32_t type);
+const InstructionEntry& FindInstruction(std::string_view mnemonic, AddressingType type);
 // The same for the mnemonic of `first`, a row FindMnemonic gave, without a
 // second search for the mnemonic.
-const InstructionEntry& FindInstruction(const InstructionEntry& first, int32_t type);
-// Name of an addressing type for messages; empty for EndOfList and unknown numbers.
-std::string_view AddressingTypeName(int32_t type);
+const InstructionEntry& FindInstruction(const InstructionEntry& first, AddressingType type);
+// Name of an addressing type for messages; empty for EndOfList.
+std::string_view AddressingTypeName(AddressingType type);
+
+}  // namespace epromasm

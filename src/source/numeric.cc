@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace epromasm {
+
 namespace {
 
 // Digit value in the order the digit table lists them; -1 for anything else.
@@ -24,8 +26,8 @@ bool IsWhiteSpace(char c) {
 
 }  // namespace
 
-int32_t HexToInt(std::string_view text, int32_t& leadingZero) {
-  leadingZero = (!text.empty() && text.front() == '0') ? 1 : 0;
+int32_t HexToInt(std::string_view text, bool& leadingZero) {
+  leadingZero = !text.empty() && text.front() == '0';
   // Unsigned arithmetic wraps: digits beyond the eighth from the right add
   // multiples of 2^32, which is exactly what the 32-bit result drops.
   uint32_t value = 0;
@@ -64,3 +66,5 @@ int32_t DecimalToInt(std::string_view text) {
   }
   return magnitude >= LIMIT ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(magnitude);
 }
+
+}  // namespace epromasm

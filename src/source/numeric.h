@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <string_view>
 
+namespace epromasm {
+
 // Value of a string of hexadecimal digits modulo 2^32, read as signed; 0 when
-// any character is not a digit. `leadingZero` is always written: 1 when the
-// text starts with '0'.
-int32_t HexToInt(std::string_view text, int32_t& leadingZero);
+// any character is not a digit. `leadingZero` is always written: true when
+// the text starts with '0'.
+int32_t HexToInt(std::string_view text, bool& leadingZero);
 
 // Leading white space, an optional sign, then decimal digits up to the first
 // other character; 0 without digits. Saturates at the 32-bit signed limits.
 int32_t DecimalToInt(std::string_view text);
+
+}  // namespace epromasm

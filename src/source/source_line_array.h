@@ -1,26 +1,43 @@
 // The run's ordered list of source line records.
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include <cstddef>
+#include <deque>
+#include <memory_resource>
 
 #include "source/source_line.h"
 
+namespace epromasm {
+
+// A deque: the list grows without moving its records, so a large program
+// never needs twice its memory while it grows. The texts of the records made
+// for it are kept together in memory of its own, which is given back at once
+// when the list goes: a program has a line allocation for each source line.
 class CSourceLineArray {
  public:
+  CSourceLineArray() = default;
+  CSourceLineArray(const CSourceLineArray&) = delete;
+  CSourceLineArray& operator=(const CSourceLineArray&) = delete;
+
+  // Where records made to be stored here keep their texts.
+  std::pmr::memory_resource* GetTextMemory() { return &m_textMemory; }
+
   // Appends the record at the end and returns its index.
-  int32_t Add(const CSourceLine& line) { return Add(CSourceLine(line)); }
-  int32_t Add(CSourceLine&& line);
-  int32_t GetSize() const { return m_nSize; }
-  int32_t GetUpperBound() const { return m_nSize - 1; }
-  CSourceLine& ElementAt(int32_t i) { return m_chunks[i / CHUNK_SIZE][i % CHUNK_SIZE]; }
-  const CSourceLine& ElementAt(int32_t i) const { return m_chunks[i / CHUNK_SIZE][i % CHUNK_SIZE]; }
+  size_t Add(const CSourceLine& line) { return Add(CSourceLine(line)); }
+  size_t Add(CSourceLine&& line) {
+    m_lines.push_back(std::move(line));
+    return m_lines.size() - 1;
+  }
+  size_t GetSize() const { return m_lines.size(); }
+  CSourceLine& ElementAt(size_t i) { return m_lines[i]; }
+  const CSourceLine& ElementAt(size_t i) const { return m_lines[i]; }
+
+  auto begin() const { return m_lines.begin(); }
+  auto end() const { return m_lines.end(); }
 
  private:
-  // Records live in chunks of fixed capacity: the list grows without moving
-  // them, so a large program never needs twice its memory while it grows.
-  static constexpr int32_t CHUNK_SIZE = 4096;
-
-  std::vector<std::vector<CSourceLine>> m_chunks;
-  int32_t m_nSize = 0;
+  std::pmr::monotonic_buffer_resource m_textMemory;  // outlives the records below
+  std::deque<CSourceLine> m_lines;
 };
+
+}  // namespace epromasm

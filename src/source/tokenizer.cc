@@ -1,9 +1,8 @@
-// The parsing constructor: splits a line into label, mnemonic, argument and
-// comment, defines the label, then has the line encoded.
-#include <string>
+#include "source/tokenizer.h"
 
-#include "source/source_line.h"
-#include "symbols/label_table.h"
+#include "common/messages.h"
+
+namespace epromasm {
 
 namespace {
 
@@ -15,29 +14,38 @@ bool IsWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-}  // namespace
-
-CSourceLine::CSourceLine(std::string_view text, CLabelTable& labels, int32_t lineIndex,
-                         int32_t address, int32_t origin)
-    : m_strText(text.substr(0, TEXT_CAPACITY)), m_nAddress(address), m_nOrigin(origin) {
-  Scan(labels, address, origin);
-  Assemble(labels, lineIndex, address);
+CTextSpan SpanOf(std::string_view text, std::string_view piece) {
+  return CTextSpan{static_cast<uint8_t>(piece.data() - text.data()),
+                   static_cast<uint8_t>(piece.size())};
 }
 
-void CSourceLine::Scan(CLabelTable& labels, int32_t address, int32_t origin) {
-  m_nStatus = LINE_OK;
-  m_nState = PARSE_LABEL;
+// A token with a trailing colon is a label out of place: an error, and not
+// kept, so the next token is read as if this one had been accepted.
+void TakeToken(CLineFields& fields, std::string_view text, std::string_view token, bool hasColon,
+               std::string_view place, CTextSpan& field) {
+  if (hasColon) {
+    fields.m_strError = TrailingColonMessage(place, token);
+    fields.m_eStatus = LineStatus::LINE_ERROR;
+  } else {
+    field = SpanOf(text, token);
+  }
+}
 
-  const std::string_view text = m_strText.View();
+}  // namespace
+
+CLineFields TokenizeLine(std::string_view text) {
+  text = text.substr(0, LINE_CAPACITY);
+  CLineFields fields;
   size_t start = 0;
   while (start < text.size() && IsWhiteSpace(text[start])) {
     ++start;
   }
   const std::string_view line = text.substr(start);
-  m_strLine = SpanOf(line);
+  fields.m_spanLine = SpanOf(text, line);
 
+  ParseState& state = fields.m_eState;
   size_t p = 0;
-  while (p < line.size() && m_nState != PARSE_DONE) {
+  while (p < line.size() && state != ParseState::PARSE_DONE) {
     if (IsSeparator(line[p])) {
       ++p;
       continue;
@@ -45,7 +53,7 @@ void CSourceLine::Scan(CLabelTable& labels, int32_t address, int32_t origin) {
     std::string_view token;
     bool hasColon = false;
     if (line[p] == ';') {
-      m_nState = PARSE_COMMENT;
+      state = ParseState::PARSE_COMMENT;
     } else {
       size_t end = p;
       while (end < line.size() && !IsSeparator(line[end])) {
@@ -54,62 +62,34 @@ void CSourceLine::Scan(CLabelTable& labels, int32_t address, int32_t origin) {
       token = line.substr(p, end - p);
       p = end;
       hasColon = token.back() == ':';
-      if (!hasColon && m_nState == PARSE_LABEL) {
-        m_nState = PARSE_MNEMONIC;
+      if (!hasColon && state == ParseState::PARSE_LABEL) {
+        state = ParseState::PARSE_MNEMONIC;
       }
     }
 
-    switch (m_nState) {
-      case PARSE_LABEL:
-        m_strLabel = SpanOf(token.substr(0, token.size() - 1));
-        DefineLabel(labels, address, origin);
-        m_nState = PARSE_MNEMONIC;
+    switch (state) {
+      case ParseState::PARSE_LABEL:
+        fields.m_bHasLabel = true;
+        fields.m_spanLabel = SpanOf(text, token.substr(0, token.size() - 1));
+        state = ParseState::PARSE_MNEMONIC;
         break;
-      case PARSE_MNEMONIC:
-        TakeToken(token, hasColon, "Mnemonic", m_strMnemonic);
-        m_nState = PARSE_ARGUMENT;
+      case ParseState::PARSE_MNEMONIC:
+        TakeToken(fields, text, token, hasColon, "Mnemonic", fields.m_spanMnemonic);
+        state = ParseState::PARSE_ARGUMENT;
         break;
-      case PARSE_ARGUMENT:
-        TakeToken(token, hasColon, "Argument", m_strArgument);
-        m_nState = PARSE_COMMENT;
+      case ParseState::PARSE_ARGUMENT:
+        TakeToken(fields, text, token, hasColon, "Argument", fields.m_spanArgument);
+        state = ParseState::PARSE_COMMENT;
         break;
-      case PARSE_COMMENT:
-        m_strComment = SpanOf(line.substr(p));
-        m_nState = PARSE_DONE;
+      case ParseState::PARSE_COMMENT:
+        fields.m_spanComment = SpanOf(text, line.substr(p));
+        state = ParseState::PARSE_DONE;
         break;
-      default:
+      case ParseState::PARSE_DONE:
         break;
     }
   }
+  return fields;
 }
 
-// A token with a trailing colon is a label out of place: an error, and not
-// stored, so the next token is read as if this one had been accepted.
-void CSourceLine::TakeToken(std::string_view token, bool hasColon, std::string_view place,
-                            CTextSpan& field) {
-  if (hasColon) {
-    SetError("CSourceLine::CSourceLine: **SyntaxError: Expected " + std::string(place) + ": " +
-                 std::string(token) + " contains a trailing colon.",
-             LINE_ERROR);
-  } else {
-    field = SpanOf(token);
-  }
-}
-
-void CSourceLine::DefineLabel(CLabelTable& labels, int32_t address, int32_t origin) {
-  const int32_t value = origin != -1 ? origin : address;
-  const std::string_view name = GetLabel();
-  const int32_t index = labels.FindLabel(name);
-  if (index == -1) {
-    labels.AddLabel(name, value);
-    return;
-  }
-  // A name known only from earlier uses is being defined for the first time;
-  // a name defined before would silently move, so say so.
-  if (labels.ElementAt(index).IsDefined()) {
-    SetError("CSourceLine::CSourceLine: **Warning: Label " + std::string(name) +
-                 " is defined more than once; this definition replaces its address.",
-             LINE_OK);
-  }
-  labels.SetLabelAddressAt(index, value);
-}
+}  // namespace epromasm

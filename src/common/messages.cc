@@ -1,0 +1,73 @@
+#include "common/messages.h"
+
+#include <charconv>
+
+namespace epromasm {
+
+std::string FormatValue(int32_t value) {
+  // The magnitude in unsigned arithmetic, so that the most negative value has one too.
+  uint32_t magnitude = static_cast<uint32_t>(value);
+  std::string text = "$";
+  if (value < 0) {
+    magnitude = 0u - magnitude;
+    text = "-$";
+  }
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, magnitude, 16).ptr;
+  for (const char* c = digits; c != end; ++c) {
+    text += (*c >= 'a' && *c <= 'f') ? static_cast<char>(*c - 'a' + 'A') : *c;
+  }
+  return text;
+}
+
+std::string TrailingColonMessage(std::string_view place, std::string_view token) {
+  return "CSourceLine::CSourceLine: **SyntaxError: Expected " + std::string(place) + ": " +
+         std::string(token) + " contains a trailing colon.";
+}
+
+std::string DefinedTwiceMessage(std::string_view name) {
+  return "CSourceLine::CSourceLine: **Warning: Label " + std::string(name) +
+         " is defined more than once; this definition replaces its address.";
+}
+
+std::string UnknownMnemonicMessage(std::string_view mnemonic) {
+  return "***Syntax Error: Unknown Mnemonic: " + std::string(mnemonic);
+}
+
+std::string WrongTypeMessage(std::string_view mnemonic, std::string_view found,
+                             std::string_view expected) {
+  return "***Syntax Error: Mnemonic: " + std::string(mnemonic) +
+         ", has wrong addressing type: " + std::string(found) +
+         ". It should be of type: " + std::string(expected) + ".";
+}
+
+std::string LdaTooSmallMessage(int32_t value) {
+  return "***Argument Error: The Immediate extended argument," + FormatValue(value) +
+         " is too small!";
+}
+
+std::string LdaLowByteMessage(int32_t value) {
+  return "***Warning: The Immediate extended argument," + FormatValue(value) +
+         "does not end in 00.  The lower byte is ignored.";
+}
+
+std::string DirectPageWideMessage(int32_t value) {
+  return "***Warning: The DirectPage argument," + FormatValue(value) +
+         " does not fit in 4 bits; it changes the opcode.";
+}
+
+std::string UndefinedLabelMessage(std::string_view name) {
+  return "***Argument Error: Undefined label: " + std::string(name);
+}
+
+std::string SizeErrorMessage(int32_t value, int32_t size) {
+  return " *** Error: New EPROM size: " + std::to_string(value) +
+         ", is not supported.  Using default size of " + std::to_string(size) + " bytes.";
+}
+
+std::string AddressExceedsMessage(int32_t size) {
+  return " *** Assemble Error: Address Exceeds designated EPROM size of " +
+         std::to_string(size / 4) + ".";
+}
+
+}  // namespace epromasm

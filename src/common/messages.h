@@ -1,0 +1,46 @@
+// Every message text the assembler writes about a program, in one place, so
+// that the stages and their tests speak the same words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace epromasm {
+
+// How messages show an operand value: "$1F", or "-$1" for -1.
+std::string FormatValue(int32_t value);
+
+// ---- Tokenizer.
+std::string TrailingColonMessage(std::string_view place, std::string_view token);
+std::string DefinedTwiceMessage(std::string_view name);
+
+// ---- Encoder.
+std::string UnknownMnemonicMessage(std::string_view mnemonic);
+std::string WrongTypeMessage(std::string_view mnemonic, std::string_view found,
+                             std::string_view expected);
+inline constexpr std::string_view GREATER_THAN_255_MESSAGE =
+    "***Syntax Error: Immediate Argument greater than 255.";
+inline constexpr std::string_view GREATER_THAN_FFF_MESSAGE =
+    "***Syntax Error: Immediate Argument too large. It is greater than 0xfff (4096).";
+inline constexpr std::string_view LDA_TOO_LARGE_MESSAGE =
+    "***Argument Error: The Immediate extended argument is too large!";
+inline constexpr std::string_view LDP_REFUSED_MESSAGE =
+    "***Argument Error: The instruction doesn't support either arguments greater than 16 or "
+    "leading zeros.";
+std::string LdaTooSmallMessage(int32_t value);
+std::string LdaLowByteMessage(int32_t value);
+std::string DirectPageWideMessage(int32_t value);
+std::string UndefinedLabelMessage(std::string_view name);
+
+// ---- Driver: directives, placement and the listing's fixed lines.
+inline constexpr std::string_view LISTING_HEADER = " *** Start Of Assembly Listing ***\n";
+inline constexpr std::string_view LISTING_TRAILER = "\n *** End Of Assembly Listing ***\n";
+inline constexpr std::string_view ORIGIN_ERROR_MESSAGE =
+    " *** Error: The address -1 cannot be set.  The address is not changed.";
+inline constexpr std::string_view ADDRESS_BELOW_ZERO_MESSAGE =
+    " *** Assemble Error: Address below 0 is outside the EPROM.";
+std::string SizeErrorMessage(int32_t value, int32_t size);
+std::string AddressExceedsMessage(int32_t size);
+
+}  // namespace epromasm

@@ -1,0 +1,49 @@
+// The line tokenizer: splits one source line into label, mnemonic, argument
+// and comment, and nothing else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "source/line_status.h"
+
+namespace epromasm {
+
+// Where the scan of a line stood; the value 4 is not used.
+enum class ParseState : int32_t {
+  PARSE_LABEL = 0,     // the next token may be a label or the mnemonic
+  PARSE_MNEMONIC = 1,  // the next token is the mnemonic
+  PARSE_ARGUMENT = 2,  // the next token is the argument
+  PARSE_COMMENT = 3,   // the comment starts here
+  PARSE_DONE = 5,      // nothing more is read
+};
+
+// A piece of a line's text. A line holds at most 255 characters, so offsets
+// fit in a byte, and a record that keeps spans stays valid when copied.
+struct CTextSpan {
+  uint8_t m_nStart = 0;
+  uint8_t m_nLength = 0;
+
+  std::string_view Of(std::string_view text) const { return text.substr(m_nStart, m_nLength); }
+};
+
+// The fields of one line, as pieces of the text that was split.
+struct CLineFields {
+  CTextSpan m_spanLine;  // the text without its leading white space
+  bool m_bHasLabel = false;
+  CTextSpan m_spanLabel;  // the label's name, without its colon
+  CTextSpan m_spanMnemonic;
+  CTextSpan m_spanArgument;
+  CTextSpan m_spanComment;
+  ParseState m_eState = ParseState::PARSE_LABEL;  // where the scan ended
+  LineStatus m_eStatus = LineStatus::LINE_OK;     // LINE_ERROR for a misplaced token
+  std::string m_strError;                         // the message of the last misplaced token
+};
+
+inline constexpr size_t LINE_CAPACITY = 255;
+
+// Splits a line of at most LINE_CAPACITY characters.
+CLineFields TokenizeLine(std::string_view text);
+
+}  // namespace epromasm

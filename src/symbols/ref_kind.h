@@ -1,0 +1,14 @@
+// How an instruction used a label; the label report names each kind.
+#pragma once
+
+#include <cstdint>
+
+namespace epromasm {
+
+enum class RefKind : int32_t {
+  REF_IMMEDIATE = 0,
+  REF_DIRECTPAGE = 1,
+  REF_LDJ = 2,
+};
+
+}  // namespace epromasm
