@@ -3,12 +3,12 @@
 # 10k, 100k and 1M lines, times each against the floor program in the same run and prints a
 # Markdown table with the three goals. Exits non-zero when a goal fails or a run is not clean.
 #
-# Usage: bench/run.sh            (RUNS=n sets the runs per measurement, best time wins; 3)
+# Usage: bench/run.sh            (RUNS=n sets the runs per measurement, best time wins; 9)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD="$ROOT/build/bench"
-RUNS=${RUNS:-3}
+RUNS=${RUNS:-9}
 SIZES=(10000 100000 1000000)
 
 mkdir -p "$BUILD"

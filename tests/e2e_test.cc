@@ -233,7 +233,9 @@ TEST(EndToEndImage, BytesLandInTheirFileAndOffset) {
   }
 }
 
-// ---- Runs that end early: exit status 2, the console names the file, no diagnostics.
+// ---- Runs that end early: exit status 2, the console names the file and the reason, no
+// diagnostics; what the listing and the images hold by then. (Status, console and files of
+// every early end are in command_line_test.cc.)
 
 // The first `nLines` lines of a text, line ends included.
 std::string FirstLines(const std::string& text, size_t nLines) {
@@ -275,7 +277,7 @@ TEST_F(CEndToEndFailure, ImageFileNameIsADirectory) {
   auto run = test::Run({m_strSource});
 
   EXPECT_EQ(run.m_nExit, 2);
-  EXPECT_EQ(run.m_strOut, "Couldn't open output file: " + m_strSource + ".u7\n");
+  EXPECT_EQ(run.m_strOut, "Couldn't open output file: " + m_strSource + ".u7: Is a directory\n");
   EXPECT_EQ(run.m_strErr, "");
   EXPECT_EQ(SizeOf(m_strSource + ".t7"), 0u);
   EXPECT_EQ(SizeOf(m_strSource + ".p7"), 0u);
@@ -292,23 +294,13 @@ TEST_F(CEndToEndFailure, ImageWriteFails) {
   auto run = test::Run({m_strSource});
 
   EXPECT_EQ(run.m_nExit, 2);
-  EXPECT_EQ(run.m_strOut, "Couldn't write to file: " + m_strSource + ".p7\n");
+  EXPECT_EQ(run.m_strOut,
+            "Couldn't write to file: " + m_strSource + ".p7: No space left on device\n");
   EXPECT_EQ(run.m_strErr, "");
   EXPECT_TRUE(test::FileExists(m_strSource + ".t7"));
   EXPECT_LE(SizeOf(m_strSource + ".t7"), 2048u);
   // The rows are there; the label report and the trailer are not.
   EXPECT_TRUE(SameText(FirstLines(m_strSmallListing, 6), test::ReadFile(m_strSource + ".out")));
-}
-
-TEST_F(CEndToEndFailure, ListingNameIsADirectory) {
-  test::WriteFile(m_strSource, m_strSmall);
-  std::filesystem::create_directory(m_strSource + ".out");
-  auto run = test::Run({m_strSource});
-
-  EXPECT_EQ(run.m_nExit, 2);
-  EXPECT_EQ(run.m_strOut, "Couldn't open output List file: " + m_strSource + ".out\n");
-  EXPECT_EQ(run.m_strErr, "");
-  EXPECT_FALSE(test::FileExists(m_strSource + ".t7"));
 }
 
 TEST_F(CEndToEndFailure, DirectiveOnlySourceIsEmpty) {
@@ -347,7 +339,8 @@ TEST_F(CEndToEndFailure, ListingUnwritable) {
     auto run = test::Run({strSource});
 
     EXPECT_EQ(run.m_nExit, 2);
-    EXPECT_EQ(run.m_strOut, "Couldn't write to file: " + strSource + ".out\n");
+    EXPECT_EQ(run.m_strOut,
+              "Couldn't write to file: " + strSource + ".out: No space left on device\n");
     EXPECT_EQ(run.m_strErr, "");
     for (const char* suffix : {".t7", ".p7", ".u7", ".r7"})
       EXPECT_EQ(SizeOf(strSource + suffix), 2048u) << suffix;

@@ -1,10 +1,8 @@
-// Whole runs that exercise the command line and the first pass: the early ends, the
-// .ORG and .SIZE directives with their echoes, and the addresses, origins and line
-// indices that the stored lines receive.
+// Whole runs that exercise the first pass: the .ORG and .SIZE directives with their
+// echoes, and the addresses, origins and line indices that the stored lines receive.
+// The command line and its early ends are in tests/command_line_test.cc.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -24,81 +22,10 @@ std::string ReportHead(int labels) {
          "----------------------------------------------\n";
 }
 
-std::set<std::string> FileNamesIn(const test::CTempDir& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 void ExpectNoImages(const std::string& source) {
   for (const auto& suffix : IMAGE_SUFFIXES) {
     EXPECT_FALSE(test::FileExists(source + suffix)) << suffix;
   }
-}
-
-// ---------------------------------------------------------------------------
-// Command line and files
-
-TEST(CommandLineTest, WrongArgumentCountPrintsUsageAndCreatesNothing) {
-  test::CTempDir dir;
-  const std::string first = dir.File("a.asm");
-  const std::string second = dir.File("b.asm");
-  test::WriteFile(first, "nop\n");
-  test::WriteFile(second, "nop\n");
-
-  const std::vector<std::vector<std::string>> argumentLists = {
-      {}, {first, second}, {first, second, first}};
-  for (const auto& arguments : argumentLists) {
-    SCOPED_TRACE(arguments.size());
-    test::CRunResult result = test::Run(arguments);
-    EXPECT_EQ(result.m_nExit, 2);
-    EXPECT_EQ(result.m_strErr, "Usage: epromasm <input filename>\n");
-    EXPECT_EQ(result.m_strOut, "");
-    EXPECT_EQ(FileNamesIn(dir), (std::set<std::string>{"a.asm", "b.asm"}));
-  }
-}
-
-TEST(CommandLineTest, MissingSourceLeavesListingWithHeaderOnly) {
-  test::CTempDir dir;
-  const std::string source = dir.File("missing.asm");
-  // A listing left from an earlier run must be emptied, not appended to.
-  test::WriteFile(source + ".out", "stale listing\n");
-
-  test::CRunResult result = test::Run({source});
-  EXPECT_EQ(result.m_nExit, 2);
-  EXPECT_EQ(result.m_strErr, "Couldn't open " + source + " for input\n");
-  EXPECT_EQ(result.m_strOut, "");
-  EXPECT_EQ(test::ReadFile(source + ".out"), LISTING_HEADER);
-  EXPECT_FALSE(test::FileExists(source));
-  ExpectNoImages(source);
-}
-
-TEST(CommandLineTest, DirectoryAsSourceIsReportedLikeMissingSource) {
-  test::CTempDir dir;
-  const std::string source = dir.File("folder.asm");
-  std::filesystem::create_directory(source);
-
-  test::CRunResult result = test::Run({source});
-  EXPECT_EQ(result.m_nExit, 2);
-  EXPECT_EQ(result.m_strErr, "Couldn't open " + source + " for input\n");
-  EXPECT_EQ(result.m_strOut, "");
-  EXPECT_EQ(test::ReadFile(source + ".out"), LISTING_HEADER);
-  ExpectNoImages(source);
-}
-
-TEST(CommandLineTest, ListingThatCannotBeCreatedEndsTheRun) {
-  test::CTempDir dir;
-  const std::string source = dir.File("prog.asm");
-  test::WriteFile(source, "nop\n");
-  std::filesystem::create_directory(source + ".out");
-
-  test::CRunResult result = test::Run({source});
-  EXPECT_EQ(result.m_nExit, 2);
-  EXPECT_EQ(result.m_strOut, "Couldn't open output List file: " + source + ".out\n");
-  EXPECT_EQ(result.m_strErr, "");
-  ExpectNoImages(source);
 }
 
 // ---------------------------------------------------------------------------
