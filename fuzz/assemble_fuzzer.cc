@@ -162,11 +162,16 @@ void CheckListingLines(std::string_view source, std::string_view listing, bool c
     if (next() != line) {
       Fail("directive not echoed at listing line " + std::to_string(at));
     }
-    const std::string_view message = next();
+    std::string_view message = next();
+    if (StartsWith(message, " *** Warning: The text before .")) {
+      message = next();  // text before the directive's name, then what it did
+    }
     if (!StartsWith(message, " *** Set the address to ") &&
         !StartsWith(message, " *** Set for EPROM size to ") &&
         !StartsWith(message, " *** Error: New EPROM size: ") &&
-        !StartsWith(message, " *** Error: The address -1 cannot be set.")) {
+        !StartsWith(message, " *** Error: The address -1 cannot be set.") &&
+        !StartsWith(message, " *** Error: The .ORG ") &&
+        !StartsWith(message, " *** Error: The .SIZE ")) {
       Fail("no directive message at listing line " + std::to_string(at));
     }
   }
@@ -190,7 +195,8 @@ void CheckListingLines(std::string_view source, std::string_view listing, bool c
       Fail("no row at listing line " + std::to_string(at));
     }
     std::string_view rest = row.substr(digits + 2);
-    while (StartsWith(rest, " *** Assemble Error: ")) {
+    while (StartsWith(rest, " *** Assemble Error: ") ||
+           StartsWith(rest, " *** Assemble Warning: ")) {
       rest = next();
     }
     if (rest.size() < 6 || rest.substr(6) != text) {
