@@ -2,8 +2,10 @@
 // benchmark.
 //
 // Shape of the program:
-// - every 512th line (starting with the first) is an .ORG directive, so every line is placed
-//   inside the 8192-byte EPROM even though the code bytes of a long source would not fit;
+// - every 512th line (starting with the first) is an .ORG directive that starts a segment;
+//   segments lie one after the other in the 8192-byte EPROM, no byte placed twice, as long as
+//   they fit; the segments after those are the same lines commented out, since a program for
+//   these chips cannot hold more code than they do (a long source is long in comments);
 // - every 8th line (the second of each block of eight) defines a unique label Lnnnnnn;
 // - two lines per block use a label with ldj, a quarter of them a label defined further down
 //   (forward), the rest one already defined (backward);
@@ -12,6 +14,7 @@
 //   warning.
 //
 // Usage: gen_source LINES OUTPUT
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -32,9 +35,9 @@ constexpr int32_t GEN_EPROM_SIZE = 8192;
 constexpr int32_t GEN_LDJ_LIMIT = 4096;  // ldj reaches 12-bit addresses only
 constexpr int64_t GEN_SEARCH_LIMIT = 256;
 
-// Segment origins: lower and upper half of the EPROM alike. The largest segment holds 511
-// lines of at most two bytes, so even the highest origin stays below the EPROM size.
-constexpr int32_t GEN_ORIGINS[] = {0x0100, 0x1000, 0x0800, 0x1800, 0x0400, 0x0C00};
+// The first segment's origin; a segment holds 511 lines of at most two bytes.
+constexpr int32_t GEN_FIRST_ORIGIN = 0x0100;
+constexpr int32_t GEN_SEGMENT_MAX_BYTES = 2 * (GEN_ORG_EVERY - 1);
 
 struct CInstruction {
   const char* m_szText;  // mnemonic, a tab, the argument
@@ -107,7 +110,7 @@ constexpr CInstruction GEN_INSTRUCTIONS[] = {
     {"ldj\t#$ABC", 2},
     {"ldj\t#4095", 2},
     {"ldj\t#5", 2},
-    {"ldj\t#0", 1},
+    {"ldj\t#$00", 2},
 };
 constexpr int64_t GEN_INSTRUCTION_COUNT = sizeof(GEN_INSTRUCTIONS) / sizeof(GEN_INSTRUCTIONS[0]);
 
@@ -144,12 +147,7 @@ const CInstruction& InstructionOf(int64_t nLine) {
   return GEN_INSTRUCTIONS[Mix(static_cast<uint64_t>(nLine)) % GEN_INSTRUCTION_COUNT];
 }
 
-int32_t OriginOf(int64_t nLine) {
-  int64_t nSegment = nLine / GEN_ORG_EVERY;
-  return GEN_ORIGINS[nSegment % (sizeof(GEN_ORIGINS) / sizeof(GEN_ORIGINS[0]))];
-}
-
-// Code bytes of a non-directive line; every label use is an ldj in the two-byte form.
+// Code bytes of a line of a code segment; every label use is an ldj in the two-byte form.
 int32_t LengthOf(int64_t nLine) {
   if (IsUseLine(nLine)) {
     return 2;
@@ -161,7 +159,13 @@ struct CPlan {
   int64_t m_nLines = 0;
   int64_t m_nBlocks = 0;                // blocks that hold their label line
   std::vector<int32_t> m_vecLabelAddr;  // address of each block's label
+  std::vector<int32_t> m_vecOrigins;    // origin of each segment
+  int64_t m_nCodeSegments = 0;          // the segments before it hold code; the rest comments
 };
+
+bool IsCodeLine(const CPlan& plan, int64_t nLine) {
+  return nLine / GEN_ORG_EVERY < plan.m_nCodeSegments;
+}
 
 // First pass: lays the program out exactly as the assembler will, so that every label's
 // address is known before any use of it is written.
@@ -171,15 +175,36 @@ CPlan Plan(int64_t nLines) {
   plan.m_nBlocks = nLines > GEN_LABEL_SLOT ? (nLines - GEN_LABEL_SLOT - 1) / GEN_BLOCK + 1 : 0;
   plan.m_vecLabelAddr.assign(static_cast<size_t>(plan.m_nBlocks), 0);
   int32_t nAddress = 0;
+  bool bCode = true;
+  // Code segments take turns between the lower half, which ldj reaches, and the upper half,
+  // each starting where the last one of its half ended.
+  int32_t nEnd[2] = {GEN_FIRST_ORIGIN, GEN_EPROM_SIZE / 2};
+  const int32_t nLimit[2] = {GEN_EPROM_SIZE / 2, GEN_EPROM_SIZE};
   for (int64_t nLine = 0; nLine < nLines; ++nLine) {
     if (IsOrgLine(nLine)) {
-      nAddress = OriginOf(nLine);
+      if (nLine > 0 && bCode) {
+        nEnd[(nLine / GEN_ORG_EVERY - 1) % 2] = nAddress;
+      }
+      // Once a segment might not fit its half, the rest are comments, placed at the first
+      // origin (they place no byte).
+      const int64_t nHalf = (nLine / GEN_ORG_EVERY) % 2;
+      int32_t nOrigin = nEnd[nHalf];
+      bCode = bCode && nOrigin + GEN_SEGMENT_MAX_BYTES <= nLimit[nHalf];
+      if (bCode) {
+        ++plan.m_nCodeSegments;
+      } else {
+        nOrigin = GEN_FIRST_ORIGIN;
+      }
+      plan.m_vecOrigins.push_back(nOrigin);
+      nAddress = nOrigin;
       continue;
     }
     if (nLine % GEN_BLOCK == GEN_LABEL_SLOT) {
       plan.m_vecLabelAddr[static_cast<size_t>(nLine / GEN_BLOCK)] = nAddress;
     }
-    nAddress += LengthOf(nLine);
+    if (bCode) {
+      nAddress += LengthOf(nLine);
+    }
     if (nAddress > GEN_EPROM_SIZE) {
       std::fprintf(stderr, "gen_source: line %" PRId64 " leaves the EPROM\n", nLine + 1);
       std::exit(1);
@@ -246,7 +271,7 @@ bool Write(const CPlan& plan, std::FILE* pFile, CStats& stats) {
     if (IsOrgLine(nLine)) {
       // Hexadecimal and decimal values alike; nothing may follow the value.
       char szOrg[32];
-      int32_t nOrigin = OriginOf(nLine);
+      int32_t nOrigin = plan.m_vecOrigins[static_cast<size_t>(nLine / GEN_ORG_EVERY)];
       if ((nLine / GEN_ORG_EVERY) % 2 == 0) {
         std::snprintf(szOrg, sizeof(szOrg), "\t.ORG $%04X\n", static_cast<unsigned>(nOrigin));
       } else {
@@ -258,13 +283,13 @@ bool Write(const CPlan& plan, std::FILE* pFile, CStats& stats) {
         AppendLabelName(strBuffer, nBlock);
         strBuffer += ':';
       }
-      strBuffer += '\t';
+      strBuffer += IsCodeLine(plan, nLine) ? "\t" : "\t; ";
       if (IsUseLine(nLine)) {
         int64_t nUse = 2 * nBlock + (nLine % GEN_BLOCK == GEN_USE_SLOT_B ? 1 : 0);
         int64_t nTarget = -1;
         if (nUse % 4 == 1) {
           nTarget = ForwardTarget(plan, nBlock, nHash);
-          if (nTarget >= 0) {
+          if (nTarget >= 0 && IsCodeLine(plan, nLine)) {
             ++stats.m_nForward;
           }
         }
@@ -278,7 +303,7 @@ bool Write(const CPlan& plan, std::FILE* pFile, CStats& stats) {
         // Both spellings of an ldj label operand.
         strBuffer += (nHash >> 20) % 2 == 0 ? "ldj\t" : "ldj\t#";
         AppendLabelName(strBuffer, nTarget);
-        ++stats.m_nUses;
+        stats.m_nUses += IsCodeLine(plan, nLine) ? 1 : 0;
       } else {
         strBuffer += InstructionOf(nLine).m_szText;
       }
@@ -333,9 +358,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(stderr,
-               "%s: %lld lines, %" PRId64 " labels, %" PRId64 " label uses (%" PRId64
-               " forward), %" PRId64 " comments, %" PRId64 " bytes\n",
-               argv[2], nLines, plan.m_nBlocks, stats.m_nUses, stats.m_nForward, stats.m_nComments,
-               stats.m_nBytes);
+               "%s: %lld lines (%" PRId64 " in segments with code), %" PRId64 " labels, %" PRId64
+               " label uses (%" PRId64 " forward), %" PRId64 " comments, %" PRId64 " bytes\n",
+               argv[2], nLines, std::min<int64_t>(nLines, plan.m_nCodeSegments * GEN_ORG_EVERY),
+               plan.m_nBlocks, stats.m_nUses, stats.m_nForward, stats.m_nComments, stats.m_nBytes);
   return 0;
 }
