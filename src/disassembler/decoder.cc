@@ -1,0 +1,244 @@
+// The choice of a line for each byte and byte pair, made once from what the
+// encoder gives for every row of the instruction table and every operand.
+#include "disassembler/decoder.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "encoder/assemble.h"
+
+namespace epromasm {
+
+namespace {
+
+constexpr size_t WIDEST_ADDRESS = 0xFFF;
+constexpr size_t PAGE_SIZE = 0x100;
+// Below this an immediate operand reads best in decimal.
+constexpr int32_t FIRST_HEX_IMMEDIATE = 16;
+constexpr size_t BYTE_VALUES = 256;
+constexpr size_t NIBBLE_VALUES = 16;
+
+// The operand as a programmer writes it. Three hexadecimal digits with a
+// leading zero ask for the two-byte form of a small value.
+std::string OperandText(const InstructionEntry& entry, int32_t value, bool longForm) {
+  switch (entry.m_eType) {
+    case AddressingType::Indirect:
+      return "[i]";
+    case AddressingType::DirectPage:
+      return "$" + HexText(static_cast<uint32_t>(value), 1);
+    case AddressingType::Immediate:
+      if (longForm) {
+        return "#$" + HexText(static_cast<uint32_t>(value), 3);
+      }
+      if (value < FIRST_HEX_IMMEDIATE) {
+        return "#" + std::to_string(value);
+      }
+      return "#$" + HexText(static_cast<uint32_t>(value), 1);
+    case AddressingType::Unknown:
+    case AddressingType::Implied:
+    case AddressingType::EndOfList:
+      break;
+  }
+  return "";
+}
+
+// One way to write a byte or a pair: a row, its operand and the text for it.
+struct CChoice {
+  bool m_bFound = false;
+  size_t m_nRow = 0;
+  int32_t m_nValue = 0;
+  bool m_bWarned = false;
+  std::string m_strArgument;
+};
+
+// Lower is what a programmer would rather write: no warning; the row whose
+// opcode is the byte itself; the smallest operand; the earlier row.
+auto Rank(const CChoice& choice, uint8_t byte0) {
+  const bool opcodeDiffers = INSTRUCTION_TABLE[choice.m_nRow].m_byOpcode != byte0;
+  return std::make_tuple(choice.m_bWarned, opcodeDiffers, choice.m_nValue, choice.m_nRow);
+}
+
+// The assembler's own reading of the text must give the bytes, and say
+// whether it warns.
+bool Reencodes(const InstructionEntry& entry, std::string_view argument, const CEncoding& code) {
+  const CEncoding again =
+      Assemble(entry.m_strMnemonic, argument, [](std::string_view) { return std::nullopt; });
+  return again.m_eStatus == LineStatus::LINE_OK && again.m_nLength == code.m_nLength &&
+         again.m_byCode == code.m_byCode && again.m_strMessage.empty() == code.m_strMessage.empty();
+}
+
+class CDecodeTable {
+ public:
+  CDecodeTable() : m_pairSlots(BYTE_VALUES * BYTE_VALUES, NO_PAIR) {
+    for (size_t row = 0; INSTRUCTION_TABLE[row].m_eType != AddressingType::EndOfList; ++row) {
+      AddRow(row);
+    }
+    OfferCarries();
+  }
+
+  const CChoice& Single(uint8_t byte) const { return m_singles[byte]; }
+  // Nothing when the two bytes make no instruction.
+  const CChoice* Pair(uint8_t byte0, uint8_t byte1) const {
+    const uint16_t slot = m_pairSlots[PairKey(byte0, byte1)];
+    return slot == NO_PAIR ? nullptr : &m_pairs[slot];
+  }
+  bool StartsPair(uint8_t byte0) const { return m_bStartsPair[byte0]; }
+
+ private:
+  // Every operand value that can give a different line, from the form of
+  // the row: a byte takes 0 to 255, an address 12 bits, and above 255 a
+  // page only its page digit counts. A DirectPage operand beyond its
+  // nibble carries into the opcode; OfferCarries tries those.
+  void AddRow(size_t row) {
+    const InstructionEntry& entry = INSTRUCTION_TABLE[row];
+    switch (entry.m_eForm) {
+      case CodeForm::Single:
+        Offer(row, 0, false);
+        break;
+      case CodeForm::Nibble:
+        OfferValues(
+            row, 0,
+            entry.m_eType == AddressingType::DirectPage ? NIBBLE_VALUES - 1 : BYTE_VALUES - 1, 1);
+        break;
+      case CodeForm::BytePair:
+        OfferValues(row, 0, BYTE_VALUES - 1, 1);
+        break;
+      case CodeForm::Address:
+        OfferValues(row, 0, WIDEST_ADDRESS, 1);
+        break;
+      case CodeForm::Page:
+        OfferValues(row, 0, BYTE_VALUES - 1, 1);
+        OfferValues(row, PAGE_SIZE, WIDEST_ADDRESS, PAGE_SIZE);
+        break;
+      case CodeForm::None:
+        break;
+    }
+  }
+
+  // Smallest carry first, so the first DirectPage line that reaches a byte
+  // still without a line is the best one; done once every byte has a line.
+  void OfferCarries() {
+    for (size_t value = NIBBLE_VALUES; value < BYTE_VALUES && !EveryByteHasALine(); ++value) {
+      for (size_t row = 0; INSTRUCTION_TABLE[row].m_eType != AddressingType::EndOfList; ++row) {
+        if (INSTRUCTION_TABLE[row].m_eType == AddressingType::DirectPage) {
+          Offer(row, static_cast<int32_t>(value), false);
+        }
+      }
+    }
+  }
+
+  bool EveryByteHasALine() const {
+    return std::all_of(m_singles.begin(), m_singles.end(),
+                       [](const CChoice& choice) { return choice.m_bFound; });
+  }
+
+  void OfferValues(size_t row, size_t first, size_t last, size_t step) {
+    const bool immediate = INSTRUCTION_TABLE[row].m_eType == AddressingType::Immediate;
+    for (size_t value = first; value <= last; value += step) {
+      Offer(row, static_cast<int32_t>(value), false);
+      if (immediate) {
+        Offer(row, static_cast<int32_t>(value), true);
+      }
+    }
+  }
+
+  // Keeps the encoding in its slot when it ranks better than what is there
+  // and its text, read back by the encoder, gives the same bytes. One-byte
+  // lines come from the short form, pairs from the long one.
+  void Offer(size_t row, int32_t value, bool longForm) {
+    const InstructionEntry& entry = INSTRUCTION_TABLE[row];
+    const CEncoding code = EmitCode(entry, value, longForm);
+    if (code.m_eStatus != LineStatus::LINE_OK || code.m_nLength != (longForm ? 2u : 1u)) {
+      return;
+    }
+    const uint8_t byte0 = code.m_byCode[0];
+    CChoice& slot = longForm ? PairSlot(byte0, code.m_byCode[1]) : m_singles[byte0];
+    CChoice offered{true, row, value, !code.m_strMessage.empty(), {}};
+    if (slot.m_bFound && !(Rank(offered, byte0) < Rank(slot, byte0))) {
+      return;
+    }
+    offered.m_strArgument = OperandText(entry, value, longForm);
+    if (!Reencodes(entry, offered.m_strArgument, code)) {
+      return;
+    }
+    slot = std::move(offered);
+    m_bStartsPair[byte0] = m_bStartsPair[byte0] || longForm;
+  }
+
+  static size_t PairKey(uint8_t byte0, uint8_t byte1) {
+    return size_t{byte0} * BYTE_VALUES + byte1;
+  }
+
+  // Few pairs make instructions, so their choices are kept apart from the
+  // index of all pairs.
+  CChoice& PairSlot(uint8_t byte0, uint8_t byte1) {
+    uint16_t& slot = m_pairSlots[PairKey(byte0, byte1)];
+    if (slot == NO_PAIR) {
+      slot = static_cast<uint16_t>(m_pairs.size());
+      m_pairs.emplace_back();
+    }
+    return m_pairs[slot];
+  }
+
+  static constexpr uint16_t NO_PAIR = 0xFFFF;
+  std::array<CChoice, BYTE_VALUES> m_singles;
+  std::vector<uint16_t> m_pairSlots;
+  std::vector<CChoice> m_pairs;
+  std::array<bool, BYTE_VALUES> m_bStartsPair = {};
+};
+
+const CDecodeTable& Table() {
+  static const CDecodeTable table;
+  return table;
+}
+
+CDecodedInstruction FromChoice(const CChoice& choice, std::array<uint8_t, 2> code, size_t length) {
+  CDecodedInstruction decoded;
+  decoded.m_nRow = choice.m_nRow;
+  decoded.m_nValue = choice.m_nValue;
+  decoded.m_strArgument = choice.m_strArgument;
+  decoded.m_byCode = code;
+  decoded.m_nLength = length;
+  decoded.m_bNotInstruction = choice.m_bWarned;
+  return decoded;
+}
+
+}  // namespace
+
+std::string HexText(uint32_t value, size_t width) {
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+  const size_t count = static_cast<size_t>(end - digits);
+  std::string text(count < width ? width - count : 0, '0');
+  for (const char* c = digits; c != end; ++c) {
+    text += (*c >= 'a' && *c <= 'f') ? static_cast<char>(*c - 'a' + 'A') : *c;
+  }
+  return text;
+}
+
+CDecodedInstruction DecodeByte(uint8_t byte) {
+  // Every byte has a line: a DirectPage operand reaches any byte through the
+  // carry.
+  return FromChoice(Table().Single(byte), {byte, 0}, 1);
+}
+
+CDecodedInstruction DecodeAt(std::span<const uint8_t> memory, size_t address) {
+  const CDecodeTable& table = Table();
+  const uint8_t byte0 = memory[address];
+  const bool roomForPair = address + 1 < memory.size();
+  if (roomForPair) {
+    const uint8_t byte1 = memory[address + 1];
+    const CChoice* pair = table.Pair(byte0, byte1);
+    if (pair != nullptr && pair->m_bFound) {
+      return FromChoice(*pair, {byte0, byte1}, 2);
+    }
+  }
+  CDecodedInstruction decoded = DecodeByte(byte0);
+  decoded.m_bCut = !roomForPair && table.StartsPair(byte0);
+  return decoded;
+}
+
+}  // namespace epromasm
