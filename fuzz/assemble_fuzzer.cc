@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace epromasm;
+
 const char* const SOURCE_NAME = "in.asm";
 const char* const IMAGE_EXTENSIONS[] = {".t7", ".p7", ".u7", ".r7"};
 const std::string_view LISTING_HEADER = " *** Start Of Assembly Listing ***\n";

@@ -1,6 +1,8 @@
-// Arbitrary lines through the parsing constructor, all sharing one label
-// table as the lines of a run do, then encoded again as the forward-reference
-// pass does. The record must stay within its invariants on every line.
+// Arbitrary lines through the first pass's per-line stages, all sharing one
+// label table as the lines of a run do, then encoded again as the
+// forward-reference pass does. The record must stay within its invariants on
+// every line.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,14 +12,17 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/encode_line.h"
 #include "source/source_line.h"
 #include "symbols/label_table.h"
 
 namespace {
 
-// An input starting with this byte carries a start address and an origin
-// flag in its next five bytes, so that negative and wrapping addresses are
-// reached; no source text starts with it.
+using namespace epromasm;
+
+// An input starting with this byte carries a start address in its next four
+// bytes, so that negative and wrapping addresses are reached; no source text
+// starts with it.
 constexpr uint8_t PLACEMENT_MARK = 0xFF;
 
 [[noreturn]] void Fail(size_t lineIndex, const char* what) {
@@ -26,52 +31,43 @@ constexpr uint8_t PLACEMENT_MARK = 0xFF;
 }
 
 void CheckRecord(const CSourceLine& line, size_t lineIndex) {
-  const int32_t length = line.GetLength();
-  const int32_t status = line.GetStatus();
-  if (length < 0 || length > 2) {
+  const size_t length = line.GetLength();
+  const LineStatus status = line.GetStatus();
+  if (length > CSourceLine::CODE_CAPACITY) {
     Fail(lineIndex, "length outside 0 to 2");
   }
-  if (status != LINE_OK && status != LINE_RANGE_ERROR && status != LINE_ERROR) {
+  if (status != LineStatus::LINE_OK && status != LineStatus::LINE_RANGE_ERROR &&
+      status != LineStatus::LINE_ERROR) {
     Fail(lineIndex, "status outside 0 to 2");
   }
-  if (status != LINE_OK && length != 0) {
+  if (status != LineStatus::LINE_OK && length != 0) {
     Fail(lineIndex, "a line with an error has code bytes");
-  }
-  const int32_t state = line.GetState();
-  if (state != PARSE_LABEL && state != PARSE_MNEMONIC && state != PARSE_ARGUMENT &&
-      state != PARSE_COMMENT && state != PARSE_DONE) {
-    Fail(lineIndex, "the tokenizer ended in no known state");
   }
 }
 
 size_t CountReferences(const CLabelTable& labels) {
   size_t count = 0;
-  for (int32_t i = 0; i <= labels.GetUpperBound(); ++i) {
-    count += static_cast<size_t>(labels.ElementAt(i).GetRefUpperBound() + 1);
+  for (size_t i = 0; i < labels.GetSize(); ++i) {
+    count += labels.ElementAt(i).GetRefs().size();
   }
   return count;
 }
 
 bool SameEncoding(const CSourceLine& a, const CSourceLine& b) {
-  return a.GetLength() == b.GetLength() && a.GetStatus() == b.GetStatus() &&
-         a.GetError() == b.GetError() &&
-         std::memcmp(a.GetCode(), b.GetCode(), static_cast<size_t>(a.GetLength())) == 0;
+  return a.GetStatus() == b.GetStatus() && a.GetError() == b.GetError() &&
+         std::equal(a.GetCode().begin(), a.GetCode().end(), b.GetCode().begin(), b.GetCode().end());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t address = 0;
-  int32_t origin = -1;
-  if (size >= 6 && data[0] == PLACEMENT_MARK) {
+  if (size >= 5 && data[0] == PLACEMENT_MARK) {
     uint32_t start = 0;
     std::memcpy(&start, data + 1, sizeof start);
     address = static_cast<int32_t>(start);
-    if ((data[5] & 1) != 0) {
-      origin = address;
-    }
-    data += 6;
-    size -= 6;
+    data += 5;
+    size -= 5;
   }
 
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -85,21 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string text(input.substr(start, end - start));
     const size_t lineIndex = lines.size();
-    const int32_t lineOrigin = lineIndex == 0 ? origin : -1;
-    if (lineOrigin != -1) {
-      address = lineOrigin;
-    }
-    CSourceLine line(text, labels, static_cast<int32_t>(lineIndex), address, lineOrigin);
+    CSourceLine line = StoreLine(text, address, static_cast<int32_t>(lineIndex + 1),
+                                 static_cast<int32_t>(lineIndex), labels);
     CheckRecord(line, lineIndex);
     // A record holds at most a line's capacity of the text.
-    if (line.GetText() != text.substr(0, CSourceLine::TEXT_CAPACITY)) {
+    if (line.GetText() != std::string_view(text).substr(0, LINE_CAPACITY)) {
       Fail(lineIndex, "the record does not hold the text as handed in");
-    }
-    if (line.GetOrigin() != lineOrigin) {
-      Fail(lineIndex, "the record does not hold the origin as handed in");
     }
     if (line.GetAddress() != address) {
       Fail(lineIndex, "the record does not hold the address as handed in");
+    }
+    if (line.HasLabel() && labels.LookupLabel(line.GetLabel()) != address) {
+      Fail(lineIndex, "the line's label does not stand for its address");
     }
     address = static_cast<int32_t>(static_cast<uint32_t>(address) +
                                    static_cast<uint32_t>(line.GetLength()));
@@ -109,25 +102,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The re-encoding records nothing, keeps the address, and gives the same
   // result when made twice.
-  const int32_t labelCount = labels.GetUpperBound();
+  const size_t labelCount = labels.GetSize();
   const size_t referenceCount = CountReferences(labels);
   for (size_t i = 0; i < lines.size(); ++i) {
     CSourceLine& line = lines[i];
     const int32_t firstAddress = line.GetAddress();
-    if (line.Assemble(labels, -1, -2) != line.GetLength()) {
-      Fail(i, "Assemble does not return the length");
-    }
+    ReencodeLine(line, labels);
     CheckRecord(line, i);
     if (line.GetAddress() != firstAddress) {
       Fail(i, "the re-encoding moved the line's address");
     }
     const CSourceLine once = line;
-    line.Assemble(labels, -1, -2);
+    ReencodeLine(line, labels);
     if (!SameEncoding(once, line)) {
       Fail(i, "a second re-encoding gave another result");
     }
   }
-  if (labels.GetUpperBound() != labelCount || CountReferences(labels) != referenceCount) {
+  if (labels.GetSize() != labelCount || CountReferences(labels) != referenceCount) {
     Fail(lines.size(), "the re-encoding changed the label table");
   }
   return 0;

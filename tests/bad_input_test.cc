@@ -96,7 +96,8 @@ void ExpectImages(const test::CAssembly& run, const std::map<int32_t, int>& byte
   }
   std::string files[4];
   for (int32_t address = 0; address < EPROM_SIZE; ++address) {
-    files[(address >= EPROM_SIZE / 2 ? 2 : 0) + (address & 1)] += image[address];
+    files[(address >= EPROM_SIZE / 2 ? 2 : 0) + (address & 1)] +=
+        image[static_cast<size_t>(address)];
   }
   const std::string* actual[4] = {&run.m_strT7, &run.m_strP7, &run.m_strU7, &run.m_strR7};
   for (int file = 0; file < 4; ++file) {

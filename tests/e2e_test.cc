@@ -33,7 +33,8 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 // A line as it can be read in a failure message: tabs and other control bytes spelled out.
 std::string Visible(const std::string& line) {
   std::string out;
-  for (unsigned char c : line) {
+  for (char ch : line) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c == '\t') {
       out += "\\t";
     } else if (c < 0x20 || c >= 0x7F) {
@@ -129,14 +130,15 @@ struct CFixture {
 };
 
 const CFixture E2E_FIXTURES[] = {
-    {"allmodes", 8192, 0},  // every addressing type, forward and backward uses
-    {"org", 8192, 0},       // origin gaps and overlapping lines
-    {"small", 8192, 0},     // the source of the failure-path runs below
-    {"warnings", 8192, 0},  // warnings only: shown, but the run is clean
-    {"errors", 8192, 1},    // every kind of error line, an undefined label
-    {"bounds8k", 8192, 1},  // the half border and the end of an 8K image
-    {"size16k", 16384, 1},  // a 16K image, its half border and its end
-    {"negorg", 8192, 1},    // bytes below address 0
+    {"allmodes", 8192, 0},   // every addressing type, forward and backward uses
+    {"org", 8192, 0},        // origin gaps and overlapping lines
+    {"small", 8192, 0},      // the source of the failure-path runs below
+    {"warnings", 8192, 0},   // warnings only: shown, but the run is clean
+    {"errors", 8192, 1},     // every kind of error line, an undefined label
+    {"bounds8k", 8192, 1},   // the half border and the end of an 8K image
+    {"size16k", 16384, 1},   // a 16K image, its half border and its end
+    {"negorg", 8192, 1},     // bytes below address 0
+    {"placement", 8192, 1},  // a refused forward use leaves a hole; nothing moves
 };
 
 // Names the fixture when a parameterised test fails.
@@ -172,8 +174,8 @@ TEST_P(CEndToEndTest, ListingImagesConsoleAndStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CEndToEndTest, ::testing::ValuesIn(E2E_FIXTURES),
-                         [](const ::testing::TestParamInfo<CFixture>& info) {
-                           return std::string(info.param.m_szName);
+                         [](const ::testing::TestParamInfo<CFixture>& param) {
+                           return std::string(param.param.m_szName);
                          });
 
 // The bytes that show which file and offset an address goes to, read straight from the files

@@ -48,7 +48,7 @@ CRunResult Run(const std::vector<std::string>& arguments) {
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::ostringstream out, err;
   CRunResult result;
-  result.m_nExit = RunAssembler(args, out, err);
+  result.m_nExit = epromasm::RunAssembler(args, out, err);
   result.m_strOut = out.str();
   result.m_strErr = err.str();
   return result;

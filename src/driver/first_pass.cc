@@ -69,16 +69,6 @@ void CarryOutSize(CAssembly& run, std::string_view line, int32_t sourceLine) {
   run.m_diagnostics.AddError(sourceLine, message);
 }
 
-// A name known only from earlier uses is being defined for the first time;
-// a name defined before would silently move, so say so. The label is the
-// line's first token, so a message about a later token takes precedence.
-void DefineLabel(CSourceLine& line, CLabelTable& labels) {
-  const bool redefined = labels.DefineLabel(line.GetLabel(), line.GetAddress());
-  if (redefined && line.GetStatus() == LineStatus::LINE_OK) {
-    line.SetError(DefinedTwiceMessage(line.GetLabel()), LineStatus::LINE_OK);
-  }
-}
-
 }  // namespace
 
 void RunFirstPass(CAssembly& run, CSourceReader& reader) {
@@ -99,12 +89,9 @@ void RunFirstPass(CAssembly& run, CSourceReader& reader) {
       address = *origin;
       origin.reset();
     }
-    CSourceLine line(text);
-    line.Place(address, reader.GetLineNumber());
-    if (line.HasLabel()) {
-      DefineLabel(line, run.m_labels);
-    }
-    EncodeLine(line, static_cast<int32_t>(run.m_lines.GetSize()), run.m_labels);
+    CSourceLine line = StoreLine(text, address, reader.GetLineNumber(),
+                                 static_cast<int32_t>(run.m_lines.GetSize()), run.m_labels,
+                                 run.m_lines.GetTextMemory());
     address = AddToAddress(address, line.GetLength());
     run.m_lines.Add(std::move(line));
   }

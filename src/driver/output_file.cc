@@ -6,7 +6,9 @@
 namespace epromasm {
 
 namespace {
-constexpr size_t MINIMUM_BUFFER = 64;
+// Room for a number with its padding; no format of the listing comes near.
+constexpr size_t PADDED_ROOM = 64;
+constexpr size_t MINIMUM_BUFFER = PADDED_ROOM;
 }  // namespace
 
 COutputFile::~COutputFile() {
@@ -32,17 +34,40 @@ void COutputFile::WriteLarge(std::string_view text) {
   }
 }
 
+// Straight into the buffer: every row has its numbers.
 void COutputFile::WritePadded(std::string_view digits, int width, char pad) {
-  for (int i = static_cast<int>(digits.size()); i < width; ++i) {
-    WriteChar(pad);
+  if (m_buffer.size() - m_nUsed < PADDED_ROOM) {
+    Flush();
   }
-  Write(digits);
+  const size_t wanted = width > 0 ? static_cast<size_t>(width) : 0;
+  const size_t padding =
+      wanted > digits.size() ? std::min(wanted - digits.size(), PADDED_ROOM - digits.size()) : 0;
+  char* out = m_buffer.data() + m_nUsed;
+  std::memset(out, pad, padding);
+  std::memcpy(out + padding, digits.data(), digits.size());
+  m_nUsed += padding + digits.size();
 }
 
+// Every row has an address and code bytes in hexadecimal; digits taken a
+// nibble at a time, straight into the buffer, cost a fraction of a general
+// conversion.
 void COutputFile::WriteHex(uint32_t value, int width, char pad) {
-  char digits[8];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
-  WritePadded(std::string_view(digits, static_cast<size_t>(end - digits)), width, pad);
+  static constexpr char HEX_DIGITS[] = "0123456789abcdef";
+  if (m_buffer.size() - m_nUsed < PADDED_ROOM) {
+    Flush();
+  }
+  int count = 1;
+  for (uint32_t rest = value >> 4; rest != 0; rest >>= 4) {
+    ++count;
+  }
+  char* out = m_buffer.data() + m_nUsed;
+  for (int i = count; i < width && i < static_cast<int>(PADDED_ROOM) - count; ++i) {
+    *out++ = pad;
+  }
+  for (int shift = (count - 1) * 4; shift >= 0; shift -= 4) {
+    *out++ = HEX_DIGITS[(value >> shift) & 0xF];
+  }
+  m_nUsed = static_cast<size_t>(out - m_buffer.data());
 }
 
 void COutputFile::WriteDecimal(int64_t value, int width, char pad) {

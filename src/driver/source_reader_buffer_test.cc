@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace epromasm;
+
 // The line rules, stated plainly: split at newlines; a carriage return
 // directly before a newline or at the end of the file goes; at most 255
 // characters stay; no line after a final newline.
@@ -42,7 +44,7 @@ std::string MixedSource() {
     for (const char* end : {"\n", "\r\n", "\r\r\n"}) {
       std::string line;
       for (size_t i = 0; i < length; ++i) {
-        line += static_cast<char>('a' + (n + i) % 26);
+        line += static_cast<char>('a' + (static_cast<size_t>(n) + i) % 26);
       }
       bytes += line + end;
       ++n;

@@ -28,8 +28,7 @@ bool LooksLikeLabel(std::string_view text) {
 
 // A bare name after a mnemonic whose Immediate row takes an address.
 bool TakesBareAddress(const InstructionEntry& first) {
-  return FindInstruction(first.m_strMnemonic, AddressingType::Immediate).m_eForm ==
-         CodeForm::Address;
+  return FindInstruction(first, AddressingType::Immediate).m_eForm == CodeForm::Address;
 }
 
 struct COperand {
@@ -118,7 +117,7 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument,
     return encoding;
   }
   const AddressingType type = ClassifyArgument(argument, first);
-  const InstructionEntry& entry = FindInstruction(mnemonic, type);
+  const InstructionEntry& entry = FindInstruction(first, type);
   if (entry.m_eType == AddressingType::EndOfList) {
     encoding.m_eStatus = LineStatus::LINE_ERROR;
     encoding.m_strMessage =

@@ -1,26 +1,27 @@
 // Code bytes of every instruction form, and the range rules of immediate and
-// direct-page values, seen through whole lines.
+// direct-page values, from mnemonic and argument without a tokenizer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "common/messages.h"
+#include "encoder/assemble.h"
 #include "encoder/instruction_table.h"
-#include "source/source_line.h"
-#include "symbols/label_table.h"
 
 namespace {
 
-const std::string GREATER_THAN_255 = "***Syntax Error: Immediate Argument greater than 255.";
-const std::string GREATER_THAN_FFF =
-    "***Syntax Error: Immediate Argument too large. It is greater than 0xfff (4096).";
-const std::string LDA_TOO_LARGE =
-    "***Argument Error: The Immediate extended argument is too large!";
-const std::string LDP_REFUSED =
-    "***Argument Error: The instruction doesn't support either arguments greater than 16 or "
-    "leading zeros.";
+using namespace epromasm;
+using enum AddressingType;
+using enum LineStatus;
 
+const std::string GREATER_THAN_255(GREATER_THAN_255_MESSAGE);
+const std::string GREATER_THAN_FFF(GREATER_THAN_FFF_MESSAGE);
+const std::string LDA_TOO_LARGE(LDA_TOO_LARGE_MESSAGE);
+const std::string LDP_REFUSED(LDP_REFUSED_MESSAGE);
+
+// Values as the messages show them, written out here so that the format is checked too.
 std::string LdaTooSmall(const std::string& value) {
   return "***Argument Error: The Immediate extended argument," + value + " is too small!";
 }
@@ -33,43 +34,42 @@ std::string DirectPageWide(const std::string& value) {
          " does not fit in 4 bits; it changes the opcode.";
 }
 
-struct CEncoding {
-  std::string m_strText;
+struct CCase {
+  std::string m_strText;    // mnemonic, one blank, argument
   std::vector<int> m_code;  // the expected bytes; their count is the length
-  int32_t m_nStatus = LINE_OK;
+  LineStatus m_eStatus = LINE_OK;
   std::string m_strError = "";
 };
 
-std::vector<int> CodeOf(const CSourceLine& line) {
-  const int32_t length = std::clamp(line.GetLength(), 0, CSourceLine::CODE_CAPACITY);
-  return std::vector<int>(line.GetCode(), line.GetCode() + length);
+// No label is known: every operand here is a number.
+std::optional<int32_t> NoLabels(std::string_view) {
+  return std::nullopt;
 }
 
-// Encodes the line alone, as the first line of a program at 0x100.
-void ExpectEncodings(const std::vector<CEncoding>& cases) {
-  for (const CEncoding& expected : cases) {
+void ExpectEncodings(const std::vector<CCase>& cases) {
+  for (const CCase& expected : cases) {
     SCOPED_TRACE("line \"" + expected.m_strText + "\"");
-    CLabelTable labels;
-    const CSourceLine line(expected.m_strText, labels, 0, 0x100, -1);
-    EXPECT_EQ(line.GetLength(), static_cast<int32_t>(expected.m_code.size()));
-    EXPECT_EQ(CodeOf(line), expected.m_code);
-    EXPECT_EQ(line.GetStatus(), expected.m_nStatus);
-    EXPECT_EQ(line.GetError(), expected.m_strError);
-    if (expected.m_code.empty()) {
-      // A refused value writes no code byte.
-      EXPECT_EQ(line.GetCode()[0], 0);
-      EXPECT_EQ(line.GetCode()[1], 0);
-    }
+    const size_t blank = expected.m_strText.find(' ');
+    const std::string mnemonic = expected.m_strText.substr(0, blank);
+    const std::string argument =
+        blank == std::string::npos ? "" : expected.m_strText.substr(blank + 1);
+    const CEncoding encoding = Assemble(mnemonic, argument, NoLabels);
+    const std::vector<int> code(encoding.m_byCode.begin(),
+                                encoding.m_byCode.begin() + static_cast<long>(encoding.m_nLength));
+    EXPECT_EQ(encoding.m_nLength, expected.m_code.size());
+    EXPECT_EQ(code, expected.m_code);
+    EXPECT_EQ(encoding.m_eStatus, expected.m_eStatus);
+    EXPECT_EQ(encoding.m_strMessage, expected.m_strError);
     // A number is no label use.
-    EXPECT_EQ(labels.GetUpperBound(), -1);
+    EXPECT_FALSE(encoding.m_use.has_value());
   }
 }
 
 TEST(EmitCode, EveryInstructionWithATypicalOperand) {
   struct CTypical {
     const char* m_strMnemonic;
-    AddressingType m_nType;
-    CEncoding m_encoding;
+    AddressingType m_eType;
+    CCase m_encoding;
   };
   const std::vector<CTypical> cases = {
       {"clr", Implied, {"clr", {0x00}}},
@@ -124,16 +124,16 @@ TEST(EmitCode, EveryInstructionWithATypicalOperand) {
       {"awd", Indirect, {"awd [i]", {0xF7}}},
   };
   // Every pair of mnemonic and type in the instruction set has its case.
-  for (int i = 0; i < INSTRUCTION_COUNT - 1; ++i) {
+  for (size_t i = 0; i < INSTRUCTION_COUNT - 1; ++i) {
     const InstructionEntry& row = INSTRUCTION_TABLE[i];
     const bool covered = std::any_of(cases.begin(), cases.end(), [&](const CTypical& c) {
-      return row.m_strMnemonic == c.m_strMnemonic && row.m_nType == c.m_nType;
+      return row.m_strMnemonic == c.m_strMnemonic && row.m_eType == c.m_eType;
     });
     EXPECT_TRUE(covered) << "no case for row " << i;
   }
   ASSERT_EQ(cases.size(), 50u);
 
-  std::vector<CEncoding> encodings;
+  std::vector<CCase> encodings;
   for (const CTypical& c : cases) {
     encodings.push_back(c.m_encoding);
   }

@@ -1,6 +1,7 @@
 #include "encoder/instruction_table.h"
 
-#include <string>
+#include <functional>
+#include <optional>
 #include <unordered_map>
 
 namespace epromasm {
@@ -11,70 +12,38 @@ using enum CodeForm;
 }  // namespace
 
 const std::array<InstructionEntry, INSTRUCTION_COUNT> INSTRUCTION_TABLE = {{
-    {0x00, "clr", Implied, Single},
-    {0x00, "lda", Immediate, Page},
-    {0x10, "inp", DirectPage, Nibble},
-    {0x20, "add", Immediate, BytePair},
-    {0x30, "sub", Immediate, BytePair},
-    {0x40, "ldj", Immediate, Address},
-    {0x50, "jppb", DirectPage, Nibble},
-    {0x51, "jmib", DirectPage, Nibble},
-    {0x51, "jeib", DirectPage, Nibble},
-    {0x52, "jdrb", DirectPage, Nibble},
-    {0x53, "jltb", DirectPage, Nibble},
-    {0x54, "jeqb", DirectPage, Nibble},
-    {0x55, "jncb", DirectPage, Nibble},
-    {0x56, "ja0b", DirectPage, Nibble},
-    {0x57, "usb", Implied, Single},
-    {0x58, "jmp", DirectPage, Nibble},
-    {0x59, "jmi", DirectPage, Nibble},
-    {0x59, "jei", DirectPage, Nibble},
-    {0x5A, "jdr", DirectPage, Nibble},
-    {0x5B, "jlt", DirectPage, Nibble},
-    {0x5C, "jeq", DirectPage, Nibble},
-    {0x5D, "jnc", DirectPage, Nibble},
-    {0x5E, "ja0", DirectPage, Nibble},
-    {0x5F, "nop", Implied, Single},
-    {0x60, "add", DirectPage, Nibble},
-    {0x70, "sub", DirectPage, Nibble},
-    {0x80, "ldp", Immediate, Nibble},
-    {0x90, "out", DirectPage, Nibble},
-    {0xA0, "lda", DirectPage, Nibble},
-    {0xB0, "cmp", DirectPage, Nibble},
-    {0xC0, "ldi", DirectPage, Nibble},
-    {0xD0, "sta", DirectPage, Nibble},
-    {0xE0, "vdr", Implied, Single},
-    {0xE1, "ldj", Indirect, Single},
-    {0xE2, "xlt", Implied, Single},
-    {0xE3, "mul", Indirect, Single},
-    {0xE4, "llt", Implied, Single},
-    {0xE5, "wai", Implied, Single},
-    {0xE6, "sta", Indirect, Single},
-    {0xE7, "add", Indirect, Single},
-    {0xE8, "sub", Indirect, Single},
-    {0xE9, "and", Indirect, Single},
-    {0xEA, "lda", Indirect, Single},
-    {0xEB, "lsr", Implied, Single},
-    {0xEC, "lsl", Implied, Single},
-    {0xED, "asr", Implied, Single},
-    {0xEE, "asrd", Implied, Single},
-    {0xEF, "lsld", Implied, Single},
-    {0xF0, "vin", Implied, Single},
-    {0xF1, "ldj", Indirect, Single},
-    {0xF2, "xlt", Implied, Single},
-    {0xF3, "mul", Indirect, Single},
-    {0xF4, "llt", Implied, Single},
-    {0xF5, "wai", Implied, Single},
-    {0xF6, "sta", Indirect, Single},
-    {0xF7, "awd", Indirect, Single},
-    {0xF8, "sub", Indirect, Single},
-    {0xF9, "and", Indirect, Single},
-    {0xFA, "lda", Indirect, Single},
-    {0xFB, "lsr", Implied, Single},
-    {0xFC, "lsl", Implied, Single},
-    {0xFD, "asr", Implied, Single},
-    {0xFE, "asrd", Implied, Single},
-    {0xFF, "lsld", Implied, Single},
+    {0x00, "clr", Implied, Single},     {0x00, "lda", Immediate, Page},
+    {0x10, "inp", DirectPage, Nibble},  {0x20, "add", Immediate, BytePair},
+    {0x30, "sub", Immediate, BytePair}, {0x40, "ldj", Immediate, Address},
+    {0x50, "jppb", DirectPage, Nibble}, {0x51, "jmib", DirectPage, Nibble},
+    {0x51, "jeib", DirectPage, Nibble}, {0x52, "jdrb", DirectPage, Nibble},
+    {0x53, "jltb", DirectPage, Nibble}, {0x54, "jeqb", DirectPage, Nibble},
+    {0x55, "jncb", DirectPage, Nibble}, {0x56, "ja0b", DirectPage, Nibble},
+    {0x57, "usb", Implied, Single},     {0x58, "jmp", DirectPage, Nibble},
+    {0x59, "jmi", DirectPage, Nibble},  {0x59, "jei", DirectPage, Nibble},
+    {0x5A, "jdr", DirectPage, Nibble},  {0x5B, "jlt", DirectPage, Nibble},
+    {0x5C, "jeq", DirectPage, Nibble},  {0x5D, "jnc", DirectPage, Nibble},
+    {0x5E, "ja0", DirectPage, Nibble},  {0x5F, "nop", Implied, Single},
+    {0x60, "add", DirectPage, Nibble},  {0x70, "sub", DirectPage, Nibble},
+    {0x80, "ldp", Immediate, Nibble},   {0x90, "out", DirectPage, Nibble},
+    {0xA0, "lda", DirectPage, Nibble},  {0xB0, "cmp", DirectPage, Nibble},
+    {0xC0, "ldi", DirectPage, Nibble},  {0xD0, "sta", DirectPage, Nibble},
+    {0xE0, "vdr", Implied, Single},     {0xE1, "ldj", Indirect, Single},
+    {0xE2, "xlt", Implied, Single},     {0xE3, "mul", Indirect, Single},
+    {0xE4, "llt", Implied, Single},     {0xE5, "wai", Implied, Single},
+    {0xE6, "sta", Indirect, Single},    {0xE7, "add", Indirect, Single},
+    {0xE8, "sub", Indirect, Single},    {0xE9, "and", Indirect, Single},
+    {0xEA, "lda", Indirect, Single},    {0xEB, "lsr", Implied, Single},
+    {0xEC, "lsl", Implied, Single},     {0xED, "asr", Implied, Single},
+    {0xEE, "asrd", Implied, Single},    {0xEF, "lsld", Implied, Single},
+    {0xF0, "vin", Implied, Single},     {0xF1, "ldj", Indirect, Single},
+    {0xF2, "xlt", Implied, Single},     {0xF3, "mul", Indirect, Single},
+    {0xF4, "llt", Implied, Single},     {0xF5, "wai", Implied, Single},
+    {0xF6, "sta", Indirect, Single},    {0xF7, "awd", Indirect, Single},
+    {0xF8, "sub", Indirect, Single},    {0xF9, "and", Indirect, Single},
+    {0xFA, "lda", Indirect, Single},    {0xFB, "lsr", Implied, Single},
+    {0xFC, "lsl", Implied, Single},     {0xFD, "asr", Implied, Single},
+    {0xFE, "asrd", Implied, Single},    {0xFF, "lsld", Implied, Single},
     {0x00, "---", EndOfList, None},
 }};
 
@@ -90,12 +59,28 @@ struct CMnemonicRows {
   std::array<size_t, TYPE_COUNT> m_byType = {END_ROW, END_ROW, END_ROW, END_ROW, END_ROW};
 };
 
-const std::unordered_map<std::string_view, CMnemonicRows>& RowsByMnemonic() {
+// Every mnemonic has three or four characters, so its bytes packed into one
+// integer are a key that hashes and compares in one step; every line looks
+// its mnemonic up.
+constexpr size_t KEY_LENGTH = sizeof(uint32_t);
+
+std::optional<uint32_t> KeyOf(std::string_view mnemonic) {
+  if (mnemonic.empty() || mnemonic.size() > KEY_LENGTH) {
+    return std::nullopt;
+  }
+  uint32_t key = 0;
+  for (char c : mnemonic) {
+    key = key << 8 | static_cast<uint8_t>(c);
+  }
+  return key;
+}
+
+const std::unordered_map<uint32_t, CMnemonicRows>& RowsByMnemonic() {
   static const auto index = [] {
-    std::unordered_map<std::string_view, CMnemonicRows> built;
+    std::unordered_map<uint32_t, CMnemonicRows> built;
     for (size_t row = 0; row < END_ROW; ++row) {
       const InstructionEntry& entry = INSTRUCTION_TABLE[row];
-      auto [found, added] = built.try_emplace(entry.m_strMnemonic);
+      auto [found, added] = built.try_emplace(KeyOf(entry.m_strMnemonic).value());
       if (added) {
         found->second.m_nFirst = row;
       }
@@ -109,10 +94,40 @@ const std::unordered_map<std::string_view, CMnemonicRows>& RowsByMnemonic() {
   return index;
 }
 
+// A text with a NUL byte could pack like a shorter mnemonic; the row's own
+// text decides.
 const CMnemonicRows* RowsOf(std::string_view mnemonic) {
+  const std::optional<uint32_t> key = KeyOf(mnemonic);
+  if (!key) {
+    return nullptr;
+  }
   const auto& index = RowsByMnemonic();
-  const auto found = index.find(mnemonic);
-  return found == index.end() ? nullptr : &found->second;
+  const auto found = index.find(*key);
+  if (found == index.end() || INSTRUCTION_TABLE[found->second.m_nFirst].m_strMnemonic != mnemonic) {
+    return nullptr;
+  }
+  return &found->second;
+}
+
+// For every row, its mnemonic's rows, so that a lookup from a row that
+// FindMnemonic gave needs no second search.
+const std::array<const CMnemonicRows*, INSTRUCTION_COUNT>& RowsOfEachRow() {
+  static const auto rows = [] {
+    std::array<const CMnemonicRows*, INSTRUCTION_COUNT> built{};
+    for (size_t row = 0; row < END_ROW; ++row) {
+      built[row] = RowsOf(INSTRUCTION_TABLE[row].m_strMnemonic);
+    }
+    return built;  // the end row has no mnemonic
+  }();
+  return rows;
+}
+
+const InstructionEntry& RowOfType(const CMnemonicRows* rows, AddressingType type) {
+  const auto index = static_cast<size_t>(type);
+  if (rows == nullptr || index >= TYPE_COUNT) {
+    return INSTRUCTION_TABLE[END_ROW];
+  }
+  return INSTRUCTION_TABLE[rows->m_byType[index]];
 }
 
 }  // namespace
@@ -123,12 +138,16 @@ const InstructionEntry& FindMnemonic(std::string_view mnemonic) {
 }
 
 const InstructionEntry& FindInstruction(std::string_view mnemonic, AddressingType type) {
-  const CMnemonicRows* rows = RowsOf(mnemonic);
-  const auto index = static_cast<size_t>(type);
-  if (rows == nullptr || index >= TYPE_COUNT) {
-    return INSTRUCTION_TABLE[END_ROW];
+  return RowOfType(RowsOf(mnemonic), type);
+}
+
+const InstructionEntry& FindInstruction(const InstructionEntry& first, AddressingType type) {
+  const InstructionEntry* table = INSTRUCTION_TABLE.data();
+  const std::less<const InstructionEntry*> before;
+  if (before(&first, table) || !before(&first, table + INSTRUCTION_COUNT)) {
+    return FindInstruction(first.m_strMnemonic, type);  // a row copied out of the table
   }
-  return INSTRUCTION_TABLE[rows->m_byType[index]];
+  return RowOfType(RowsOfEachRow()[static_cast<size_t>(&first - table)], type);
 }
 
 std::string_view AddressingTypeName(AddressingType type) {

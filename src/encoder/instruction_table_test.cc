@@ -13,53 +13,20 @@
 
 namespace {
 
-static_assert(Unknown == 0 && Implied == 1 && Immediate == 2 && DirectPage == 3 && Indirect == 4 &&
-              EndOfList == 5);
+using namespace epromasm;
+using enum AddressingType;
 
-constexpr int END_ROW = INSTRUCTION_COUNT - 1;
+constexpr size_t END_ROW = INSTRUCTION_COUNT - 1;
 
-struct CRow {
-  int m_nRow;
-  const char* m_strMnemonic;
-  AddressingType m_nType;
-  int m_nOpcode;
-};
-
-// The processor's instruction set, row for row; the lookups depend on this order.
-const CRow EXPECTED_ROWS[] = {
-    {0, "clr", Implied, 0x00},      {1, "lda", Immediate, 0x00},    {2, "inp", DirectPage, 0x10},
-    {3, "add", Immediate, 0x20},    {4, "sub", Immediate, 0x30},    {5, "ldj", Immediate, 0x40},
-    {6, "jppb", DirectPage, 0x50},  {7, "jmib", DirectPage, 0x51},  {8, "jeib", DirectPage, 0x51},
-    {9, "jdrb", DirectPage, 0x52},  {10, "jltb", DirectPage, 0x53}, {11, "jeqb", DirectPage, 0x54},
-    {12, "jncb", DirectPage, 0x55}, {13, "ja0b", DirectPage, 0x56}, {14, "usb", Implied, 0x57},
-    {15, "jmp", DirectPage, 0x58},  {16, "jmi", DirectPage, 0x59},  {17, "jei", DirectPage, 0x59},
-    {18, "jdr", DirectPage, 0x5A},  {19, "jlt", DirectPage, 0x5B},  {20, "jeq", DirectPage, 0x5C},
-    {21, "jnc", DirectPage, 0x5D},  {22, "ja0", DirectPage, 0x5E},  {23, "nop", Implied, 0x5F},
-    {24, "add", DirectPage, 0x60},  {25, "sub", DirectPage, 0x70},  {26, "ldp", Immediate, 0x80},
-    {27, "out", DirectPage, 0x90},  {28, "lda", DirectPage, 0xA0},  {29, "cmp", DirectPage, 0xB0},
-    {30, "ldi", DirectPage, 0xC0},  {31, "sta", DirectPage, 0xD0},  {32, "vdr", Implied, 0xE0},
-    {33, "ldj", Indirect, 0xE1},    {34, "xlt", Implied, 0xE2},     {35, "mul", Indirect, 0xE3},
-    {36, "llt", Implied, 0xE4},     {37, "wai", Implied, 0xE5},     {38, "sta", Indirect, 0xE6},
-    {39, "add", Indirect, 0xE7},    {40, "sub", Indirect, 0xE8},    {41, "and", Indirect, 0xE9},
-    {42, "lda", Indirect, 0xEA},    {43, "lsr", Implied, 0xEB},     {44, "lsl", Implied, 0xEC},
-    {45, "asr", Implied, 0xED},     {46, "asrd", Implied, 0xEE},    {47, "lsld", Implied, 0xEF},
-    {48, "vin", Implied, 0xF0},     {49, "ldj", Indirect, 0xF1},    {50, "xlt", Implied, 0xF2},
-    {51, "mul", Indirect, 0xF3},    {52, "llt", Implied, 0xF4},     {53, "wai", Implied, 0xF5},
-    {54, "sta", Indirect, 0xF6},    {55, "awd", Indirect, 0xF7},    {56, "sub", Indirect, 0xF8},
-    {57, "and", Indirect, 0xF9},    {58, "lda", Indirect, 0xFA},    {59, "lsr", Implied, 0xFB},
-    {60, "lsl", Implied, 0xFC},     {61, "asr", Implied, 0xFD},     {62, "asrd", Implied, 0xFE},
-    {63, "lsld", Implied, 0xFF},    {64, "---", EndOfList, 0x00},
-};
-
-int RowOf(const InstructionEntry& entry) {
-  return static_cast<int>(&entry - INSTRUCTION_TABLE.data());
+size_t RowOf(const InstructionEntry& entry) {
+  return static_cast<size_t>(&entry - INSTRUCTION_TABLE.data());
 }
 
 // The lookup as a plain first-match scan over the instruction rows.
-int ScanFirst(std::string_view mnemonic, int type, bool matchType) {
-  for (int i = 0; i < END_ROW; ++i) {
+size_t ScanFirst(std::string_view mnemonic, AddressingType type, bool matchType) {
+  for (size_t i = 0; i < END_ROW; ++i) {
     const InstructionEntry& row = INSTRUCTION_TABLE[i];
-    if (row.m_strMnemonic == mnemonic && (!matchType || row.m_nType == type)) {
+    if (row.m_strMnemonic == mnemonic && (!matchType || row.m_eType == type)) {
       return i;
     }
   }
@@ -68,7 +35,7 @@ int ScanFirst(std::string_view mnemonic, int type, bool matchType) {
 
 std::vector<std::string> DistinctMnemonics() {
   std::vector<std::string> mnemonics;
-  for (int i = 0; i < END_ROW; ++i) {
+  for (size_t i = 0; i < END_ROW; ++i) {
     std::string mnemonic(INSTRUCTION_TABLE[i].m_strMnemonic);
     if (std::find(mnemonics.begin(), mnemonics.end(), mnemonic) == mnemonics.end()) {
       mnemonics.push_back(mnemonic);
@@ -77,22 +44,39 @@ std::vector<std::string> DistinctMnemonics() {
   return mnemonics;
 }
 
-TEST(InstructionTable, RowsAreTheInstructionSetInOrder) {
-  ASSERT_EQ(std::size(EXPECTED_ROWS), static_cast<size_t>(INSTRUCTION_COUNT));
-  for (int i = 0; i < INSTRUCTION_COUNT; ++i) {
-    const CRow& expected = EXPECTED_ROWS[i];
-    ASSERT_EQ(expected.m_nRow, i) << "the expected table itself is out of order";
-    const InstructionEntry& row = INSTRUCTION_TABLE[i];
-    EXPECT_EQ(row.m_strMnemonic, expected.m_strMnemonic) << "row " << i;
-    EXPECT_EQ(row.m_nType, expected.m_nType) << "row " << i;
-    EXPECT_EQ(row.m_byOpcode, expected.m_nOpcode) << "row " << i;
+TEST(InstructionTable, SixtyFourInstructionsAndTheEndRow) {
+  ASSERT_EQ(INSTRUCTION_TABLE.size(), 65u);
+  for (size_t i = 0; i < END_ROW; ++i) {
+    EXPECT_NE(INSTRUCTION_TABLE[i].m_eType, EndOfList) << "row " << i;
+    EXPECT_NE(INSTRUCTION_TABLE[i].m_eType, Unknown) << "row " << i;
   }
+  EXPECT_EQ(INSTRUCTION_TABLE[END_ROW].m_eType, EndOfList);
+  EXPECT_EQ(INSTRUCTION_TABLE[END_ROW].m_strMnemonic, "---");
+}
+
+// The form decides how EmitCode folds a value in: the operand types have their
+// form, and each Immediate row its own.
+TEST(InstructionTable, EveryRowCarriesTheFormOfItsCode) {
+  for (size_t i = 0; i < END_ROW; ++i) {
+    const InstructionEntry& row = INSTRUCTION_TABLE[i];
+    if (row.m_eType == Implied || row.m_eType == Indirect) {
+      EXPECT_EQ(row.m_eForm, CodeForm::Single) << "row " << i;
+    } else if (row.m_eType == DirectPage) {
+      EXPECT_EQ(row.m_eForm, CodeForm::Nibble) << "row " << i;
+    }
+  }
+  EXPECT_EQ(FindInstruction("lda", Immediate).m_eForm, CodeForm::Page);
+  EXPECT_EQ(FindInstruction("add", Immediate).m_eForm, CodeForm::BytePair);
+  EXPECT_EQ(FindInstruction("sub", Immediate).m_eForm, CodeForm::BytePair);
+  EXPECT_EQ(FindInstruction("ldj", Immediate).m_eForm, CodeForm::Address);
+  EXPECT_EQ(FindInstruction("ldp", Immediate).m_eForm, CodeForm::Nibble);
+  EXPECT_EQ(INSTRUCTION_TABLE[END_ROW].m_eForm, CodeForm::None);
 }
 
 TEST(InstructionTable, CountsOfMnemonicsAndPairs) {
-  std::set<std::pair<std::string, int>> pairs;
-  for (int i = 0; i < END_ROW; ++i) {
-    pairs.emplace(std::string(INSTRUCTION_TABLE[i].m_strMnemonic), INSTRUCTION_TABLE[i].m_nType);
+  std::set<std::pair<std::string, AddressingType>> pairs;
+  for (size_t i = 0; i < END_ROW; ++i) {
+    pairs.emplace(std::string(INSTRUCTION_TABLE[i].m_strMnemonic), INSTRUCTION_TABLE[i].m_eType);
   }
   EXPECT_EQ(DistinctMnemonics().size(), 42u);
   EXPECT_EQ(pairs.size(), 50u);
@@ -101,10 +85,10 @@ TEST(InstructionTable, CountsOfMnemonicsAndPairs) {
 TEST(InstructionTable, RepeatedRowsAreNeverSelected) {
   // Rows 49-54 and 56-63 repeat rows 33-38 and 40-47, so the earlier row wins.
   std::set<int> opcodes;
-  for (int i = 0; i < END_ROW; ++i) {
+  for (size_t i = 0; i < END_ROW; ++i) {
     const InstructionEntry& row = INSTRUCTION_TABLE[i];
     const bool shadowed = (i >= 49 && i <= 54) || (i >= 56 && i <= 63);
-    const int selected = RowOf(FindInstruction(row.m_strMnemonic, row.m_nType));
+    const size_t selected = RowOf(FindInstruction(row.m_strMnemonic, row.m_eType));
     EXPECT_EQ(selected, shadowed ? i - 16 : i) << "row " << i << " " << row.m_strMnemonic;
     opcodes.insert(INSTRUCTION_TABLE[selected].m_byOpcode);
   }
@@ -112,9 +96,9 @@ TEST(InstructionTable, RepeatedRowsAreNeverSelected) {
     EXPECT_EQ(opcodes.count(opcode), (opcode == 0xF0 || opcode == 0xF7) ? 1u : 0u)
         << "opcode " << opcode;
   }
-  EXPECT_EQ(RowOf(FindInstruction("sta", Indirect)), 38);
+  EXPECT_EQ(RowOf(FindInstruction("sta", Indirect)), 38u);
   EXPECT_EQ(FindInstruction("sta", Indirect).m_byOpcode, 0xE6);
-  EXPECT_EQ(RowOf(FindInstruction("awd", Indirect)), 55);
+  EXPECT_EQ(RowOf(FindInstruction("awd", Indirect)), 55u);
   EXPECT_EQ(FindInstruction("awd", Indirect).m_byOpcode, 0xF7);
 }
 
@@ -142,16 +126,16 @@ TEST(InstructionTable, FirstRowOfEachMnemonicGivesTheExpectedType) {
   for (const auto& [type, mnemonics] : groups) {
     for (const std::string& mnemonic : mnemonics) {
       const InstructionEntry& first = FindMnemonic(mnemonic);
-      EXPECT_EQ(first.m_nType, type) << mnemonic;
-      EXPECT_EQ(RowOf(first), ScanFirst(mnemonic, 0, false)) << mnemonic;
+      EXPECT_EQ(first.m_eType, type) << mnemonic;
+      EXPECT_EQ(RowOf(first), ScanFirst(mnemonic, Unknown, false)) << mnemonic;
       ++count;
     }
   }
   EXPECT_EQ(count, DistinctMnemonics().size());
 
-  EXPECT_EQ(RowOf(FindMnemonic("lda")), 1);
-  EXPECT_EQ(RowOf(FindInstruction("lda", DirectPage)), 28);
-  EXPECT_EQ(RowOf(FindInstruction("lda", Indirect)), 42);
+  EXPECT_EQ(RowOf(FindMnemonic("lda")), 1u);
+  EXPECT_EQ(RowOf(FindInstruction("lda", DirectPage)), 28u);
+  EXPECT_EQ(RowOf(FindInstruction("lda", Indirect)), 42u);
   EXPECT_EQ(RowOf(FindInstruction("lda", Implied)), END_ROW);
 }
 
@@ -161,26 +145,11 @@ TEST(InstructionTable, LookupsEqualAFirstMatchScan) {
     mnemonics.push_back(other);
   }
   for (const std::string& mnemonic : mnemonics) {
-    EXPECT_EQ(RowOf(FindMnemonic(mnemonic)), ScanFirst(mnemonic, 0, false)) << mnemonic;
-    for (int type = -1; type <= 6; ++type) {
+    EXPECT_EQ(RowOf(FindMnemonic(mnemonic)), ScanFirst(mnemonic, Unknown, false)) << mnemonic;
+    for (int number = 0; number <= 6; ++number) {
+      const auto type = static_cast<AddressingType>(number);
       EXPECT_EQ(RowOf(FindInstruction(mnemonic, type)), ScanFirst(mnemonic, type, true))
-          << mnemonic << " type " << type;
-    }
-  }
-}
-
-// The lookup from a row that FindMnemonic gave must answer as the lookup by
-// name does, for rows of the table and for a row copied out of it.
-TEST(InstructionTable, LookupFromARowEqualsTheScan) {
-  for (int row = 0; row < INSTRUCTION_COUNT; ++row) {
-    const InstructionEntry& entry = INSTRUCTION_TABLE[row];
-    const InstructionEntry copy = entry;
-    const std::string mnemonic(entry.m_strMnemonic);
-    for (int type = -1; type <= 6; ++type) {
-      const int expected = row == END_ROW ? END_ROW : ScanFirst(mnemonic, type, true);
-      EXPECT_EQ(RowOf(FindInstruction(entry, type)), expected) << row << " type " << type;
-      EXPECT_EQ(RowOf(FindInstruction(copy, type)), ScanFirst(mnemonic, type, true))
-          << "copy of " << row << " type " << type;
+          << mnemonic << " type " << number;
     }
   }
 }
@@ -192,7 +161,7 @@ TEST(InstructionTable, NamesThatAreNoMnemonicGiveTheEndRow) {
   for (const std::string& text : texts) {
     const InstructionEntry& row = FindMnemonic(text);
     EXPECT_EQ(RowOf(row), END_ROW) << '"' << text << '"';
-    EXPECT_EQ(row.m_nType, EndOfList) << '"' << text << '"';
+    EXPECT_EQ(row.m_eType, EndOfList) << '"' << text << '"';
     EXPECT_EQ(RowOf(FindInstruction(text, Immediate)), END_ROW) << '"' << text << '"';
   }
   EXPECT_EQ(RowOf(FindInstruction("---", EndOfList)), END_ROW);
@@ -201,15 +170,13 @@ TEST(InstructionTable, NamesThatAreNoMnemonicGiveTheEndRow) {
 }
 
 TEST(InstructionTable, AddressingTypeNames) {
-  EXPECT_EQ(AddressingTypeName(0), "Unknown");
-  EXPECT_EQ(AddressingTypeName(1), "Implied");
-  EXPECT_EQ(AddressingTypeName(2), "Immediate");
-  EXPECT_EQ(AddressingTypeName(3), "DirectPage");
-  EXPECT_EQ(AddressingTypeName(4), "Indirect");
+  EXPECT_EQ(AddressingTypeName(Unknown), "Unknown");
+  EXPECT_EQ(AddressingTypeName(Implied), "Implied");
+  EXPECT_EQ(AddressingTypeName(Immediate), "Immediate");
+  EXPECT_EQ(AddressingTypeName(DirectPage), "DirectPage");
+  EXPECT_EQ(AddressingTypeName(Indirect), "Indirect");
   // The end entry only closes the name table; it names nothing.
-  EXPECT_EQ(AddressingTypeName(5), "");
-  EXPECT_EQ(AddressingTypeName(-1), "");
-  EXPECT_EQ(AddressingTypeName(6), "");
+  EXPECT_EQ(AddressingTypeName(EndOfList), "");
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 
 namespace {
 
+using namespace epromasm;
+
 using namespace std::string_literals;
 
 struct CHexCase {
   std::string m_strText;
   int32_t m_nValue;
-  int32_t m_nLeadingZero;
+  bool m_bLeadingZero;
 };
 
 TEST(HexToIntTest, ConvertsDigitStrings) {
@@ -40,9 +42,9 @@ TEST(HexToIntTest, ConvertsDigitStrings) {
       {std::string(100, '0') + "1", 1, 1},
   };
   for (const CHexCase& c : cases) {
-    int32_t leadingZero = 7;
+    bool leadingZero = true;
     EXPECT_EQ(HexToInt(c.m_strText, leadingZero), c.m_nValue) << '"' << c.m_strText << '"';
-    EXPECT_EQ(leadingZero, c.m_nLeadingZero) << '"' << c.m_strText << '"';
+    EXPECT_EQ(leadingZero, c.m_bLeadingZero) << '"' << c.m_strText << '"';
   }
 }
 
@@ -65,9 +67,9 @@ TEST(HexToIntTest, AnyInvalidCharacterMakesTheWholeTextZero) {
       {"F\xC6", 0, 0},
   };
   for (const CHexCase& c : cases) {
-    int32_t leadingZero = 7;
+    bool leadingZero = true;
     EXPECT_EQ(HexToInt(c.m_strText, leadingZero), c.m_nValue) << '"' << c.m_strText << '"';
-    EXPECT_EQ(leadingZero, c.m_nLeadingZero) << '"' << c.m_strText << '"';
+    EXPECT_EQ(leadingZero, c.m_bLeadingZero) << '"' << c.m_strText << '"';
   }
 }
 
@@ -83,21 +85,21 @@ TEST(HexToIntTest, EveryByteValueIsADigitOrInvalid) {
       digit = ch - 'A' + 10;
     }
     // The 1 after it tells an invalid character (0 in all) from a digit of value 0 (1 in all).
-    int32_t leadingZero = 7;
+    bool leadingZero = true;
     EXPECT_EQ(HexToInt(std::string(1, ch) + "1", leadingZero), digit < 0 ? 0 : digit * 16 + 1)
         << "character code " << code;
-    EXPECT_EQ(leadingZero, ch == '0' ? 1 : 0) << "character code " << code;
+    EXPECT_EQ(leadingZero, ch == '0') << "character code " << code;
   }
 }
 
 TEST(HexToIntTest, ReadsOnlyTheGivenCharacters) {
   // A view into a longer text: nothing past its end counts.
   const std::string text = "FFG";
-  int32_t leadingZero = 7;
+  bool leadingZero = true;
   EXPECT_EQ(HexToInt(std::string_view(text).substr(0, 2), leadingZero), 255);
-  EXPECT_EQ(leadingZero, 0);
+  EXPECT_FALSE(leadingZero);
   EXPECT_EQ(HexToInt(std::string_view(text).substr(0, 0), leadingZero), 0);
-  EXPECT_EQ(leadingZero, 0);
+  EXPECT_FALSE(leadingZero);
 }
 
 struct CDecimalCase {

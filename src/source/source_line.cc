@@ -2,7 +2,8 @@
 
 namespace epromasm {
 
-CSourceLine::CSourceLine(std::string_view text) : m_strText(text.substr(0, LINE_CAPACITY)) {
+CSourceLine::CSourceLine(std::string_view text, std::pmr::memory_resource* memory)
+    : m_strText(text.substr(0, LINE_CAPACITY), memory) {
   CLineFields fields = TokenizeLine(m_strText);
   m_bHasLabel = fields.m_bHasLabel;
   m_spanLabel = fields.m_spanLabel;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,8 +20,10 @@ class CSourceLine {
 
   CSourceLine() = default;
   // Keeps the line (cut to LINE_CAPACITY characters) with its fields, and the
-  // tokenizer's message when a token was misplaced.
-  explicit CSourceLine(std::string_view text);
+  // tokenizer's message when a token was misplaced. The text is held in
+  // `memory`; a copy holds its own in the default memory.
+  explicit CSourceLine(std::string_view text,
+                       std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
   std::string_view GetText() const { return m_strText; }
   bool HasLabel() const { return m_bHasLabel; }
@@ -53,7 +56,7 @@ class CSourceLine {
   }
 
  private:
-  std::string m_strText;  // the line exactly as read
+  std::pmr::string m_strText;  // the line exactly as read
   CTextSpan m_spanLabel;
   CTextSpan m_spanMnemonic;
   CTextSpan m_spanArgument;

@@ -1,13 +1,61 @@
 #include "symbols/label_table.h"
 
+#include <functional>
+
 namespace epromasm {
 
-CLabel& CLabelTable::EntryOf(std::string_view name) {
-  const auto found = m_index.find(name);
-  if (found != m_index.end()) {
-    return m_labels[found->second];
+namespace {
+
+size_t FirstCharOf(std::string_view name) {
+  return name.empty() ? 256 : static_cast<uint8_t>(name.front());
+}
+
+uint64_t HashName(std::string_view name) {
+  return std::hash<std::string_view>{}(name);
+}
+
+}  // namespace
+
+size_t CLabelTable::FindSlot(std::string_view name, uint64_t hash) const {
+  const size_t mask = m_slots.size() - 1;
+  size_t slot = static_cast<size_t>(hash) & mask;
+  while (m_slots[slot].m_nEntry != NO_ENTRY) {
+    const CSlot& candidate = m_slots[slot];
+    if (candidate.m_nHash == hash && m_labels[candidate.m_nEntry].GetName() == name) {
+      break;
+    }
+    slot = (slot + 1) & mask;
   }
-  m_index.emplace(std::string(name), m_labels.size());
+  return slot;
+}
+
+void CLabelTable::GrowIndex() {
+  const std::vector<CSlot> old = std::move(m_slots);
+  m_slots.assign(old.empty() ? 64 : old.size() * 2, CSlot{});
+  const size_t mask = m_slots.size() - 1;
+  for (const CSlot& entry : old) {
+    if (entry.m_nEntry == NO_ENTRY) {
+      continue;
+    }
+    size_t slot = static_cast<size_t>(entry.m_nHash) & mask;
+    while (m_slots[slot].m_nEntry != NO_ENTRY) {
+      slot = (slot + 1) & mask;
+    }
+    m_slots[slot] = entry;
+  }
+}
+
+CLabel& CLabelTable::EntryOf(std::string_view name) {
+  if (2 * (m_labels.size() + 1) > m_slots.size()) {
+    GrowIndex();
+  }
+  const uint64_t hash = HashName(name);
+  CSlot& slot = m_slots[FindSlot(name, hash)];
+  if (slot.m_nEntry != NO_ENTRY) {
+    return m_labels[slot.m_nEntry];
+  }
+  slot = CSlot{hash, m_labels.size()};
+  m_firstChars.set(FirstCharOf(name));
   return m_labels.emplace_back(std::string(name), 0, false);
 }
 
@@ -39,8 +87,11 @@ std::optional<int32_t> CLabelTable::LookupLabel(std::string_view name) const {
 }
 
 const CLabel* CLabelTable::FindLabel(std::string_view name) const {
-  const auto found = m_index.find(name);
-  return found == m_index.end() ? nullptr : &m_labels[found->second];
+  if (!m_firstChars.test(FirstCharOf(name))) {
+    return nullptr;
+  }
+  const size_t entry = m_slots[FindSlot(name, HashName(name))].m_nEntry;
+  return entry == NO_ENTRY ? nullptr : &m_labels[entry];
 }
 
 }  // namespace epromasm

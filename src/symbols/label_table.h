@@ -1,13 +1,12 @@
 // The label table: every label a program defines or uses, with each use.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "symbols/ref_kind.h"
@@ -16,8 +15,8 @@ namespace epromasm {
 
 // One recorded use of a label.
 struct CLabelRef {
-  int32_t m_nLine;    // index of the referring line in the line list
-  bool m_bBackward;   // the label was defined when the use was recorded
+  int32_t m_nLine;   // index of the referring line in the line list
+  bool m_bBackward;  // the label was defined when the use was recorded
   RefKind m_eKind;
   int32_t m_nAddress;  // address of the referring instruction
 };
@@ -78,14 +77,27 @@ class CLabelTable {
   // The entry of that name; a new name is appended, undefined at address 0.
   CLabel& EntryOf(std::string_view name);
 
-  // Hashes names and views of names alike, so lookups need no string.
-  struct CNameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  // The index by name: open addressing over entry numbers, with each
+  // name's hash kept in its slot, so that a lookup touches one slot and, on
+  // a hash match, one name. Node-based maps cost a cache miss per step, and
+  // every operand of a program is looked up.
+  struct CSlot {
+    uint64_t m_nHash = 0;
+    size_t m_nEntry = NO_ENTRY;
   };
+  static constexpr size_t NO_ENTRY = SIZE_MAX;
+
+  // The slot of that name, or the empty slot where it would go.
+  size_t FindSlot(std::string_view name, uint64_t hash) const;
+  void GrowIndex();
 
   std::vector<CLabel> m_labels;
-  std::unordered_map<std::string, size_t, CNameHash, std::equal_to<>> m_index;
+  std::vector<CSlot> m_slots;  // a power of two in size, at most half full
+  // The first characters that names in the table start with (bit 256: the
+  // empty name). Every operand is looked up, and those that are numbers
+  // start with characters that few labels have, so most of them end here
+  // without hashing.
+  std::bitset<257> m_firstChars;
 };
 
 }  // namespace epromasm
