@@ -114,12 +114,15 @@ void AppendInstruction(std::string& text, const CPlaced& line, bool labelled,
     text += ' ';
     text += HexText(decoded.m_byCode[j], 2);
   }
+  std::string_view separator = "  ";
   if (decoded.m_bNotInstruction) {
-    text += "  not an instruction";
+    text += separator;
+    text += "not an instruction";
+    separator = "; ";
   }
   if (decoded.m_bCut) {
-    text += decoded.m_bNotInstruction ? ";" : " ";
-    text += " a two-byte form cut by the end of memory";
+    text += separator;
+    text += "a two-byte form cut by the end of memory";
   }
   text += '\n';
 }
