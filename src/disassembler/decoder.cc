@@ -3,7 +3,6 @@
 #include "disassembler/decoder.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -45,13 +44,30 @@ std::string OperandText(const InstructionEntry& entry, int32_t value, bool longF
   return "";
 }
 
-// One way to write a byte or a pair: a row, its operand and the text for it.
+static_assert(INSTRUCTION_COUNT <= 256, "a row index is kept in a byte");
+
+// One way to write a byte or a pair: a row, its operand and the text for
+// it. Kept small, as thousands are looked up at random.
 struct CChoice {
   bool m_bFound = false;
-  size_t m_nRow = 0;
-  int32_t m_nValue = 0;
   bool m_bWarned = false;
-  std::string m_strArgument;
+  uint8_t m_nRow = 0;
+  uint8_t m_nArgumentLength = 0;
+  int16_t m_nValue = 0;                  // at most 12 bits
+  std::array<char, 10> m_argument = {};  // the longest is "#$FFF"
+
+  std::string_view Argument() const {
+    return std::string_view(m_argument.data(), m_nArgumentLength);
+  }
+  // False when the text does not fit.
+  bool SetArgument(std::string_view text) {
+    if (text.size() > m_argument.size()) {
+      return false;
+    }
+    std::copy(text.begin(), text.end(), m_argument.begin());
+    m_nArgumentLength = static_cast<uint8_t>(text.size());
+    return true;
+  }
 };
 
 // Lower is what a programmer would rather write: no warning; the row whose
@@ -156,15 +172,19 @@ class CDecodeTable {
     }
     const uint8_t byte0 = code.m_byCode[0];
     CChoice& slot = longForm ? PairSlot(byte0, code.m_byCode[1]) : m_singles[byte0];
-    CChoice offered{true, row, value, !code.m_strMessage.empty(), {}};
+    CChoice offered;
+    offered.m_bFound = true;
+    offered.m_bWarned = !code.m_strMessage.empty();
+    offered.m_nRow = static_cast<uint8_t>(row);
+    offered.m_nValue = static_cast<int16_t>(value);
     if (slot.m_bFound && !(Rank(offered, byte0) < Rank(slot, byte0))) {
       return;
     }
-    offered.m_strArgument = OperandText(entry, value, longForm);
-    if (!Reencodes(entry, offered.m_strArgument, code)) {
+    if (!offered.SetArgument(OperandText(entry, value, longForm)) ||
+        !Reencodes(entry, offered.Argument(), code)) {
       return;
     }
-    slot = std::move(offered);
+    slot = offered;
     m_bStartsPair[byte0] = m_bStartsPair[byte0] || longForm;
   }
 
@@ -199,7 +219,7 @@ CDecodedInstruction FromChoice(const CChoice& choice, std::array<uint8_t, 2> cod
   CDecodedInstruction decoded;
   decoded.m_nRow = choice.m_nRow;
   decoded.m_nValue = choice.m_nValue;
-  decoded.m_strArgument = choice.m_strArgument;
+  decoded.m_strArgument = choice.Argument();
   decoded.m_byCode = code;
   decoded.m_nLength = length;
   decoded.m_bNotInstruction = choice.m_bWarned;
@@ -208,14 +228,20 @@ CDecodedInstruction FromChoice(const CChoice& choice, std::array<uint8_t, 2> cod
 
 }  // namespace
 
-std::string HexText(uint32_t value, size_t width) {
-  char digits[8];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
-  const size_t count = static_cast<size_t>(end - digits);
-  std::string text(count < width ? width - count : 0, '0');
-  for (const char* c = digits; c != end; ++c) {
-    text += (*c >= 'a' && *c <= 'f') ? static_cast<char>(*c - 'a' + 'A') : *c;
+void AppendHex(std::string& text, uint32_t value, size_t width) {
+  constexpr std::string_view DIGITS = "0123456789ABCDEF";
+  size_t count = 1;
+  while (count < 8 && (value >> (4 * count)) != 0) {
+    ++count;
   }
+  for (size_t digit = std::max(count, width); digit > 0; --digit) {
+    text += digit > 8 ? '0' : DIGITS[(value >> (4 * (digit - 1))) & 0xF];
+  }
+}
+
+std::string HexText(uint32_t value, size_t width) {
+  std::string text;
+  AppendHex(text, value, width);
   return text;
 }
 
@@ -229,7 +255,7 @@ CDecodedInstruction DecodeAt(std::span<const uint8_t> memory, size_t address) {
   const CDecodeTable& table = Table();
   const uint8_t byte0 = memory[address];
   const bool roomForPair = address + 1 < memory.size();
-  if (roomForPair) {
+  if (roomForPair && table.StartsPair(byte0)) {
     const uint8_t byte1 = memory[address + 1];
     const CChoice* pair = table.Pair(byte0, byte1);
     if (pair != nullptr && pair->m_bFound) {

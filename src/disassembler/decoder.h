@@ -35,6 +35,7 @@ struct CDecodedInstruction {
 };
 
 // Upper-case hexadecimal digits of `value`, at least `width` of them.
+void AppendHex(std::string& text, uint32_t value, size_t width);
 std::string HexText(uint32_t value, size_t width);
 
 // The instruction at `address` of the program memory; `address` is below

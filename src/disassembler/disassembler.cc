@@ -1,5 +1,7 @@
 #include "disassembler/disassembler.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -26,10 +28,11 @@ struct CPlaced {
   bool m_bStartsRun;  // erased cells, or nothing, come before it
 };
 
-// Decodes from the start; erased cells are skipped, but the second byte of
-// a pair belongs to its instruction whatever its value.
-std::vector<CPlaced> DecodeMemory(std::span<const uint8_t> memory) {
-  std::vector<CPlaced> placed;
+// Decodes from the start and hands each instruction to `use`; erased cells
+// are skipped, but the second byte of a pair belongs to its instruction
+// whatever its value. Decoding is cheap enough to do twice rather than keep.
+template <typename Use>
+void ForEachInstruction(std::span<const uint8_t> memory, Use use) {
   bool startsRun = true;
   for (size_t address = 0; address < memory.size();) {
     if (memory[address] == ERASED_BYTE) {
@@ -37,94 +40,123 @@ std::vector<CPlaced> DecodeMemory(std::span<const uint8_t> memory) {
       ++address;
       continue;
     }
-    placed.push_back(CPlaced{address, DecodeAt(memory, address), startsRun});
+    const CPlaced line{address, DecodeAt(memory, address), startsRun};
+    use(line);
     startsRun = false;
-    address += placed.back().m_decoded.m_nLength;
+    address += line.m_decoded.m_nLength;
   }
-  return placed;
 }
 
 // The addresses that get a label: starts of decoded instructions that a
 // two-byte ldj loads.
-std::vector<bool> LabelledAddresses(const std::vector<CPlaced>& placed, size_t size) {
-  std::vector<bool> starts(size, false);
-  for (const CPlaced& line : placed) {
+std::vector<bool> LabelledAddresses(std::span<const uint8_t> memory) {
+  std::vector<bool> starts(memory.size(), false);
+  std::vector<size_t> targets;
+  ForEachInstruction(memory, [&](const CPlaced& line) {
     starts[line.m_nAddress] = true;
-  }
-  std::vector<bool> labelled(size, false);
-  for (const CPlaced& line : placed) {
     if (line.m_decoded.LoadsAddress()) {
-      const size_t target = static_cast<size_t>(line.m_decoded.m_nValue);
-      if (target < size && starts[target]) {
-        labelled[target] = true;
-      }
+      targets.push_back(static_cast<size_t>(line.m_decoded.m_nValue));
+    }
+  });
+  std::vector<bool> labelled(memory.size(), false);
+  for (const size_t target : targets) {
+    if (target < memory.size() && starts[target]) {
+      labelled[target] = true;
     }
   }
   return labelled;
 }
 
-std::string LabelName(size_t address) {
-  return "L" + HexText(static_cast<uint32_t>(address), 4);
-}
+// One line of the source, built in place: lines are short and many.
+class CLine {
+ public:
+  void Add(std::string_view text) {
+    const size_t count = std::min(text.size(), m_chars.size() - m_nUsed);
+    std::copy_n(text.begin(), count, m_chars.begin() + static_cast<std::ptrdiff_t>(m_nUsed));
+    m_nUsed += count;
+  }
+  void Add(char c) { Add(std::string_view(&c, 1)); }
+  void AddHex(uint32_t value, size_t digits) {
+    constexpr std::string_view DIGITS = "0123456789ABCDEF";
+    for (size_t digit = digits; digit > 0; --digit) {
+      Add(DIGITS[(value >> (4 * (digit - 1))) & 0xF]);
+    }
+  }
+  void AddLabel(size_t address) {
+    Add('L');
+    AddHex(static_cast<uint32_t>(address), 4);
+  }
+  // At least one blank, then on to the column.
+  void PadTo(size_t column) {
+    do {
+      Add(' ');
+    } while (m_nUsed < column);
+  }
+  std::string_view Text() const { return std::string_view(m_chars.data(), m_nUsed); }
+
+ private:
+  std::array<char, 128> m_chars = {};  // the longest line has some 100 characters
+  size_t m_nUsed = 0;
+};
 
 // The label is used only when the encoder, knowing the label's address,
 // gives the same two bytes for it.
 bool LabelGivesCode(const CDecodedInstruction& decoded, std::string_view label) {
-  const int32_t address = decoded.m_nValue;
-  const CEncoding code =
-      Assemble(decoded.Mnemonic(), label, [label, address](std::string_view name) {
-        return name == label ? std::optional<int32_t>(address) : std::nullopt;
-      });
+  struct CDefinition {
+    std::string_view m_strName;
+    int32_t m_nAddress;
+  };
+  const CDefinition definition{label, decoded.m_nValue};
+  const CEncoding code = Assemble(decoded.Mnemonic(), label, [&definition](std::string_view name) {
+    return name == definition.m_strName ? std::optional<int32_t>(definition.m_nAddress)
+                                        : std::nullopt;
+  });
   return code.m_eStatus == LineStatus::LINE_OK && code.m_strMessage.empty() &&
          code.m_nLength == decoded.m_nLength && code.m_byCode == decoded.m_byCode;
-}
-
-void PadTo(std::string& text, size_t lineStart, size_t column) {
-  const size_t used = text.size() - lineStart;
-  text.append(used < column ? column - used : 1, ' ');
 }
 
 void AppendInstruction(std::string& text, const CPlaced& line, bool labelled,
                        const std::vector<bool>& labels) {
   const CDecodedInstruction& decoded = line.m_decoded;
-  const size_t lineStart = text.size();
+  CLine out;
   if (labelled) {
-    text += LabelName(line.m_nAddress);
-    text += ':';
+    out.AddLabel(line.m_nAddress);
+    out.Add(':');
   }
-  PadTo(text, lineStart, INSTRUCTION_COLUMN);
-  text += decoded.Mnemonic();
+  out.PadTo(INSTRUCTION_COLUMN);
+  out.Add(decoded.Mnemonic());
   std::string_view argument = decoded.m_strArgument;
-  std::string label;
+  CLine label;
   if (decoded.LoadsAddress() && labels[static_cast<size_t>(decoded.m_nValue)]) {
-    label = LabelName(static_cast<size_t>(decoded.m_nValue));
-    if (LabelGivesCode(decoded, label)) {
-      argument = label;
+    label.AddLabel(static_cast<size_t>(decoded.m_nValue));
+    if (LabelGivesCode(decoded, label.Text())) {
+      argument = label.Text();
     }
   }
   if (!argument.empty()) {
-    text += ' ';
-    text += argument;
+    out.Add(' ');
+    out.Add(argument);
   }
-  PadTo(text, lineStart, COMMENT_COLUMN);
-  text += "; ";
-  text += HexText(static_cast<uint32_t>(line.m_nAddress), 4);
-  text += ':';
+  out.PadTo(COMMENT_COLUMN);
+  out.Add("; ");
+  out.AddHex(static_cast<uint32_t>(line.m_nAddress), 4);
+  out.Add(':');
   for (size_t j = 0; j < decoded.m_nLength; ++j) {
-    text += ' ';
-    text += HexText(decoded.m_byCode[j], 2);
+    out.Add(' ');
+    out.AddHex(decoded.m_byCode[j], 2);
   }
   std::string_view separator = "  ";
   if (decoded.m_bNotInstruction) {
-    text += separator;
-    text += "not an instruction";
+    out.Add(separator);
+    out.Add("not an instruction");
     separator = "; ";
   }
   if (decoded.m_bCut) {
-    text += separator;
-    text += "a two-byte form cut by the end of memory";
+    out.Add(separator);
+    out.Add("a two-byte form cut by the end of memory");
   }
-  text += '\n';
+  out.Add('\n');
+  text += out.Text();
 }
 
 // A name in a comment: control characters would end the line, and the two
@@ -160,17 +192,19 @@ void AppendHeader(std::string& text, std::span<const uint8_t> memory, std::strin
 }  // namespace
 
 std::string DisassembleMemory(std::span<const uint8_t> memory, std::string_view base) {
-  const std::vector<CPlaced> placed = DecodeMemory(memory);
-  const std::vector<bool> labelled = LabelledAddresses(placed, memory.size());
+  const std::vector<bool> labelled = LabelledAddresses(memory);
   std::string text;
-  text.reserve(placed.size() * 48 + 256);
+  // Lines are some 30 to 45 characters; most cells start one.
+  text.reserve(memory.size() * 32);
   AppendHeader(text, memory, base);
-  for (const CPlaced& line : placed) {
+  ForEachInstruction(memory, [&](const CPlaced& line) {
     if (line.m_bStartsRun) {
-      text += "        .ORG $" + HexText(static_cast<uint32_t>(line.m_nAddress), 4) + "\n";
+      text += "        .ORG $";
+      AppendHex(text, static_cast<uint32_t>(line.m_nAddress), 4);
+      text += '\n';
     }
     AppendInstruction(text, line, labelled[line.m_nAddress], labelled);
-  }
+  });
   return text;
 }
 
