@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the assembler and the benchmark tools in Release, assembles generated sources of
 # 10k, 100k and 1M lines, times each against the floor program in the same run and prints a
-# Markdown table with the three goals. Exits non-zero when a goal fails or a run is not clean.
+# Markdown table with the three goals; then times the disassembler on four 4096-byte images.
+# Exits non-zero when a goal fails or a run is not clean.
 #
 # Usage: bench/run.sh            (RUNS=n sets the runs per measurement, best time wins; 3)
 set -euo pipefail
@@ -20,6 +21,8 @@ EPROMASM="$BUILD/epromasm/epromasm"
 FLOOR="$BUILD/floor"
 MEASURE="$BUILD/measure"
 GEN="$BUILD/gen_source"
+GEN_IMAGES="$BUILD/gen_images"
+DISASSEMBLE="$BUILD/disassemble"
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/epromasm-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
@@ -117,5 +120,30 @@ done
     printf "- (c) peak memory at most 10 x source + 16 MiB: %s\n", memok ? "met" : "FAILED"
     exit !(a && b && memok)
   }' || failed=1
+
+# The disassembler: four 4096-byte images with every cell written, read back into a source
+# as a whole process; the source must assemble again, cleanly, to the same four images.
+chip="$WORK/chip"
+"$GEN_IMAGES" "$chip"
+best_of "$DISASSEMBLE" "$chip"
+time_dis=$best
+dis_codes=$codes
+cp "$WORK/console.txt" "$WORK/back.asm"
+problem=""
+for code in $dis_codes; do
+  [[ $code == 0 ]] || problem="exit status $code"
+done
+"$EPROMASM" "$WORK/back.asm" >"$WORK/back.console" 2>&1 || problem+="${problem:+; }reassembly exit status $?"
+for ext in t7 p7 u7 r7; do
+  cmp -s "$chip.$ext" "$WORK/back.asm.$ext" || problem+="${problem:+; }.$ext differs"
+done
+if grep -q -E 'Error' "$WORK/back.asm.out"; then problem+="${problem:+; }errors in the listing"; fi
+lines=$(grep -c -v '^;' "$WORK/back.asm" || true)
+awk -v t="$time_dis" -v lines="$lines" -v problem="$problem" -v runs="$RUNS" 'BEGIN {
+  ok = t <= 0.005 && problem == ""
+  printf "\n- (d) four 4096-byte images read back into a source (%d lines, best of %d runs, a whole process) in at most 5 ms: %.1f ms, %s%s\n",
+         lines, runs, t * 1000, ok ? "met" : "FAILED", problem == "" ? "; reassembled to the same images" : "; " problem
+  exit !ok
+}' || failed=1
 
 exit "$failed"
