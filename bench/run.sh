@@ -4,12 +4,12 @@
 # Markdown table with the three goals; then times the disassembler on four 4096-byte images.
 # Exits non-zero when a goal fails or a run is not clean.
 #
-# Usage: bench/run.sh            (RUNS=n sets the runs per measurement, best time wins; 3)
+# Usage: bench/run.sh            (RUNS=n sets the runs per measurement, best time wins; 9)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD="$ROOT/build/bench"
-RUNS=${RUNS:-3}
+RUNS=${RUNS:-9}
 SIZES=(10000 100000 1000000)
 
 mkdir -p "$BUILD"

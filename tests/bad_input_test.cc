@@ -1,9 +1,9 @@
 // Whole runs on hostile input: binary garbage, NUL bytes, huge lines and
-// labels, a huge label table, every byte value, carriage-return line ends,
-// odd file names and directories in the way. Each run must end with a clear
-// outcome, keep every line it was given (cut only where lines are cut), and
-// leave nothing in its folder but the source and its five output files, each
-// of the right size.
+// labels, a huge label table, every byte value, carriage-return line ends and
+// odd file names. Each run must end with a clear outcome, keep every line it
+// was given (cut only where lines are cut), and leave nothing in its folder
+// but the source and its five output files, each of the right size. Sources
+// and outputs that cannot be opened are in tests/command_line_test.cc.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -234,19 +234,23 @@ TEST(BadInputTest, NulBytesStayInsideTheirLine) {
   test::CTempDir dir;
   const auto run = test::Assemble(dir, source);
   ExpectCompleted(dir, run);
-  // The value "$20\0" holds an invalid hexadecimal digit, so the origin is 0;
-  // "clr\0zzz" is no mnemonic.
+  // The value "$20\0" holds an invalid hexadecimal digit, so the address
+  // stays 0; "clr\0zzz" is no mnemonic.
   const std::string listing =
-      HEADER + ".ORG $20\0\n"s + " *** Set the address to    0 (0)\n" +
+      HEADER + ".ORG $20\0\n"s +
+      " *** Error: The .ORG value \"$20\0\" is not a number.  The address is not changed.\n"s +
       Row(0, {0x5f}, "start: nop ; x\0y"s) + Row(1, {0x00}, "a\0b:  clr"s) +
       Row(2, {0x59}, "\tjmp a\0b"s) + "***Syntax Error: Unknown Mnemonic: clr\0zzz\n"s +
       Row(3, {}, "\tclr\0zzz"s) + ReportHead(2) + LabelLine(1, "start", 0) +
       LabelLine(2, "a\0b"s, 1) + "\t Backward DirectPage Reference At: 000002\n" + TRAILER;
   ExpectSameText(run.m_strListing, listing);
   EXPECT_EQ(run.m_run.m_nExit, 1);
-  EXPECT_EQ(run.m_run.m_strOut, run.m_strSource +
-                                    ":5: ***Syntax Error: Unknown Mnemonic: clr\0zzz\n"s +
-                                    Summary(run.m_strSource, 1, 0));
+  EXPECT_EQ(run.m_run.m_strOut,
+            run.m_strSource +
+                ":1: *** Error: The .ORG value \"$20\0\" is not a number.  The address is not "
+                "changed.\n"s +
+                run.m_strSource + ":5: ***Syntax Error: Unknown Mnemonic: clr\0zzz\n"s +
+                Summary(run.m_strSource, 2, 0));
   ExpectImages(run, {{0, 0x5f}, {1, 0x00}, {2, 0x59}});
 }
 
@@ -455,34 +459,21 @@ TEST(BadInputTest, CarriageReturnOnlyLineEndsMakeOneLine) {
   ExpectLabelFreeRuns(cases);
 }
 
-// Runs with the temporary folder as the working directory, so that a name
-// can be passed exactly as a user types it.
-class CWorkingDirectory {
- public:
-  explicit CWorkingDirectory(const std::filesystem::path& dir)
-      : m_previous(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~CWorkingDirectory() { std::filesystem::current_path(m_previous); }
-  CWorkingDirectory(const CWorkingDirectory&) = delete;
-  CWorkingDirectory& operator=(const CWorkingDirectory&) = delete;
-
- private:
-  std::filesystem::path m_previous;
-};
-
-// The argument is a file name whatever it looks like: blanks, a leading dash,
-// no extension. The outputs take the name as typed with their suffix.
+// The argument is a file name whatever it looks like: blanks, a leading dash
+// (after "--", which ends the options), no extension. The outputs take the
+// name as typed with their suffix. The run has the temporary folder as its
+// working directory, so that a name is passed exactly as a user types it.
 TEST(BadInputTest, OddSourceNamesAreFileNames) {
   const char* const names[] = {"my prog.asm", " lead and trail .asm ", "-prog.asm", "-", "--help",
                                "prog"};
   for (const std::string name : names) {
     SCOPED_TRACE("name '" + name + "'");
     test::CTempDir dir;
-    CWorkingDirectory cd(dir.Path());
+    test::CWorkingDirectory cd(dir.Path());
     test::WriteFile(dir.File(name), "\tnop\n\tfoo\n");
     test::CAssembly run;
-    run.m_run = test::Run({name});
+    // A lone "-" is no option.
+    run.m_run = name.size() > 1 && name[0] == '-' ? test::Run({"--", name}) : test::Run({name});
     run.m_strListing = test::ReadFile(dir.File(name + ".out"));
     run.m_strT7 = test::ReadFile(dir.File(name + ".t7"));
     run.m_strP7 = test::ReadFile(dir.File(name + ".p7"));
@@ -497,46 +488,6 @@ TEST(BadInputTest, OddSourceNamesAreFileNames) {
               name + ":2: ***Syntax Error: Unknown Mnemonic: foo\n" + Summary(name, 1, 0));
     ExpectImages(run, {{0, 0x5f}});
   }
-}
-
-TEST(BadInputTest, MissingSourceWithLeadingDashIsNamedAsTyped) {
-  test::CTempDir dir;
-  CWorkingDirectory cd(dir.Path());
-  const auto result = test::Run({"-missing.asm"});
-  EXPECT_EQ(result.m_nExit, 2);
-  EXPECT_EQ(result.m_strErr, "Couldn't open -missing.asm for input\n");
-  EXPECT_EQ(result.m_strOut, "");
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"-missing.asm.out"});
-  EXPECT_EQ(test::ReadFile(dir.File("-missing.asm.out")), HEADER);
-}
-
-TEST(BadInputTest, SourceThatIsADirectoryCannotBeOpened) {
-  test::CTempDir dir;
-  const std::string source = dir.File("prog.asm");
-  std::filesystem::create_directory(source);
-  const auto result = test::Run({source});
-  EXPECT_EQ(result.m_nExit, 2);
-  EXPECT_EQ(result.m_strErr, "Couldn't open " + source + " for input\n");
-  EXPECT_EQ(result.m_strOut, "");
-  EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"prog.asm", "prog.asm.out"}));
-  EXPECT_EQ(test::ReadFile(source + ".out"), HEADER);
-  EXPECT_TRUE(std::filesystem::is_empty(source));
-}
-
-TEST(BadInputTest, ListingNameThatIsADirectoryEndsTheRun) {
-  test::CTempDir dir;
-  const std::string source = dir.File("prog.asm");
-  test::WriteFile(source, "\tnop\n");
-  std::filesystem::create_directory(source + ".out");
-  const auto result = test::Run({source});
-  EXPECT_EQ(result.m_nExit, 2);
-  EXPECT_EQ(result.m_strOut, "Couldn't open output List file: " + source + ".out\n");
-  EXPECT_EQ(result.m_strErr, "");
-  // No image file is made, and the directory in the way is left as it was.
-  EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"prog.asm", "prog.asm.out"}));
-  EXPECT_TRUE(std::filesystem::is_directory(source + ".out"));
-  EXPECT_TRUE(std::filesystem::is_empty(source + ".out"));
-  EXPECT_EQ(test::ReadFile(source), "\tnop\n");
 }
 
 }  // namespace

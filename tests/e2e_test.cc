@@ -130,15 +130,17 @@ struct CFixture {
 };
 
 const CFixture E2E_FIXTURES[] = {
-    {"allmodes", 8192, 0},   // every addressing type, forward and backward uses
-    {"org", 8192, 0},        // origin gaps and overlapping lines
-    {"small", 8192, 0},      // the source of the failure-path runs below
-    {"warnings", 8192, 0},   // warnings only: shown, but the run is clean
-    {"errors", 8192, 1},     // every kind of error line, an undefined label
-    {"bounds8k", 8192, 1},   // the half border and the end of an 8K image
-    {"size16k", 16384, 1},   // a 16K image, its half border and its end
-    {"negorg", 8192, 1},     // bytes below address 0
-    {"placement", 8192, 1},  // a refused forward use leaves a hole; nothing moves
+    {"allmodes", 8192, 0},     // every addressing type, forward and backward uses
+    {"org", 8192, 0},          // origin gaps and overlapping lines
+    {"small", 8192, 0},        // the source of the failure-path runs below
+    {"warnings", 8192, 0},     // warnings only: shown, but the run is clean
+    {"errors", 8192, 1},       // every kind of error line, an undefined label
+    {"bounds8k", 8192, 1},     // the half border and the end of an 8K image
+    {"size16k", 16384, 1},     // a 16K image, its half border and its end
+    {"negorg", 8192, 1},       // bytes below address 0
+    {"placement", 8192, 1},    // a refused forward use leaves a hole; nothing moves
+    {"directives", 16384, 1},  // directive values, text before a directive
+    {"forwardlda", 8192, 1},   // lda of later labels, undefined labels, values at and below 0
 };
 
 // Names the fixture when a parameterised test fails.
@@ -231,7 +233,9 @@ TEST(EndToEndImage, BytesLandInTheirFileAndOffset) {
   }
 }
 
-// ---- Runs that end early: exit status 2, the console names the file, no diagnostics.
+// ---- Runs that end early: exit status 2, the console names the file and the reason, no
+// diagnostics; what the listing and the images hold by then. (Status, console and files of
+// every early end are in command_line_test.cc.)
 
 // The first `nLines` lines of a text, line ends included.
 std::string FirstLines(const std::string& text, size_t nLines) {
@@ -273,7 +277,7 @@ TEST_F(CEndToEndFailure, ImageFileNameIsADirectory) {
   auto run = test::Run({m_strSource});
 
   EXPECT_EQ(run.m_nExit, 2);
-  EXPECT_EQ(run.m_strOut, "Couldn't open output file: " + m_strSource + ".u7\n");
+  EXPECT_EQ(run.m_strOut, "Couldn't open output file: " + m_strSource + ".u7: Is a directory\n");
   EXPECT_EQ(run.m_strErr, "");
   EXPECT_EQ(SizeOf(m_strSource + ".t7"), 0u);
   EXPECT_EQ(SizeOf(m_strSource + ".p7"), 0u);
@@ -290,23 +294,13 @@ TEST_F(CEndToEndFailure, ImageWriteFails) {
   auto run = test::Run({m_strSource});
 
   EXPECT_EQ(run.m_nExit, 2);
-  EXPECT_EQ(run.m_strOut, "Couldn't write to file: " + m_strSource + ".p7\n");
+  EXPECT_EQ(run.m_strOut,
+            "Couldn't write to file: " + m_strSource + ".p7: No space left on device\n");
   EXPECT_EQ(run.m_strErr, "");
   EXPECT_TRUE(test::FileExists(m_strSource + ".t7"));
   EXPECT_LE(SizeOf(m_strSource + ".t7"), 2048u);
   // The rows are there; the label report and the trailer are not.
   EXPECT_TRUE(SameText(FirstLines(m_strSmallListing, 6), test::ReadFile(m_strSource + ".out")));
-}
-
-TEST_F(CEndToEndFailure, ListingNameIsADirectory) {
-  test::WriteFile(m_strSource, m_strSmall);
-  std::filesystem::create_directory(m_strSource + ".out");
-  auto run = test::Run({m_strSource});
-
-  EXPECT_EQ(run.m_nExit, 2);
-  EXPECT_EQ(run.m_strOut, "Couldn't open output List file: " + m_strSource + ".out\n");
-  EXPECT_EQ(run.m_strErr, "");
-  EXPECT_FALSE(test::FileExists(m_strSource + ".t7"));
 }
 
 TEST_F(CEndToEndFailure, DirectiveOnlySourceIsEmpty) {
@@ -345,7 +339,8 @@ TEST_F(CEndToEndFailure, ListingUnwritable) {
     auto run = test::Run({strSource});
 
     EXPECT_EQ(run.m_nExit, 2);
-    EXPECT_EQ(run.m_strOut, "Couldn't write to file: " + strSource + ".out\n");
+    EXPECT_EQ(run.m_strOut,
+              "Couldn't write to file: " + strSource + ".out: No space left on device\n");
     EXPECT_EQ(run.m_strErr, "");
     for (const char* suffix : {".t7", ".p7", ".u7", ".r7"})
       EXPECT_EQ(SizeOf(strSource + suffix), 2048u) << suffix;

@@ -1,5 +1,8 @@
 #include "test_util.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -24,6 +27,55 @@ CTempDir::CTempDir() {
 CTempDir::~CTempDir() {
   std::error_code error;
   std::filesystem::remove_all(m_path, error);
+}
+
+CWorkingDirectory::CWorkingDirectory(const std::filesystem::path& dir)
+    : m_previous(std::filesystem::current_path()) {
+  std::filesystem::current_path(dir);
+}
+
+CWorkingDirectory::~CWorkingDirectory() {
+  std::filesystem::current_path(m_previous);
+}
+
+namespace {
+
+struct CFailingStream {
+  std::string m_strBytes;
+  size_t m_nPos = 0;
+  int m_nError = 0;
+};
+
+ssize_t ReadFailing(void* cookie, char* buffer, size_t size) {
+  auto* stream = static_cast<CFailingStream*>(cookie);
+  const size_t left = stream->m_strBytes.size() - stream->m_nPos;
+  if (left == 0) {
+    errno = stream->m_nError;
+    return -1;
+  }
+  const size_t count = std::min(size, left);
+  std::memcpy(buffer, stream->m_strBytes.data() + stream->m_nPos, count);
+  stream->m_nPos += count;
+  return static_cast<ssize_t>(count);
+}
+
+int CloseFailing(void* cookie) {
+  delete static_cast<CFailingStream*>(cookie);
+  return 0;
+}
+
+}  // namespace
+
+std::FILE* OpenFailingStream(const std::string& bytes, int error) {
+  auto* stream = new CFailingStream{bytes, 0, error};
+  cookie_io_functions_t functions{};
+  functions.read = ReadFailing;
+  functions.close = CloseFailing;
+  std::FILE* file = fopencookie(stream, "r", functions);
+  if (file == nullptr) {
+    delete stream;
+  }
+  return file;
 }
 
 std::string ReadFile(const std::string& path) {

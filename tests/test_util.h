@@ -1,6 +1,7 @@
 // Shared helpers for tests that drive whole runs on files in a temporary folder.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +22,22 @@ class CTempDir {
  private:
   std::filesystem::path m_path;
 };
+
+// Makes `dir` the working directory while the object lives.
+class CWorkingDirectory {
+ public:
+  explicit CWorkingDirectory(const std::filesystem::path& dir);
+  ~CWorkingDirectory();
+  CWorkingDirectory(const CWorkingDirectory&) = delete;
+  CWorkingDirectory& operator=(const CWorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path m_previous;
+};
+
+// A stream that yields `bytes` and then fails every further read with the
+// errno value `error`; closing it frees it.
+std::FILE* OpenFailingStream(const std::string& bytes, int error);
 
 // Whole file contents as bytes; empty when the file cannot be read.
 std::string ReadFile(const std::string& path);

@@ -1,6 +1,7 @@
 #include "common/messages.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace epromasm {
 
@@ -58,6 +59,55 @@ std::string DirectPageWideMessage(int32_t value) {
 
 std::string UndefinedLabelMessage(std::string_view name) {
   return "***Argument Error: Undefined label: " + std::string(name);
+}
+
+std::string NotANumberMessage(std::string_view argument) {
+  return "***Syntax Error: Not a number: " + std::string(argument);
+}
+
+std::string LdaBelowZeroMessage(int32_t value) {
+  return "***Warning: The Immediate extended argument," + FormatValue(value) +
+         " is below 0; it is encoded as 0.";
+}
+
+std::string ImmediateBelowZeroMessage(int32_t value) {
+  return "***Warning: The Immediate argument," + FormatValue(value) +
+         " is below 0; it changes the opcode.";
+}
+
+std::string ZeroStartsTwoByteFormMessage(uint8_t opcode) {
+  return "***Warning: The Immediate argument 0 is encoded as the one byte " + FormatValue(opcode) +
+         ", the first byte of the two-byte form; write #$00 for the two-byte form.";
+}
+
+namespace {
+
+// What a directive would have changed, for its messages.
+std::string_view DirectiveTarget(std::string_view name) {
+  return name == ".ORG" ? "address" : "size";
+}
+
+}  // namespace
+
+std::string DirectiveNoValueMessage(std::string_view name) {
+  return " *** Error: The " + std::string(name) + " directive has no value.  The " +
+         std::string(DirectiveTarget(name)) + " is not changed.";
+}
+
+std::string DirectiveNotANumberMessage(std::string_view name, std::string_view word) {
+  return " *** Error: The " + std::string(name) + " value \"" + std::string(word) +
+         "\" is not a number.  The " + std::string(DirectiveTarget(name)) + " is not changed.";
+}
+
+std::string TextBeforeDirectiveMessage(std::string_view name) {
+  return " *** Warning: The text before " + std::string(name) + " on this line is ignored.";
+}
+
+std::string OverlapMessage(int32_t address) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04x", static_cast<unsigned>(address));
+  return " *** Assemble Warning: Address " + std::string(digits) +
+         " is written a second time; the later byte replaces the earlier one.";
 }
 
 std::string SizeErrorMessage(int32_t value, int32_t size) {

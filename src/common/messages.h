@@ -32,6 +32,10 @@ std::string LdaTooSmallMessage(int32_t value);
 std::string LdaLowByteMessage(int32_t value);
 std::string DirectPageWideMessage(int32_t value);
 std::string UndefinedLabelMessage(std::string_view name);
+std::string NotANumberMessage(std::string_view argument);
+std::string LdaBelowZeroMessage(int32_t value);
+std::string ImmediateBelowZeroMessage(int32_t value);
+std::string ZeroStartsTwoByteFormMessage(uint8_t opcode);
 
 // ---- Driver: directives, placement and the listing's fixed lines.
 inline constexpr std::string_view LISTING_HEADER = " *** Start Of Assembly Listing ***\n";
@@ -41,6 +45,11 @@ inline constexpr std::string_view ORIGIN_ERROR_MESSAGE =
 inline constexpr std::string_view ADDRESS_BELOW_ZERO_MESSAGE =
     " *** Assemble Error: Address below 0 is outside the EPROM.";
 std::string SizeErrorMessage(int32_t value, int32_t size);
+// `name` is ".ORG" or ".SIZE".
+std::string DirectiveNoValueMessage(std::string_view name);
+std::string DirectiveNotANumberMessage(std::string_view name, std::string_view word);
+std::string TextBeforeDirectiveMessage(std::string_view name);
+std::string OverlapMessage(int32_t address);
 std::string AddressExceedsMessage(int32_t size);
 
 // ---- Disassembler: what is wrong with an image file, as "epromasm: FILE: reason".

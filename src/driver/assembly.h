@@ -22,7 +22,10 @@ inline int32_t AddToAddress(int32_t address, size_t count) {
 
 struct CAssembly {
   std::string m_strSourceName;   // as typed on the command line
-  std::string m_strListingName;  // the source name with ".out"
+  std::string m_strListingName;  // the output base with ".out"
+  // The listing and image names without their extensions: the source name,
+  // or its last component in the output directory.
+  std::string m_strOutputBase;
   COutputFile m_listing;
   CLabelTable m_labels;
   CSourceLineArray m_lines;

@@ -18,7 +18,7 @@ class CDiagnostics {
   int32_t GetErrorCount() const { return m_nErrors; }
   int32_t GetWarningCount() const { return static_cast<int32_t>(m_entries.size()) - m_nErrors; }
 
-  // One "source:line: text" line each, in the order added, then a summary;
+  // One "source:line: text" line each, in source-line order, then a summary;
   // nothing when there is nothing to report.
   void Print(std::ostream& out, const std::string& sourceName,
              const std::string& listingName) const;

@@ -34,7 +34,8 @@ void EncodeLine(CSourceLine& line, int32_t lineIndex, CLabelTable& labels) {
   if (line.GetMnemonic().empty()) {
     return;
   }
-  const CEncoding encoding = Assemble(line.GetMnemonic(), line.GetArgument(), LookupIn(labels));
+  const CEncoding encoding =
+      Assemble(line.GetMnemonic(), line.GetArgument(), LookupIn(labels), EncodingPass::PASS_FIRST);
   if (line.GetStatus() == LineStatus::LINE_ERROR) {
     if (!encoding.m_bKnownMnemonic) {
       line.SetError(encoding.m_strMessage, encoding.m_eStatus);
@@ -52,7 +53,8 @@ void ReencodeLine(CSourceLine& line, const CLabelTable& labels) {
   if (line.GetStatus() != LineStatus::LINE_OK) {
     return;
   }
-  Apply(line, Assemble(line.GetMnemonic(), line.GetArgument(), LookupIn(labels)));
+  Apply(line, Assemble(line.GetMnemonic(), line.GetArgument(), LookupIn(labels),
+                       EncodingPass::PASS_FORWARD));
 }
 
 CSourceLine StoreLine(std::string_view text, int32_t address, int32_t sourceLine, int32_t lineIndex,

@@ -20,8 +20,6 @@ using enum RefKind;
 
 const std::string GREATER_THAN_255(GREATER_THAN_255_MESSAGE);
 const std::string GREATER_THAN_FFF(GREATER_THAN_FFF_MESSAGE);
-const std::string LDA_TOO_SMALL_0 =
-    "***Argument Error: The Immediate extended argument,$0 is too small!";
 
 struct CRef {
   int32_t m_nLine;
@@ -248,11 +246,12 @@ TEST_F(CProgramTest, ReEncodingRecordsNothingAndKeepsThePlace) {
 }
 
 TEST_F(CProgramTest, ReEncodingKeepsErrorsAndWarnings) {
-  CSourceLine& lda = Add("lda #LATE");  // refused at once: 0 in the long form is too small
+  CSourceLine& lda = Add("lda #LATE");  // provisional: one byte, no message
   CSourceLine& sub = Add("sub #LATE");
   CSourceLine& ldj = Add("ldj HIGH");
   CSourceLine& wide = Add("inp $1F");
-  EXPECT_EQ(lda.GetError(), LDA_TOO_SMALL_0);
+  EXPECT_EQ(lda.GetLength(), 1u);
+  EXPECT_EQ(lda.GetError(), "");
   EXPECT_EQ(CodeOf(sub), (std::vector<int>{0x30, 0x00}));
   EXPECT_EQ(CodeOf(ldj), (std::vector<int>{0x40, 0x00}));
   m_nAddress = 0x300;
@@ -261,9 +260,8 @@ TEST_F(CProgramTest, ReEncodingKeepsErrorsAndWarnings) {
   Add("HIGH: nop");
 
   ResolveForwardRefs();
-  EXPECT_EQ(lda.GetLength(), 0u);
-  EXPECT_EQ(lda.GetStatus(), LINE_ERROR);
-  EXPECT_EQ(lda.GetError(), LDA_TOO_SMALL_0);
+  EXPECT_EQ(CodeOf(lda), (std::vector<int>{0x03}));  // the page of 0x300
+  EXPECT_EQ(lda.GetStatus(), LINE_OK);
   EXPECT_EQ(sub.GetLength(), 0u);
   EXPECT_EQ(sub.GetStatus(), LINE_RANGE_ERROR);
   EXPECT_EQ(sub.GetError(), GREATER_THAN_255);
@@ -271,8 +269,8 @@ TEST_F(CProgramTest, ReEncodingKeepsErrorsAndWarnings) {
   EXPECT_EQ(ldj.GetStatus(), LINE_RANGE_ERROR);
   EXPECT_EQ(ldj.GetError(), GREATER_THAN_FFF);
   // A refused line keeps the place the first pass gave it.
-  EXPECT_EQ(sub.GetAddress(), 0x00);
-  EXPECT_EQ(ldj.GetAddress(), 0x02);
+  EXPECT_EQ(sub.GetAddress(), 0x01);
+  EXPECT_EQ(ldj.GetAddress(), 0x03);
 
   // A further encoding changes nothing: neither status nor message is ever reset.
   ReencodeLine(sub, m_labels);

@@ -1,10 +1,8 @@
-// Whole runs that exercise the command line and the first pass: the early ends, the
-// .ORG and .SIZE directives with their echoes, and the addresses, origins and line
-// indices that the stored lines receive.
+// Whole runs that exercise the first pass: the .ORG and .SIZE directives with their
+// echoes, and the addresses, origins and line indices that the stored lines receive.
+// The command line and its early ends are in tests/command_line_test.cc.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -24,81 +22,10 @@ std::string ReportHead(int labels) {
          "----------------------------------------------\n";
 }
 
-std::set<std::string> FileNamesIn(const test::CTempDir& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 void ExpectNoImages(const std::string& source) {
   for (const auto& suffix : IMAGE_SUFFIXES) {
     EXPECT_FALSE(test::FileExists(source + suffix)) << suffix;
   }
-}
-
-// ---------------------------------------------------------------------------
-// Command line and files
-
-TEST(CommandLineTest, WrongArgumentCountPrintsUsageAndCreatesNothing) {
-  test::CTempDir dir;
-  const std::string first = dir.File("a.asm");
-  const std::string second = dir.File("b.asm");
-  test::WriteFile(first, "nop\n");
-  test::WriteFile(second, "nop\n");
-
-  const std::vector<std::vector<std::string>> argumentLists = {
-      {}, {first, second}, {first, second, first}};
-  for (const auto& arguments : argumentLists) {
-    SCOPED_TRACE(arguments.size());
-    test::CRunResult result = test::Run(arguments);
-    EXPECT_EQ(result.m_nExit, 2);
-    EXPECT_EQ(result.m_strErr, "Usage: epromasm <input filename>\n");
-    EXPECT_EQ(result.m_strOut, "");
-    EXPECT_EQ(FileNamesIn(dir), (std::set<std::string>{"a.asm", "b.asm"}));
-  }
-}
-
-TEST(CommandLineTest, MissingSourceLeavesListingWithHeaderOnly) {
-  test::CTempDir dir;
-  const std::string source = dir.File("missing.asm");
-  // A listing left from an earlier run must be emptied, not appended to.
-  test::WriteFile(source + ".out", "stale listing\n");
-
-  test::CRunResult result = test::Run({source});
-  EXPECT_EQ(result.m_nExit, 2);
-  EXPECT_EQ(result.m_strErr, "Couldn't open " + source + " for input\n");
-  EXPECT_EQ(result.m_strOut, "");
-  EXPECT_EQ(test::ReadFile(source + ".out"), LISTING_HEADER);
-  EXPECT_FALSE(test::FileExists(source));
-  ExpectNoImages(source);
-}
-
-TEST(CommandLineTest, DirectoryAsSourceIsReportedLikeMissingSource) {
-  test::CTempDir dir;
-  const std::string source = dir.File("folder.asm");
-  std::filesystem::create_directory(source);
-
-  test::CRunResult result = test::Run({source});
-  EXPECT_EQ(result.m_nExit, 2);
-  EXPECT_EQ(result.m_strErr, "Couldn't open " + source + " for input\n");
-  EXPECT_EQ(result.m_strOut, "");
-  EXPECT_EQ(test::ReadFile(source + ".out"), LISTING_HEADER);
-  ExpectNoImages(source);
-}
-
-TEST(CommandLineTest, ListingThatCannotBeCreatedEndsTheRun) {
-  test::CTempDir dir;
-  const std::string source = dir.File("prog.asm");
-  test::WriteFile(source, "nop\n");
-  std::filesystem::create_directory(source + ".out");
-
-  test::CRunResult result = test::Run({source});
-  EXPECT_EQ(result.m_nExit, 2);
-  EXPECT_EQ(result.m_strOut, "Couldn't open output List file: " + source + ".out\n");
-  EXPECT_EQ(result.m_strErr, "");
-  ExpectNoImages(source);
 }
 
 // ---------------------------------------------------------------------------
@@ -120,28 +47,53 @@ const CEchoCase ECHO_CASES[] = {
     {"org four digits", ".ORG 4096\n", ".ORG 4096\n *** Set the address to 1000 (4096)\n"},
     {"org wider than four", ".ORG $12345\n",
      ".ORG $12345\n *** Set the address to 12345 (74565)\n"},
+    // The value is the word right after the name.
     {"org comment after value", ".ORG $100 ; start of code\n",
-     ".ORG $100 ; start of code\n *** Set the address to    0 (0)\n"},
-    {"org tab instead of blank", ".ORG\t$100\n", ".ORG\t$100\n *** Set the address to    0 (0)\n"},
-    {"org trailing blank", ".ORG $100 \n", ".ORG $100 \n *** Set the address to    0 (0)\n"},
+     ".ORG $100 ; start of code\n *** Set the address to  100 (256)\n"},
+    {"org tab instead of blank", ".ORG\t$100\n",
+     ".ORG\t$100\n *** Set the address to  100 (256)\n"},
+    {"org trailing blank", ".ORG $100 \n", ".ORG $100 \n *** Set the address to  100 (256)\n"},
+    {"org value ends at a semicolon", ".ORG $10;x\n",
+     ".ORG $10;x\n *** Set the address to   10 (16)\n"},
+    {"org no value", ".ORG\n",
+     ".ORG\n *** Error: The .ORG directive has no value.  The address is not changed.\n"},
+    {"org only blanks and a comment", ".ORG \t ; none\n",
+     ".ORG \t ; none\n *** Error: The .ORG directive has no value.  The address is not changed.\n"},
     {"org tab after last blank", ".ORG \t5\n", ".ORG \t5\n *** Set the address to    5 (5)\n"},
     {"org indented", "   .ORG 32\n", "   .ORG 32\n *** Set the address to   20 (32)\n"},
-    {"org decimal stops at letter", ".ORG 12abc\n",
-     ".ORG 12abc\n *** Set the address to    c (12)\n"},
-    {"org plus sign", ".ORG +7\n", ".ORG +7\n *** Set the address to    7 (7)\n"},
+    {"org decimal with a letter", ".ORG 12abc\n",
+     ".ORG 12abc\n"
+     " *** Error: The .ORG value \"12abc\" is not a number.  The address is not changed.\n"},
+    {"org plus sign", ".ORG +7\n",
+     ".ORG +7\n"
+     " *** Error: The .ORG value \"+7\" is not a number.  The address is not changed.\n"},
     {"org negative", ".ORG -2\n", ".ORG -2\n *** Set the address to fffffffe (-2)\n"},
-    {"org invalid hex digit", ".ORG $1G\n", ".ORG $1G\n *** Set the address to    0 (0)\n"},
-    {"org dollar alone", ".ORG $\n", ".ORG $\n *** Set the address to    0 (0)\n"},
+    {"org invalid hex digit", ".ORG $1G\n",
+     ".ORG $1G\n"
+     " *** Error: The .ORG value \"$1G\" is not a number.  The address is not changed.\n"},
+    {"org dollar alone", ".ORG $\n",
+     ".ORG $\n"
+     " *** Error: The .ORG value \"$\" is not a number.  The address is not changed.\n"},
+    {"org minus before dollar", ".ORG -$10\n",
+     ".ORG -$10\n"
+     " *** Error: The .ORG value \"-$10\" is not a number.  The address is not changed.\n"},
     {"org hex keeps last eight digits", ".ORG $123456789\n",
      ".ORG $123456789\n *** Set the address to 23456789 (591751049)\n"},
     {"org decimal saturates", ".ORG 99999999999\n",
      ".ORG 99999999999\n *** Set the address to 7fffffff (2147483647)\n"},
+    // Text before the name: still a directive, with a warning before its echo.
     {"org with label in front", "START: .ORG $20\n",
-     "START: .ORG $20\n *** Set the address to   20 (32)\n"},
+     "START: .ORG $20\n *** Warning: The text before .ORG on this line is ignored.\n"
+     " *** Set the address to   20 (32)\n"},
     {"comment mentioning org", "nop ; skip the .ORG area\n",
-     "nop ; skip the .ORG area\n *** Set the address to    0 (0)\n"},
+     "nop ; skip the .ORG area\n *** Warning: The text before .ORG on this line is ignored.\n"
+     " *** Error: The .ORG value \"area\" is not a number.  The address is not changed.\n"},
     {"both names is an origin", ".SIZE 16384 .ORG 8\n",
-     ".SIZE 16384 .ORG 8\n *** Set the address to    8 (8)\n"},
+     ".SIZE 16384 .ORG 8\n *** Warning: The text before .ORG on this line is ignored.\n"
+     " *** Set the address to    8 (8)\n"},
+    {"size after an instruction", "clr .SIZE 8192\n",
+     "clr .SIZE 8192\n *** Warning: The text before .SIZE on this line is ignored.\n"
+     " *** Set for EPROM size to 2048 bytes.\n"},
     {"two origins in a row", ".ORG $20\n.ORG $30\n",
      ".ORG $20\n *** Set the address to   20 (32)\n"
      ".ORG $30\n *** Set the address to   30 (48)\n"},
@@ -157,14 +109,22 @@ const CEchoCase ECHO_CASES[] = {
      ".SIZE 4096\n *** Error: New EPROM size: 4096, is not supported.  Using default size of 8192 "
      "bytes.\n"},
     {"size trailing blank", ".SIZE 16384 \n",
-     ".SIZE 16384 \n *** Error: New EPROM size: 0, is not supported.  Using default size of 8192 "
-     "bytes.\n"},
+     ".SIZE 16384 \n *** Set for EPROM size to 4096 bytes.\n"},
     {"size tab instead of blank", ".SIZE\t16384\n",
-     ".SIZE\t16384\n *** Error: New EPROM size: 0, is not supported.  Using default size of 8192 "
-     "bytes.\n"},
+     ".SIZE\t16384\n *** Set for EPROM size to 4096 bytes.\n"},
     {"size comment after value", ".SIZE 16384 ; big\n",
-     ".SIZE 16384 ; big\n *** Error: New EPROM size: 0, is not supported.  Using default size of "
-     "8192 bytes.\n"},
+     ".SIZE 16384 ; big\n *** Set for EPROM size to 4096 bytes.\n"},
+    {"size no value", ".SIZE\n",
+     ".SIZE\n *** Error: The .SIZE directive has no value.  The size is not changed.\n"},
+    {"size not a number", ".SIZE big\n",
+     ".SIZE big\n"
+     " *** Error: The .SIZE value \"big\" is not a number.  The size is not changed.\n"},
+    {"size not a number keeps the size in force", ".SIZE 16384\n.SIZE 4K\n.SIZE 4096\n",
+     ".SIZE 16384\n *** Set for EPROM size to 4096 bytes.\n"
+     ".SIZE 4K\n"
+     " *** Error: The .SIZE value \"4K\" is not a number.  The size is not changed.\n"
+     ".SIZE 4096\n *** Error: New EPROM size: 4096, is not supported.  Using default size of "
+     "16384 bytes.\n"},
     {"size error names the size in force", ".SIZE 4096\n.SIZE 16384\n.SIZE 4096\n",
      ".SIZE 4096\n *** Error: New EPROM size: 4096, is not supported.  Using default size of 8192 "
      "bytes.\n"
@@ -286,10 +246,17 @@ TEST(FirstPassTest, DirectiveLinesDefineNoLabelAndALastOriginIsUnused) {
                                             ".ORG $30\n"
                                             "nop\n"
                                             ".ORG $100\n");
+  // The label in front of the directive is not defined, and is warned of.
   EXPECT_EQ(assembly.m_run.m_nExit, 0);
-  EXPECT_EQ(assembly.m_run.m_strOut, "");
+  EXPECT_EQ(assembly.m_run.m_strOut,
+            assembly.m_strSource +
+                ":1: *** Warning: The text before .ORG on this line is ignored.\n" +
+                assembly.m_strSource + ": 0 error(s) and 1 warning(s); see " +
+                assembly.m_strSource + ".out\n");
   EXPECT_EQ(assembly.m_strListing, LISTING_HEADER +
                                        "START: .ORG $20\n"
+                                       " *** Warning: The text before .ORG on this line is "
+                                       "ignored.\n"
                                        " *** Set the address to   20 (32)\n"
                                        ".ORG $30\n"
                                        " *** Set the address to   30 (48)\n"

@@ -18,8 +18,9 @@ void RunForwardPass(CAssembly& run) {
       WriteForwardNote(run.m_listing, ref.m_nLine, ref.m_nAddress);
       CSourceLine& line = run.m_lines.ElementAt(static_cast<size_t>(ref.m_nLine));
       ReencodeLine(line, labels);
-      // A name that no line defines would silently assemble as 0.
-      if (!label.IsDefined() && line.GetStatus() == LineStatus::LINE_OK) {
+      // A name that no line defines would silently assemble as 0, or be
+      // refused for a value nobody wrote.
+      if (!label.IsDefined()) {
         line.SetError(UndefinedLabelMessage(label.GetName()), LineStatus::LINE_ERROR);
       }
     }

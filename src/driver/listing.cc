@@ -8,8 +8,7 @@ void WriteListingHeader(COutputFile& listing) {
   listing.Write(LISTING_HEADER);
 }
 
-void WriteOriginEcho(COutputFile& listing, std::string_view directive, int32_t origin) {
-  WriteMessageLine(listing, directive);
+void WriteOriginEcho(COutputFile& listing, int32_t origin) {
   listing.Write(" *** Set the address to ");
   listing.WriteHex(static_cast<uint32_t>(origin), 4, ' ');
   listing.Write(" (");
@@ -17,8 +16,7 @@ void WriteOriginEcho(COutputFile& listing, std::string_view directive, int32_t o
   listing.Write(")\n");
 }
 
-void WriteSizeEcho(COutputFile& listing, std::string_view directive, int32_t size) {
-  WriteMessageLine(listing, directive);
+void WriteSizeEcho(COutputFile& listing, int32_t size) {
   listing.Write(" *** Set for EPROM size to ");
   listing.WriteDecimal(size / 4);
   listing.Write(" bytes.\n");

@@ -11,9 +11,9 @@
 namespace epromasm {
 
 void WriteListingHeader(COutputFile& listing);
-// The directive line as read, then what it set.
-void WriteOriginEcho(COutputFile& listing, std::string_view directive, int32_t origin);
-void WriteSizeEcho(COutputFile& listing, std::string_view directive, int32_t size);
+// What a directive set, on the line after the directive's own.
+void WriteOriginEcho(COutputFile& listing, int32_t origin);
+void WriteSizeEcho(COutputFile& listing, int32_t size);
 void WriteForwardNote(COutputFile& listing, int32_t lineIndex, int32_t address);
 
 // A line of its own: `text` and a newline.

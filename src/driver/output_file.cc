@@ -1,6 +1,7 @@
 #include "driver/output_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 
 namespace epromasm {
@@ -18,9 +19,18 @@ COutputFile::~COutputFile() {
 bool COutputFile::Open(const std::string& name, const char* mode, size_t bufferSize) {
   m_pFile = std::fopen(name.c_str(), mode);
   m_bFailed = false;
+  m_nError = m_pFile == nullptr ? errno : 0;
   m_nUsed = 0;
   m_buffer.resize(std::max(bufferSize, MINIMUM_BUFFER));
   return m_pFile != nullptr;
+}
+
+void COutputFile::Fail() {
+  if (!m_bFailed) {
+    // A stream can fail without saying why; the message still needs one.
+    m_nError = errno != 0 ? errno : EIO;
+  }
+  m_bFailed = true;
 }
 
 void COutputFile::WriteLarge(std::string_view text) {
@@ -28,9 +38,11 @@ void COutputFile::WriteLarge(std::string_view text) {
   if (text.size() <= m_buffer.size()) {
     std::memcpy(m_buffer.data(), text.data(), text.size());
     m_nUsed = text.size();
-  } else if (m_pFile != nullptr &&
-             std::fwrite(text.data(), 1, text.size(), m_pFile) != text.size()) {
-    m_bFailed = true;
+  } else if (m_pFile != nullptr) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), m_pFile) != text.size()) {
+      Fail();
+    }
   }
 }
 
@@ -84,8 +96,9 @@ void COutputFile::WriteDecimal(int64_t value, int width, char pad) {
 
 void COutputFile::Flush() {
   if (m_pFile != nullptr && m_nUsed > 0) {
+    errno = 0;
     if (std::fwrite(m_buffer.data(), 1, m_nUsed, m_pFile) != m_nUsed) {
-      m_bFailed = true;
+      Fail();
     }
   }
   m_nUsed = 0;
@@ -96,11 +109,13 @@ bool COutputFile::Close() {
     return !m_bFailed;
   }
   Flush();
+  errno = 0;
   if (std::fflush(m_pFile) != 0 || std::ferror(m_pFile) != 0) {
-    m_bFailed = true;
+    Fail();
   }
+  errno = 0;
   if (std::fclose(m_pFile) != 0) {
-    m_bFailed = true;
+    Fail();
   }
   m_pFile = nullptr;
   return !m_bFailed;

@@ -21,7 +21,8 @@ class COutputFile {
 
   static constexpr size_t DEFAULT_BUFFER = 256 * 1024;
 
-  // Creates or empties the file; false when it cannot be opened.
+  // Creates or empties the file; false when it cannot be opened (GetError
+  // tells why).
   bool Open(const std::string& name, const char* mode, size_t bufferSize = DEFAULT_BUFFER);
 
   void Write(std::string_view text) {
@@ -47,16 +48,21 @@ class COutputFile {
   bool Close();
   // Closes without writing what is still buffered.
   void Abandon();
+  // The errno value of the first failed open or write; 0 while none failed.
+  int GetError() const { return m_nError; }
 
  private:
   void WriteLarge(std::string_view text);
   void WritePadded(std::string_view digits, int width, char pad);
   void Flush();
+  // Remembers the first failure with its reason.
+  void Fail();
 
   std::FILE* m_pFile = nullptr;
   std::vector<char> m_buffer;
   size_t m_nUsed = 0;
   bool m_bFailed = false;
+  int m_nError = 0;
 };
 
 }  // namespace epromasm

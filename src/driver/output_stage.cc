@@ -1,6 +1,7 @@
 #include "driver/output_stage.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,10 @@ constexpr size_t IMAGE_BUFFER = 4096;
 
 // Lays each line's code into the image at the address the first pass gave
 // it, and writes the listing rows.
-void PlaceLines(CAssembly& run, std::vector<uint8_t>& image) {
+void PlaceLines(CAssembly& run, std::vector<uint8_t>& image, CMapInput* map) {
   const int32_t size = run.m_nEpromSize;
   const std::string exceeds = AddressExceedsMessage(size);
+  std::vector<bool> placed(image.size(), false);
   for (const CSourceLine& line : run.m_lines) {
     const int32_t sourceLine = line.GetSourceLine();
     // Warnings are shown like errors: each one is about the program burnt.
@@ -46,7 +48,19 @@ void PlaceLines(CAssembly& run, std::vector<uint8_t>& image) {
         WriteMessageLine(run.m_listing, exceeds);
         run.m_diagnostics.AddError(sourceLine, exceeds);
       } else {
-        image[static_cast<size_t>(byteAddress)] = code[j];
+        // The later byte wins, as it always did; but two lines meant for one
+        // cell is seldom what the author meant.
+        const auto cell = static_cast<size_t>(byteAddress);
+        if (placed[cell]) {
+          const std::string warning = OverlapMessage(byteAddress);
+          WriteMessageLine(run.m_listing, warning);
+          run.m_diagnostics.AddWarning(sourceLine, warning);
+        }
+        image[cell] = code[j];
+        placed[cell] = true;
+        if (map != nullptr) {
+          map->m_nOwnerLines[cell] = sourceLine;
+        }
       }
     }
     WriteRowEnd(run.m_listing, line);
@@ -56,15 +70,20 @@ void PlaceLines(CAssembly& run, std::vector<uint8_t>& image) {
 // Byte by byte in address order: each half alternates between its even and
 // its odd file.
 bool WriteImage(CAssembly& run, const std::vector<uint8_t>& image,
-                std::array<COutputFile, IMAGE_FILE_COUNT>& files, std::ostream& out) {
+                std::array<COutputFile, IMAGE_FILE_COUNT>& files, std::ostream& out,
+                CMapInput* map) {
   const size_t half = image.size() / 2;
   for (size_t address = 0; address < image.size(); ++address) {
     const size_t file = (address >= half ? 2 : 0) + (address & 1);
     files[file].WriteChar(static_cast<char>(image[address]));
+    if (map != nullptr) {
+      map->m_byFiles[file].push_back(image[address]);
+    }
   }
   for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
     if (!files[file].Close()) {
-      out << "Couldn't write to file: " << run.m_strSourceName << IMAGE_EXTENSIONS[file] << "\n";
+      out << "Couldn't write to file: " << run.m_strOutputBase << IMAGE_EXTENSIONS[file] << ": "
+          << std::strerror(files[file].GetError()) << "\n";
       for (size_t later = file + 1; later < IMAGE_FILE_COUNT; ++later) {
         files[later].Abandon();
       }
@@ -76,19 +95,27 @@ bool WriteImage(CAssembly& run, const std::vector<uint8_t>& image,
 
 }  // namespace
 
-bool RunOutputStage(CAssembly& run, std::ostream& out) {
+bool RunOutputStage(CAssembly& run, std::ostream& out, CMapInput* map) {
   std::array<COutputFile, IMAGE_FILE_COUNT> files;
   for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
-    const std::string name = run.m_strSourceName + IMAGE_EXTENSIONS[file];
+    const std::string name = run.m_strOutputBase + IMAGE_EXTENSIONS[file];
+    if (map != nullptr) {
+      map->m_strFileNames[file] = name;
+    }
     if (!files[file].Open(name, "wb", IMAGE_BUFFER)) {
-      out << "Couldn't open output file: " << name << "\n";
+      out << "Couldn't open output file: " << name << ": " << std::strerror(files[file].GetError())
+          << "\n";
       return false;
     }
   }
   // Bytes that no line writes read as an erased EPROM.
   std::vector<uint8_t> image(static_cast<size_t>(run.m_nEpromSize), ERASED_BYTE);
-  PlaceLines(run, image);
-  return WriteImage(run, image, files, out);
+  if (map != nullptr) {
+    map->m_nEpromSize = run.m_nEpromSize;
+    map->m_nOwnerLines.assign(image.size(), 0);
+  }
+  PlaceLines(run, image, map);
+  return WriteImage(run, image, files, out, map);
 }
 
 }  // namespace epromasm

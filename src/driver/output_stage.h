@@ -5,11 +5,13 @@
 #include <ostream>
 
 #include "driver/assembly.h"
+#include "driver/memory_map.h"
 
 namespace epromasm {
 
 // False when an image file could not be opened or written; the console has
-// been told which.
-bool RunOutputStage(CAssembly& run, std::ostream& out);
+// been told which. A map, when given, receives the owner line of every
+// placed address and the bytes of every image file.
+bool RunOutputStage(CAssembly& run, std::ostream& out, CMapInput* map = nullptr);
 
 }  // namespace epromasm

@@ -1,11 +1,13 @@
 #include "driver/run.h"
 
+#include <cstring>
+#include <filesystem>
+
 #include "driver/assembly.h"
 #include "driver/first_pass.h"
 #include "driver/forward_pass.h"
 #include "driver/listing.h"
 #include "driver/output_stage.h"
-#include "driver/source_reader.h"
 
 namespace epromasm {
 
@@ -15,7 +17,8 @@ namespace {
 // be written completely is a failure of its own.
 int EndEarly(CAssembly& run, std::ostream& out) {
   if (!run.m_listing.Close()) {
-    out << "Couldn't write to file: " << run.m_strListingName << "\n";
+    out << "Couldn't write to file: " << run.m_strListingName << ": "
+        << std::strerror(run.m_listing.GetError()) << "\n";
   }
   return RUN_EARLY_END;
 }
@@ -23,44 +26,84 @@ int EndEarly(CAssembly& run, std::ostream& out) {
 }  // namespace
 
 int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 2) {
-    err << "Usage: " << (args.empty() ? std::string("epromasm") : args[0]) << " <input filename>\n";
+  const COptions options = ParseCommandLine(args);
+  switch (options.m_eAction) {
+    case CommandAction::Usage:
+      err << UsageText(args);
+      return RUN_EARLY_END;
+    case CommandAction::Fail:
+      err << CommandLineErrorText(options.m_strError);
+      return RUN_EARLY_END;
+    case CommandAction::Help:
+      out << HelpText();
+      return RUN_CLEAN;
+    case CommandAction::Version:
+      out << VersionText();
+      return RUN_CLEAN;
+    case CommandAction::Assemble:
+      break;
+  }
+  // The source first: a name typed wrong leaves no listing behind.
+  CSourceReader reader;
+  if (!reader.Open(options.m_strSource)) {
+    err << "Couldn't open " << options.m_strSource
+        << " for input: " << std::strerror(reader.GetError()) << "\n";
     return RUN_EARLY_END;
   }
-  CAssembly run;
-  run.m_strSourceName = args[1];
-  run.m_strListingName = run.m_strSourceName + ".out";
+  return AssembleSource(options, reader, out, err);
+}
 
-  // The listing exists before the source is opened, so it can tell of
-  // everything after.
+int AssembleSource(const COptions& options, CSourceReader& reader, std::ostream& out,
+                   std::ostream& err) {
+  CAssembly run;
+  run.m_strSourceName = options.m_strSource;
+  run.m_strOutputBase = options.m_strOutputDir.empty()
+                            ? options.m_strSource
+                            : (std::filesystem::path(options.m_strOutputDir) /
+                               std::filesystem::path(options.m_strSource).filename())
+                                  .string();
+  run.m_strListingName = run.m_strOutputBase + ".out";
+
   if (!run.m_listing.Open(run.m_strListingName, "w")) {
-    out << "Couldn't open output List file: " << run.m_strListingName << "\n";
+    out << "Couldn't open output List file: " << run.m_strListingName << ": "
+        << std::strerror(run.m_listing.GetError()) << "\n";
     return RUN_EARLY_END;
   }
   WriteListingHeader(run.m_listing);
 
-  CSourceReader reader;
-  if (!reader.Open(run.m_strSourceName)) {
-    err << "Couldn't open " << run.m_strSourceName << " for input\n";
+  RunFirstPass(run, reader);
+  if (reader.GetError() != 0) {
+    err << "Couldn't read " << run.m_strSourceName << ": " << std::strerror(reader.GetError())
+        << "\n";
     return EndEarly(run, out);
   }
-  RunFirstPass(run, reader);
   RunForwardPass(run);
   if (run.m_lines.GetSize() == 0) {
     out << "The source file is empty.\n";
     return EndEarly(run, out);
   }
-  if (!RunOutputStage(run, out)) {
+  CMapInput map;
+  if (!RunOutputStage(run, out, options.m_bMap ? &map : nullptr)) {
     return EndEarly(run, out);
   }
   WriteLabelReport(run.m_listing, run.m_labels);
   WriteListingTrailer(run.m_listing);
   if (!run.m_listing.Close()) {
-    out << "Couldn't write to file: " << run.m_strListingName << "\n";
+    out << "Couldn't write to file: " << run.m_strListingName << ": "
+        << std::strerror(run.m_listing.GetError()) << "\n";
     return RUN_EARLY_END;
   }
-  run.m_diagnostics.Print(out, run.m_strSourceName, run.m_strListingName);
-  return run.m_diagnostics.GetErrorCount() > 0 ? RUN_ERRORS : RUN_CLEAN;
+  if (!options.m_bQuiet) {
+    run.m_diagnostics.Print(out, run.m_strSourceName, run.m_strListingName);
+  }
+  if (options.m_bMap) {
+    out << FormatMemoryMap(map);
+  }
+  if (run.m_diagnostics.GetErrorCount() > 0 ||
+      (options.m_bWerror && run.m_diagnostics.GetWarningCount() > 0)) {
+    return RUN_ERRORS;
+  }
+  return RUN_CLEAN;
 }
 
 }  // namespace epromasm

@@ -1,8 +1,10 @@
 #include "driver/source_reader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 namespace epromasm {
 
@@ -21,24 +23,45 @@ CSourceReader::~CSourceReader() {
 }
 
 bool CSourceReader::Open(const std::string& name) {
-  std::error_code error;
-  if (std::filesystem::is_directory(name, error)) {
+  std::FILE* file = std::fopen(name.c_str(), "r");
+  if (file == nullptr) {
+    m_nError = errno;
     return false;
   }
-  m_pFile = std::fopen(name.c_str(), "r");
-  return m_pFile != nullptr;
+  // A directory opens for reading but cannot be read as a source.
+  struct stat status {};
+  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(file);
+    m_nError = EISDIR;
+    return false;
+  }
+  Adopt(file);
+  return true;
+}
+
+void CSourceReader::Adopt(std::FILE* file) {
+  if (m_pFile != nullptr) {
+    std::fclose(m_pFile);
+  }
+  m_pFile = file;
+  m_nError = 0;
 }
 
 bool CSourceReader::Refill() {
-  if (m_pFile == nullptr) {
+  if (m_pFile == nullptr || m_nError != 0) {
     return false;
   }
   const size_t kept = m_nEnd - m_nPos;
   std::memmove(m_buffer.data(), m_buffer.data() + m_nPos, kept);
   m_nPos = 0;
   m_nEnd = kept;
+  errno = 0;
   const size_t read = std::fread(m_buffer.data() + kept, 1, m_buffer.size() - kept, m_pFile);
   m_nEnd += read;
+  if (std::ferror(m_pFile) != 0) {
+    // Some streams fail without saying why; the error must still show.
+    m_nError = errno != 0 ? errno : EIO;
+  }
   return read > 0;
 }
 
@@ -80,6 +103,8 @@ bool CSourceReader::ReadLine(std::string_view& line) {
       return true;
     } else if (Refill()) {
       continue;  // the line goes on in what was just read
+    } else if (m_nError != 0) {
+      return false;  // what was read of the line is not the whole line
     } else {
       start = m_buffer.data() + m_nPos;  // the last line, without newline
       length = m_nEnd - m_nPos;

@@ -22,13 +22,19 @@ class CSourceReader {
   CSourceReader& operator=(const CSourceReader&) = delete;
   ~CSourceReader();
 
-  // False when the name cannot be opened as a file (a directory cannot).
+  // False when the name cannot be opened as a file (a directory cannot);
+  // GetError then tells why.
   bool Open(const std::string& name);
+  // Reads from a stream that is already open, and closes it at the end.
+  void Adopt(std::FILE* file);
   // The next line without its line end, valid until the next call; false
-  // once the file is exhausted or a read fails. A carriage return directly
-  // before the newline, or at the very end of the file, belongs to the line
-  // end.
+  // once the file is exhausted or a read fails (GetError tells which). A
+  // carriage return directly before the newline, or at the very end of the
+  // file, belongs to the line end. A line cut short by a failed read is not
+  // returned.
   bool ReadLine(std::string_view& line);
+  // The errno value of the failed open or read; 0 while none failed.
+  int GetError() const { return m_nError; }
   // Physical number of the line last read, from 1, every line counted.
   int32_t GetLineNumber() const { return m_nLineNumber; }
 
@@ -45,6 +51,7 @@ class CSourceReader {
   size_t m_nEnd = 0;
   std::string m_strLongLine;  // the kept start of an over-long line
   int32_t m_nLineNumber = 0;
+  int m_nError = 0;
 };
 
 }  // namespace epromasm

@@ -2,6 +2,7 @@
 // that lines keep crossing the boundary between two reads.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,63 @@ TEST(SourceReaderBuffer, AnEmptyFileHasNoLine) {
   test::WriteFile(dir.File("empty.asm"), "");
   std::vector<int32_t> numbers;
   EXPECT_TRUE(ReadAll(dir.File("empty.asm"), 300, numbers).empty());
+}
+
+// A stream that fails after some bytes: the lines read whole before the
+// failure, then no more, with the stream's reason.
+TEST(SourceReaderBuffer, AFailedReadEndsTheLinesWithItsReason) {
+  struct CFailCase {
+    const char* m_szName;
+    std::string m_strReadable;
+    std::vector<std::string> m_lines;
+  };
+  const CFailCase cases[] = {
+      {"in the middle of a line", "one\ntwo\nthr", {"one", "two"}},
+      {"at a line end", "one\ntwo\n", {"one", "two"}},
+      {"before any byte", "", {}},
+      // A line longer than the capacity is cut anyway; its kept start was read.
+      {"in the rest of a long line",
+       "one\n" + std::string(300, 'x'),
+       {"one", std::string(CSourceReader::LINE_CAPACITY, 'x')}},
+  };
+  for (const CFailCase& testCase : cases) {
+    for (size_t bufferSize : {size_t{1}, size_t{300}, CSourceReader::DEFAULT_BUFFER}) {
+      SCOPED_TRACE(std::string(testCase.m_szName) + ", buffer " + std::to_string(bufferSize));
+      std::FILE* stream = test::OpenFailingStream(testCase.m_strReadable, EIO);
+      ASSERT_NE(stream, nullptr);
+      CSourceReader reader(bufferSize);
+      reader.Adopt(stream);
+      std::vector<std::string> lines;
+      std::string_view line;
+      while (reader.ReadLine(line)) {
+        lines.emplace_back(line);
+      }
+      EXPECT_EQ(lines, testCase.m_lines);
+      EXPECT_EQ(reader.GetError(), EIO);
+      // It stays failed.
+      EXPECT_FALSE(reader.ReadLine(line));
+    }
+  }
+}
+
+TEST(SourceReaderBuffer, OpenTellsWhyItFailed) {
+  test::CTempDir dir;
+  test::WriteFile(dir.File("prog.asm"), "nop\n");
+  const struct {
+    std::string m_strName;
+    int m_nError;
+  } cases[] = {
+      {dir.File("prog.asm"), 0},
+      {dir.File("missing.asm"), ENOENT},
+      {dir.Path().string(), EISDIR},
+      {dir.File("prog.asm") + "/x", ENOTDIR},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.m_strName);
+    CSourceReader reader;
+    EXPECT_EQ(reader.Open(testCase.m_strName), testCase.m_nError == 0);
+    EXPECT_EQ(reader.GetError(), testCase.m_nError);
+  }
 }
 
 }  // namespace

@@ -100,13 +100,14 @@ TEST(SourceReaderTest, DirectivesWithCrlfLineEndsReadTheirValues) {
 
 TEST(SourceReaderTest, NulInADirectiveIsPartOfItsValue) {
   test::CTempDir dir;
-  // "$10" followed by a NUL is no hexadecimal number, so the origin is 0; the
-  // echo carries the NUL.
+  // "$10" followed by a NUL is no number, so the address stays 0; the echo
+  // and the message carry the NUL.
   test::CAssembly assembly = test::Assemble(dir, ".ORG $10\0\nnop\n"s);
-  EXPECT_EQ(assembly.m_run.m_nExit, 0);
+  EXPECT_EQ(assembly.m_run.m_nExit, 1);
   EXPECT_EQ(assembly.m_strListing, LISTING_HEADER +
                                        ".ORG $10\0\n"s
-                                       " *** Set the address to    0 (0)\n"
+                                       " *** Error: The .ORG value \"$10\0\" is not a number.  "s
+                                       "The address is not changed.\n"
                                        "0000: 5f    nop\n" +
                                        LISTING_NO_LABELS);
 }

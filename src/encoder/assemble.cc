@@ -34,6 +34,8 @@ bool TakesBareAddress(const InstructionEntry& first) {
 struct COperand {
   int32_t m_nValue = 0;
   bool m_bLongForm = false;
+  bool m_bNumber = true;    // false: read as a number, the text is none
+  bool m_bForward = false;  // a label that is not defined (yet)
   std::optional<CLabelUse> m_use;
 };
 
@@ -48,6 +50,7 @@ bool EvaluateLabel(std::string_view name, RefKind kind, const CLabelLookup& labe
   }
   operand.m_nValue = address.value_or(0);
   operand.m_bLongForm = true;
+  operand.m_bForward = !address;
   operand.m_use = CLabelUse{name, kind};
   return true;
 }
@@ -59,6 +62,7 @@ COperand EvaluateDirectPage(std::string_view argument, const CLabelLookup& label
     operand.m_bLongForm = false;  // plays no part in a DirectPage encoding
     return operand;
   }
+  operand.m_bNumber = IsNumber(argument);
   bool leadingZero = false;
   operand.m_nValue =
       argument.front() == '$' ? HexToInt(argument.substr(1), leadingZero) : DecimalToInt(argument);
@@ -76,13 +80,19 @@ COperand EvaluateImmediate(std::string_view argument, const InstructionEntry& en
   if (EvaluateLabel(text, kind, labels, operand)) {
     return operand;
   }
-  const std::string_view digits = argument.substr(1);
-  if (!digits.empty() && digits.front() == '$') {
-    operand.m_nValue = HexToInt(digits.substr(1), operand.m_bLongForm);
+  operand.m_bNumber = IsNumber(text);
+  if (!text.empty() && text.front() == '$') {
+    operand.m_nValue = HexToInt(text.substr(1), operand.m_bLongForm);
   } else {
-    operand.m_nValue = DecimalToInt(digits);
+    operand.m_nValue = DecimalToInt(text);
   }
   return operand;
+}
+
+// An lda of a label defined further down cannot be judged before the
+// label's address is known: the page form is one byte, whatever the page.
+bool IsProvisional(const InstructionEntry& entry, const COperand& operand, EncodingPass pass) {
+  return pass == EncodingPass::PASS_FIRST && operand.m_bForward && entry.m_eForm == CodeForm::Page;
 }
 
 }  // namespace
@@ -103,8 +113,8 @@ AddressingType ClassifyArgument(std::string_view argument, const InstructionEntr
   return AddressingType::DirectPage;
 }
 
-CEncoding Assemble(std::string_view mnemonic, std::string_view argument,
-                   const CLabelLookup& labels) {
+CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
+                   EncodingPass pass) {
   CEncoding encoding;
   if (mnemonic.empty()) {
     return encoding;
@@ -130,7 +140,16 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument,
   } else if (type == AddressingType::Immediate) {
     operand = EvaluateImmediate(argument, entry, labels);
   }
-  encoding = EmitCode(entry, operand.m_nValue, operand.m_bLongForm);
+  if (!operand.m_bNumber) {
+    encoding.m_eStatus = LineStatus::LINE_ERROR;
+    encoding.m_strMessage = NotANumberMessage(argument);
+    return encoding;
+  }
+  if (IsProvisional(entry, operand, pass)) {
+    encoding = EmitCode(entry, 0, false);
+  } else {
+    encoding = EmitCode(entry, operand.m_nValue, operand.m_bLongForm);
+  }
   // The use stands even when the value is then refused.
   encoding.m_use = operand.m_use;
   return encoding;

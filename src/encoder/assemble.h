@@ -44,9 +44,17 @@ AddressingType ClassifyArgument(std::string_view argument, const InstructionEntr
 // the two-byte form where a row has one.
 CEncoding EmitCode(const InstructionEntry& entry, int32_t value, bool longForm);
 
+// Which encoding of a line this is: in the first pass a label that is not
+// defined yet may still be defined further down; in the forward pass every
+// definition is known.
+enum class EncodingPass {
+  PASS_FIRST,
+  PASS_FORWARD,
+};
+
 // Encodes an instruction: finds its row, evaluates the operand (a label from
 // `labels`, or a number) and emits the code. An empty mnemonic gives nothing.
-CEncoding Assemble(std::string_view mnemonic, std::string_view argument,
-                   const CLabelLookup& labels);
+CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
+                   EncodingPass pass);
 
 }  // namespace epromasm

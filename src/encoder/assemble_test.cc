@@ -48,12 +48,13 @@ std::vector<int> CodeOf(const CEncoding& encoding) {
                           encoding.m_byCode.begin() + static_cast<long>(encoding.m_nLength));
 }
 
-CEncoding Encode(const std::string& text, const CLabels& labels = {}) {
+// The use that an encoding reports is a piece of `text`, which must outlive it.
+CEncoding Encode(std::string_view text, const CLabels& labels = {},
+                 EncodingPass pass = EncodingPass::PASS_FIRST) {
   const size_t blank = text.find(' ');
-  const std::string_view whole(text);
-  return Assemble(whole.substr(0, blank),
-                  blank == std::string::npos ? std::string_view() : whole.substr(blank + 1),
-                  LookupIn(labels));
+  return Assemble(text.substr(0, blank),
+                  blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1),
+                  LookupIn(labels), pass);
 }
 
 struct CLineCase {
@@ -103,7 +104,6 @@ TEST(Assemble, ClassifiesTheArgument) {
       {"mul [I]", {}, LINE_ERROR, WrongType("mul", "DirectPage", "Indirect")},
       {"awd [I]", {}, LINE_ERROR, WrongType("awd", "DirectPage", "Indirect")},
       {"mul [i];", {}, LINE_ERROR, WrongType("mul", "DirectPage", "Indirect")},
-      {"sta [I]", {0xD0}},
       // A letter first: Immediate after ldj, DirectPage after anything else.
       {"ldj x", {0x40, 0x00}, LINE_OK, "", RefKind::REF_LDJ},
       {"ldj Z9", {0x40, 0x00}, LINE_OK, "", RefKind::REF_LDJ},
@@ -119,22 +119,88 @@ TEST(Assemble, ClassifiesTheArgument) {
       {"ldj $5", {}, LINE_ERROR, WrongType("ldj", "DirectPage", "Immediate")},
       {"inp 5", {0x15}},
       {"out 15", {0x9F}},
-      {"cmp +3", {0xB3}},
-      {"inp $x", {0x10}},
-      // Brackets or a leading "$" make a text with letters no label.
-      {"inp [x]", {0x10}},
+      // A letter without "$" or brackets makes a label.
       {"inp 1F", {0x10}, LINE_OK, "", RefKind::REF_DIRECTPAGE},
       {"add #$1F", {0x20, 0x1F}},
-      {"add #x]", {0x20}},
-      {"add #", {0x20}},
-      {"add #$", {0x20}},
       // An unknown name is a forward use, worth 0 in the long form.
       {"add #LOOP", {0x20, 0x00}, LINE_OK, "", RefKind::REF_IMMEDIATE},
       {"sub #LOOP", {0x30, 0x00}, LINE_OK, "", RefKind::REF_IMMEDIATE},
       {"ldj #LOOP", {0x40, 0x00}, LINE_OK, "", RefKind::REF_LDJ},
-      {"lda #LOOP", {}, LINE_ERROR, LDA_TOO_SMALL_0, RefKind::REF_IMMEDIATE},
+      {"lda #LOOP", {0x10}, LINE_OK, "", RefKind::REF_IMMEDIATE},
       {"ldp #LOOP", {}, LINE_ERROR, LDP_REFUSED, RefKind::REF_IMMEDIATE},
   });
+}
+
+// An operand read as a number must be one: '$' and hexadecimal digits, or an
+// optional '-' and decimal digits. Brackets or a leading '$' make a text with
+// letters no label, so it is read as a number, and refused.
+TEST(Assemble, MalformedNumbersAreRefused) {
+  const char* const arguments[][2] = {
+      {"add", "#$1g"}, {"add", "#"},    {"add", "#$"},   {"inp", "$G"},  {"sta", "[j]"},
+      {"sta", "[I]"},  {"cmp", "+3"},   {"inp", "$x"},   {"inp", "[x]"}, {"add", "#x]"},
+      {"add", "#5;9"}, {"add", "# 5"},  {"ldp", "#--1"}, {"inp", "-"},   {"inp", "$-1"},
+      {"lda", "#$"},   {"ldj", "#$1G"}, {"ldj", "a[b"},  {"out", "1.5"}, {"sub", "#+3"},
+  };
+  for (const auto& [mnemonic, argument] : arguments) {
+    SCOPED_TRACE(std::string(mnemonic) + " " + argument);
+    const CEncoding encoding = Assemble(mnemonic, argument, LookupIn({}), EncodingPass::PASS_FIRST);
+    EXPECT_EQ(encoding.m_nLength, 0u);
+    EXPECT_EQ(encoding.m_eStatus, LINE_ERROR);
+    EXPECT_EQ(encoding.m_strMessage, std::string("***Syntax Error: Not a number: ") + argument);
+    EXPECT_FALSE(encoding.m_use);
+  }
+  // Well-formed numbers of every kind still encode; "[i]" stays the Indirect operand.
+  const std::vector<CLineCase> good = {
+      {"add #$1f", {0x20, 0x1F}},
+      {"add #-0",
+       {0x20},
+       LINE_OK,
+       "***Warning: The Immediate argument 0 is encoded as the one "
+       "byte $20, the first byte of the two-byte form; write #$00 "
+       "for the two-byte form."},
+      {"inp $F", {0x1F}},
+      {"inp 007", {0x17}},
+      {"sta [i]", {0xE6}},
+  };
+  ExpectLines(good);
+  // The addressing type is chosen first: a wrong type is named as before.
+  EXPECT_EQ(Encode("nop $G").m_strMessage, WrongType("nop", "DirectPage", "Implied"));
+}
+
+// Before the label's definition its address is not known, and lda's page
+// form is one byte whatever the page: the first encoding holds the place and
+// says nothing; the forward pass, knowing every definition, judges it.
+TEST(Assemble, LdaOfALaterLabelIsProvisionalInTheFirstPassOnly) {
+  const CEncoding first = Encode("lda #TABLE");
+  EXPECT_EQ(first.m_nLength, 1u);
+  EXPECT_EQ(first.m_eStatus, LINE_OK);
+  EXPECT_EQ(first.m_strMessage, "");
+  ASSERT_TRUE(first.m_use);
+  EXPECT_EQ(first.m_use->m_strName, "TABLE");
+  EXPECT_EQ(first.m_use->m_eKind, RefKind::REF_IMMEDIATE);
+
+  // With the address known the outcome stands: the page, its warning, or a refusal.
+  EXPECT_EQ(CodeOf(Encode("lda #TABLE", {{"TABLE", 0x300}}, EncodingPass::PASS_FORWARD)),
+            std::vector<int>{0x03});
+  const CEncoding low = Encode("lda #TABLE", {{"TABLE", 0x310}}, EncodingPass::PASS_FORWARD);
+  EXPECT_EQ(CodeOf(low), std::vector<int>{0x03});
+  EXPECT_EQ(low.m_strMessage,
+            "***Warning: The Immediate extended argument,$310does not end in "
+            "00.  The lower byte is ignored.");
+  const CEncoding small = Encode("lda #TABLE", {{"TABLE", 0x40}}, EncodingPass::PASS_FORWARD);
+  EXPECT_EQ(small.m_nLength, 0u);
+  EXPECT_EQ(small.m_eStatus, LINE_ERROR);
+  EXPECT_EQ(small.m_strMessage,
+            "***Argument Error: The Immediate extended argument,$40 is too small!");
+  // Never defined: nothing more will come, and 0 in the long form is too small.
+  const CEncoding never = Encode("lda #TABLE", {}, EncodingPass::PASS_FORWARD);
+  EXPECT_EQ(never.m_nLength, 0u);
+  EXPECT_EQ(never.m_strMessage, LDA_TOO_SMALL_0);
+  // A label defined before is judged at once, in either pass.
+  EXPECT_EQ(Encode("lda #TABLE", {{"TABLE", 0x40}}).m_eStatus, LINE_ERROR);
+  // Other forms keep their long-form placeholder.
+  EXPECT_EQ(CodeOf(Encode("add #TABLE")), (std::vector<int>{0x20, 0x00}));
+  EXPECT_EQ(Encode("ldp #TABLE").m_strMessage, LDP_REFUSED);
 }
 
 TEST(Assemble, UnknownMnemonics) {
@@ -159,7 +225,7 @@ TEST(Assemble, UnknownMnemonics) {
 
 TEST(Assemble, NoMnemonicGivesNothing) {
   for (const char* argument : {"", "#5", "LOOP"}) {
-    const CEncoding encoding = Assemble("", argument, LookupIn({}));
+    const CEncoding encoding = Assemble("", argument, LookupIn({}), EncodingPass::PASS_FIRST);
     EXPECT_EQ(encoding.m_nLength, 0u) << argument;
     EXPECT_EQ(encoding.m_eStatus, LINE_OK) << argument;
     EXPECT_EQ(encoding.m_strMessage, "") << argument;

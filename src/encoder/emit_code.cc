@@ -82,7 +82,25 @@ CEncoding PageCode(int32_t value, ImmediateRange range) {
     case ImmediateRange::NotPositive:
       break;
   }
+  // The page form has no room for a sign.
+  if (value < 0) {
+    return Warned(Code(0x10), LdaBelowZeroMessage(value));
+  }
   return Code(0x10);
+}
+
+// A value below 0 without the long form borrows from the opcode, and 0 gives
+// the first byte of the two-byte form alone, so that the processor takes the
+// next instruction's byte as the operand.
+CEncoding NotPositiveCode(uint8_t opcode, int32_t value, bool hasTwoByteForm) {
+  CEncoding encoding = Code(int64_t{opcode} + value);
+  if (value < 0) {
+    return Warned(encoding, ImmediateBelowZeroMessage(value));
+  }
+  if (hasTwoByteForm) {
+    return Warned(encoding, ZeroStartsTwoByteFormMessage(opcode));
+  }
+  return encoding;
 }
 
 CEncoding BytePairCode(uint8_t opcode, int32_t value, ImmediateRange range) {
@@ -92,8 +110,9 @@ CEncoding BytePairCode(uint8_t opcode, int32_t value, ImmediateRange range) {
     case ImmediateRange::Wide:
       return Code(opcode, value);
     case ImmediateRange::Small:
-    case ImmediateRange::NotPositive:
       break;
+    case ImmediateRange::NotPositive:
+      return NotPositiveCode(opcode, value, true);
   }
   return Code(int64_t{opcode} + value);
 }
@@ -111,7 +130,7 @@ CEncoding AddressFormCode(uint8_t opcode, int32_t value, ImmediateRange range) {
     case ImmediateRange::NotPositive:
       break;
   }
-  return Code(int64_t{opcode} + value);
+  return NotPositiveCode(opcode, value, true);
 }
 
 // ldp holds its operand in four bits only.
@@ -122,8 +141,9 @@ CEncoding ImmediateNibbleCode(uint8_t opcode, int32_t value, ImmediateRange rang
     case ImmediateRange::Wide:
       return Refused(LDP_REFUSED_MESSAGE, LineStatus::LINE_ERROR);
     case ImmediateRange::Small:
-    case ImmediateRange::NotPositive:
       break;
+    case ImmediateRange::NotPositive:
+      return NotPositiveCode(opcode, value, false);
   }
   return Code(int64_t{opcode} + value);
 }

@@ -29,6 +29,17 @@ std::string LdaLowByte(const std::string& value) {
   return "***Warning: The Immediate extended argument," + value +
          "does not end in 00.  The lower byte is ignored.";
 }
+std::string LdaBelowZero(const std::string& value) {
+  return "***Warning: The Immediate extended argument," + value +
+         " is below 0; it is encoded as 0.";
+}
+std::string BelowZero(const std::string& value) {
+  return "***Warning: The Immediate argument," + value + " is below 0; it changes the opcode.";
+}
+std::string ZeroIsOneByte(const std::string& opcode) {
+  return "***Warning: The Immediate argument 0 is encoded as the one byte " + opcode +
+         ", the first byte of the two-byte form; write #$00 for the two-byte form.";
+}
 std::string DirectPageWide(const std::string& value) {
   return "***Warning: The DirectPage argument," + value +
          " does not fit in 4 bits; it changes the opcode.";
@@ -53,7 +64,7 @@ void ExpectEncodings(const std::vector<CCase>& cases) {
     const std::string mnemonic = expected.m_strText.substr(0, blank);
     const std::string argument =
         blank == std::string::npos ? "" : expected.m_strText.substr(blank + 1);
-    const CEncoding encoding = Assemble(mnemonic, argument, NoLabels);
+    const CEncoding encoding = Assemble(mnemonic, argument, NoLabels, EncodingPass::PASS_FIRST);
     const std::vector<int> code(encoding.m_byCode.begin(),
                                 encoding.m_byCode.begin() + static_cast<long>(encoding.m_nLength));
     EXPECT_EQ(encoding.m_nLength, expected.m_code.size());
@@ -143,8 +154,8 @@ TEST(EmitCode, EveryInstructionWithATypicalOperand) {
 TEST(EmitCode, LdaImmediate) {
   ExpectEncodings({
       {"lda #0", {0x10}},
-      {"lda #-1", {0x10}},
-      {"lda #-300", {0x10}},
+      {"lda #-1", {0x10}, LINE_OK, LdaBelowZero("-$1")},
+      {"lda #-300", {0x10}, LINE_OK, LdaBelowZero("-$12C")},
       {"lda #1", {}, LINE_ERROR, LdaTooSmall("$1")},
       {"lda #5", {}, LINE_ERROR, LdaTooSmall("$5")},
       {"lda #15", {}, LINE_ERROR, LdaTooSmall("$F")},
@@ -173,7 +184,7 @@ TEST(EmitCode, LdaImmediate) {
 
 TEST(EmitCode, AddAndSubImmediate) {
   ExpectEncodings({
-      {"add #0", {0x20}},
+      {"add #0", {0x20}, LINE_OK, ZeroIsOneByte("$20")},
       {"add #1", {0x21}},
       {"add #15", {0x2F}},
       {"add #16", {0x20, 0x10}},
@@ -184,10 +195,10 @@ TEST(EmitCode, AddAndSubImmediate) {
       {"add #4096", {}, LINE_RANGE_ERROR, GREATER_THAN_255},
       {"add #61440", {}, LINE_RANGE_ERROR, GREATER_THAN_255},
       {"add #$F000", {}, LINE_RANGE_ERROR, GREATER_THAN_255},
-      {"add #-1", {0x1F}},
-      {"add #-300", {0xF4}},
-      {"add #$FFFFFFFF", {0x1F}},
-      {"add #-2147483648", {0x20}},
+      {"add #-1", {0x1F}, LINE_OK, BelowZero("-$1")},
+      {"add #-300", {0xF4}, LINE_OK, BelowZero("-$12C")},
+      {"add #$FFFFFFFF", {0x1F}, LINE_OK, BelowZero("-$1")},
+      {"add #-2147483648", {0x20}, LINE_OK, BelowZero("-$80000000")},
       {"add #$1F", {0x20, 0x1F}},
       {"add #$0", {0x20, 0x00}},
       {"add #$05", {0x20, 0x05}},
@@ -195,7 +206,7 @@ TEST(EmitCode, AddAndSubImmediate) {
       {"add #$0100", {}, LINE_RANGE_ERROR, GREATER_THAN_255},
       {"add #$0FFFFFFFF", {0x20, 0xFF}},
 
-      {"sub #0", {0x30}},
+      {"sub #0", {0x30}, LINE_OK, ZeroIsOneByte("$30")},
       {"sub #1", {0x31}},
       {"sub #15", {0x3F}},
       {"sub #16", {0x30, 0x10}},
@@ -204,8 +215,8 @@ TEST(EmitCode, AddAndSubImmediate) {
       {"sub #4095", {}, LINE_RANGE_ERROR, GREATER_THAN_255},
       {"sub #4096", {}, LINE_RANGE_ERROR, GREATER_THAN_255},
       {"sub #61440", {}, LINE_RANGE_ERROR, GREATER_THAN_255},
-      {"sub #-1", {0x2F}},
-      {"sub #-300", {0x04}},
+      {"sub #-1", {0x2F}, LINE_OK, BelowZero("-$1")},
+      {"sub #-300", {0x04}, LINE_OK, BelowZero("-$12C")},
       {"sub #$0", {0x30, 0x00}},
       {"sub #$05", {0x30, 0x05}},
       {"sub #$0FF", {0x30, 0xFF}},
@@ -216,7 +227,7 @@ TEST(EmitCode, AddAndSubImmediate) {
 
 TEST(EmitCode, LdjImmediate) {
   ExpectEncodings({
-      {"ldj #0", {0x40}},
+      {"ldj #0", {0x40}, LINE_OK, ZeroIsOneByte("$40")},
       {"ldj #1", {0x41, 0x00}},
       {"ldj #5", {0x45, 0x00}},
       {"ldj #15", {0x4F, 0x00}},
@@ -231,9 +242,9 @@ TEST(EmitCode, LdjImmediate) {
       {"ldj #61440", {}, LINE_RANGE_ERROR, GREATER_THAN_FFF},
       {"ldj #$F000", {}, LINE_RANGE_ERROR, GREATER_THAN_FFF},
       {"ldj #2147483647", {}, LINE_RANGE_ERROR, GREATER_THAN_FFF},
-      {"ldj #-1", {0x3F}},
-      {"ldj #-300", {0x14}},
-      {"ldj #-2147483648", {0x40}},
+      {"ldj #-1", {0x3F}, LINE_OK, BelowZero("-$1")},
+      {"ldj #-300", {0x14}, LINE_OK, BelowZero("-$12C")},
+      {"ldj #-2147483648", {0x40}, LINE_OK, BelowZero("-$80000000")},
       {"ldj #$0", {0x40, 0x00}},
       {"ldj #$05", {0x45, 0x00}},
       {"ldj #$0FF", {0x4F, 0xF0}},
@@ -247,11 +258,11 @@ TEST(EmitCode, LdjImmediate) {
 
 TEST(EmitCode, LdpImmediate) {
   ExpectEncodings({
-      {"ldp #0", {0x80}},
+      {"ldp #0", {0x80}},  // no two-byte form to start: no warning
       {"ldp #1", {0x81}},
       {"ldp #15", {0x8F}},
-      {"ldp #-1", {0x7F}},
-      {"ldp #-300", {0x54}},
+      {"ldp #-1", {0x7F}, LINE_OK, BelowZero("-$1")},
+      {"ldp #-300", {0x54}, LINE_OK, BelowZero("-$12C")},
       {"ldp #16", {}, LINE_ERROR, LDP_REFUSED},
       {"ldp #255", {}, LINE_ERROR, LDP_REFUSED},
       {"ldp #$0", {}, LINE_ERROR, LDP_REFUSED},

@@ -1,5 +1,6 @@
 #include "source/numeric.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace epromasm {
@@ -39,6 +40,19 @@ int32_t HexToInt(std::string_view text, bool& leadingZero) {
     value = value * 16u + static_cast<uint32_t>(digit);
   }
   return static_cast<int32_t>(value);
+}
+
+bool IsNumber(std::string_view text) {
+  if (!text.empty() && text.front() == '$') {
+    text.remove_prefix(1);
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return HexDigitValue(c) >= 0; });
+  }
+  if (!text.empty() && text.front() == '-') {
+    text.remove_prefix(1);
+  }
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 int32_t DecimalToInt(std::string_view text) {

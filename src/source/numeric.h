@@ -11,6 +11,11 @@ namespace epromasm {
 // the text starts with '0'.
 int32_t HexToInt(std::string_view text, bool& leadingZero);
 
+// Whether the text is a number as the source language writes one: '$' and
+// one or more hexadecimal digits (either case), or an optional '-' and one or
+// more decimal digits. Nothing else, not even a blank, may stand in it.
+bool IsNumber(std::string_view text);
+
 // Leading white space, an optional sign, then decimal digits up to the first
 // other character; 0 without digits. Saturates at the 32-bit signed limits.
 int32_t DecimalToInt(std::string_view text);

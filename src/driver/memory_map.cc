@@ -1,0 +1,122 @@
+#include "driver/memory_map.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace epromasm {
+
+namespace {
+
+constexpr uint32_t CRC_POLYNOMIAL = 0xEDB88320u;
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t value = n;
+    for (int bit = 0; bit < 8; ++bit) {
+      value = (value & 1u) != 0 ? CRC_POLYNOMIAL ^ (value >> 1) : value >> 1;
+    }
+    table[n] = value;
+  }
+  return table;
+}
+
+constexpr std::array<uint32_t, 256> CRC_TABLE = MakeCrcTable();
+
+// snprintf into a string; the map's lines are short.
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+  char buffer[160];
+  const int length = std::snprintf(buffer, sizeof buffer, format, args...);
+  return std::string(buffer, static_cast<size_t>(std::clamp(length, 0, int{sizeof buffer} - 1)));
+}
+
+}  // namespace
+
+uint32_t Crc32(std::span<const uint8_t> bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (uint8_t byte : bytes) {
+    crc = CRC_TABLE[(crc ^ byte) & 0xFFu] ^ (crc >> 8);
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+uint16_t ByteSum16(std::span<const uint8_t> bytes) {
+  uint32_t sum = 0;
+  for (uint8_t byte : bytes) {
+    sum += byte;
+  }
+  return static_cast<uint16_t>(sum & 0xFFFFu);
+}
+
+std::vector<CPlacedRun> FindPlacedRuns(std::span<const int32_t> ownerLines) {
+  std::vector<CPlacedRun> runs;
+  bool inRun = false;
+  for (size_t address = 0; address < ownerLines.size(); ++address) {
+    const int32_t line = ownerLines[address];
+    if (line == 0) {
+      inRun = false;
+      continue;
+    }
+    const int32_t here = static_cast<int32_t>(address);
+    if (!inRun) {
+      runs.push_back(CPlacedRun{here, here, line, line});
+      inRun = true;
+      continue;
+    }
+    // Overlapping origins can put a later line's bytes before an earlier
+    // line's, so the run's lines are a minimum and a maximum.
+    CPlacedRun& run = runs.back();
+    run.m_nLastAddress = here;
+    run.m_nFirstLine = std::min(run.m_nFirstLine, line);
+    run.m_nLastLine = std::max(run.m_nLastLine, line);
+  }
+  return runs;
+}
+
+std::string FormatMemoryMap(const CMapInput& input) {
+  const int32_t size = input.m_nEpromSize;
+  const int32_t half = size / 2;
+  const int32_t perFile = size / MAP_FILE_COUNT;
+  int nameWidth = 4;  // "File"
+  for (const std::string& name : input.m_strFileNames) {
+    nameWidth = std::max(nameWidth, static_cast<int>(name.size()));
+  }
+
+  std::string text = Format("Memory map: EPROM size %d, %d bytes in each file\n", size, perFile);
+  text += Format("%-*s  Holds           Placed  Free  Sum16  CRC-32\n", nameWidth, "File");
+  for (int file = 0; file < MAP_FILE_COUNT; ++file) {
+    const int32_t first = (file / 2) * half + file % 2;
+    const int32_t last = first + half - 2;
+    int32_t placed = 0;
+    for (int32_t address = first; address <= last; address += 2) {
+      const size_t index = static_cast<size_t>(address);
+      if (index < input.m_nOwnerLines.size() && input.m_nOwnerLines[index] != 0) {
+        ++placed;
+      }
+    }
+    const std::vector<uint8_t>& bytes = input.m_byFiles[static_cast<size_t>(file)];
+    text += Format("%-*s  %-4s %04x-%04x  %6d  %4d  %04x   %08x\n", nameWidth,
+                   input.m_strFileNames[static_cast<size_t>(file)].c_str(),
+                   file % 2 == 0 ? "even" : "odd", static_cast<unsigned>(first),
+                   static_cast<unsigned>(last), placed, perFile - placed,
+                   static_cast<unsigned>(ByteSum16(bytes)), static_cast<unsigned>(Crc32(bytes)));
+  }
+
+  const std::vector<CPlacedRun> runs = FindPlacedRuns(input.m_nOwnerLines);
+  text += "\n";
+  if (runs.empty()) {
+    return text + "No line placed a byte.\n";
+  }
+  text += "Run  First  Last  Size  First line  Last line\n";
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const CPlacedRun& run = runs[i];
+    text += Format("%3zu  %04x   %04x  %4d  %10d  %9d\n", i + 1,
+                   static_cast<unsigned>(run.m_nFirstAddress),
+                   static_cast<unsigned>(run.m_nLastAddress),
+                   run.m_nLastAddress - run.m_nFirstAddress + 1, run.m_nFirstLine, run.m_nLastLine);
+  }
+  return text;
+}
+
+}  // namespace epromasm

@@ -1,0 +1,496 @@
+// Whole runs in-process for every option and every way a run ends early: a table of argument
+// vectors, each with its exit status, both console streams and every file and folder left in
+// the run's folder. Each case runs in a fresh folder, as its working directory, that holds the
+// same few sources and folders; a case may add more before it runs. Then a source that fails
+// to be read in the middle, and what --help lists.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/options.h"
+#include "driver/run.h"
+#include "test_util.h"
+
+namespace {
+
+const std::string LISTING_HEADER = " *** Start Of Assembly Listing ***\n";
+const std::string NO_LABELS_AND_TRAILER =
+    "\n***  There are 0 parsed labels ****\n\n"
+    " Label Number      Label\t\t\tAddress\n"
+    "----------------------------------------------\n"
+    "\n *** End Of Assembly Listing ***\n";
+
+// Every case's folder holds these; a name ending in '/' is a folder.
+const std::vector<std::pair<std::string, std::string>> BASE_FILES = {
+    {"prog.asm", "\tnop\n"},                          // clean
+    {"warn.asm", "\tlda #$310\n"},                    // one warning
+    {"bad.asm", "\tnop\n\tfoo\n"},                    // one error, one byte of code
+    {"map.asm", "clr\nadd #$1F\n.ORG $1000\nnop\n"},  // code in both halves
+    {"empty.asm", "\t.ORG $10\n"},                    // no instruction line
+    {"out/", ""},
+    {"dir.asm/", ""},
+};
+
+const std::string BAD_CONSOLE =
+    "bad.asm:2: ***Syntax Error: Unknown Mnemonic: foo\n"
+    "bad.asm: 1 error(s) and 0 warning(s); see bad.asm.out\n";
+const std::string WARN_CONSOLE =
+    "warn.asm:1: ***Warning: The Immediate extended argument,$310does not end in 00.  The lower "
+    "byte is ignored.\n"
+    "warn.asm: 0 error(s) and 1 warning(s); see warn.asm.out\n";
+
+// The maps, worked out by hand. map.asm places clr (00) at 0, add #$1F (20 1f) at 1 and 2, nop
+// (5f) at 0x1000. Sums: .t7 holds 00, 1f and 2046 bytes ff: 31 + 521730 = 521761, which is
+// f621 modulo 65536; .p7 20 + 2047 * ff = f721; .u7 5f + 2047 * ff = f760; 2048 * ff = f800.
+// The CRC-32 values are zlib's of the same 2048 bytes.
+const std::string MAP_FILES_HEAD = "Memory map: EPROM size 8192, 2048 bytes in each file\n";
+const std::string MAP_RUNS_HEAD = "\nRun  First  Last  Size  First line  Last line\n";
+const std::string MAP_OF_MAP_ASM = MAP_FILES_HEAD +
+                                   "File        Holds           Placed  Free  Sum16  CRC-32\n"
+                                   "map.asm.t7  even 0000-0ffe       2  2046  f621   e45e298d\n"
+                                   "map.asm.p7  odd  0001-0fff       1  2047  f721   3abbd4ad\n"
+                                   "map.asm.u7  even 1000-1ffe       1  2047  f760   77f98328\n"
+                                   "map.asm.r7  odd  1001-1fff       0  2048  f800   3f55d17f\n" +
+                                   MAP_RUNS_HEAD +
+                                   "  1  0000   0002     3           1          2\n"
+                                   "  2  1000   1000     1           4          4\n";
+// The same with the names in the output folder: the name column widens.
+const std::string MAP_OF_MAP_ASM_IN_OUT =
+    MAP_FILES_HEAD +
+    "File            Holds           Placed  Free  Sum16  CRC-32\n"
+    "out/map.asm.t7  even 0000-0ffe       2  2046  f621   e45e298d\n"
+    "out/map.asm.p7  odd  0001-0fff       1  2047  f721   3abbd4ad\n"
+    "out/map.asm.u7  even 1000-1ffe       1  2047  f760   77f98328\n"
+    "out/map.asm.r7  odd  1001-1fff       0  2048  f800   3f55d17f\n" +
+    MAP_RUNS_HEAD +
+    "  1  0000   0002     3           1          2\n"
+    "  2  1000   1000     1           4          4\n";
+// bad.asm places its nop (5f) at 0 from line 1; foo has no code.
+const std::string MAP_OF_BAD_ASM = MAP_FILES_HEAD +
+                                   "File        Holds           Placed  Free  Sum16  CRC-32\n"
+                                   "bad.asm.t7  even 0000-0ffe       1  2047  f760   77f98328\n"
+                                   "bad.asm.p7  odd  0001-0fff       0  2048  f800   3f55d17f\n"
+                                   "bad.asm.u7  even 1000-1ffe       0  2048  f800   3f55d17f\n"
+                                   "bad.asm.r7  odd  1001-1fff       0  2048  f800   3f55d17f\n" +
+                                   MAP_RUNS_HEAD +
+                                   "  1  0000   0000     1           1          1\n";
+
+std::string CommandLineError(const std::string& what) {
+  return "epromasm: " + what + "\nTry 'epromasm --help' for more information.\n";
+}
+
+// The listing and the four images of a source, in `dir` ("" or "out/").
+std::vector<std::string> Outputs(const std::string& source, const std::string& dir = "") {
+  std::vector<std::string> names;
+  for (const char* extension : {".out", ".t7", ".p7", ".u7", ".r7"}) {
+    names.push_back(dir + source + extension);
+  }
+  return names;
+}
+
+struct CCommandCase {
+  const char* m_szName;
+  std::vector<std::string> m_args;
+  int m_nExit;
+  std::string m_strOut;
+  std::string m_strErr;
+  std::vector<std::string> m_created;  // files and folders the run adds to the base ones
+  std::vector<std::pair<std::string, std::string>> m_setup = {};     // added before the run
+  std::vector<std::pair<std::string, std::string>> m_contents = {};  // files to compare
+};
+
+std::vector<CCommandCase> CommandCases() {
+  const std::string help = epromasm::HelpText();
+  const std::string version = std::string("epromasm ") + EPROMASM_VERSION + "\n";
+  const std::string progListing = LISTING_HEADER + "0000: 5f    \tnop\n" + NO_LABELS_AND_TRAILER;
+  return {
+      // No argument at all keeps the short usage message.
+      {"no argument", {}, 2, "", "Usage: epromasm <input filename>\n", {}},
+
+      // Help and version touch no file, whatever else the line holds.
+      {"-h", {"-h"}, 0, help, "", {}},
+      {"--help", {"--help"}, 0, help, "", {}},
+      {"--help after a source", {"prog.asm", "--help"}, 0, help, "", {}},
+      {"--help with two sources", {"--help", "prog.asm", "bad.asm"}, 0, help, "", {}},
+      {"-V", {"-V"}, 0, version, "", {}},
+      {"--version", {"--version", "prog.asm"}, 0, version, "", {}},
+      {"long option abbreviated", {"--vers"}, 0, version, "", {}},
+
+      // A wrong command line: two lines on standard error, exit 2, no file.
+      {"unknown long option",
+       {"--bogus", "prog.asm"},
+       2,
+       "",
+       CommandLineError("unrecognized option '--bogus'"),
+       {}},
+      {"unknown long option with a value",
+       {"prog.asm", "--bogus=1"},
+       2,
+       "",
+       CommandLineError("unrecognized option '--bogus=1'"),
+       {}},
+      {"unknown short option",
+       {"-x", "prog.asm"},
+       2,
+       "",
+       CommandLineError("invalid option -- 'x'"),
+       {}},
+      {"unknown short option in a group",
+       {"-qx", "prog.asm"},
+       2,
+       "",
+       CommandLineError("invalid option -- 'x'"),
+       {}},
+      {"an error wins over --help",
+       {"--bogus", "--help"},
+       2,
+       "",
+       CommandLineError("unrecognized option '--bogus'"),
+       {}},
+      {"-o without its value",
+       {"prog.asm", "-o"},
+       2,
+       "",
+       CommandLineError("option requires an argument -- 'o'"),
+       {}},
+      {"--output-dir without its value",
+       {"prog.asm", "--output-dir"},
+       2,
+       "",
+       CommandLineError("option '--output-dir' requires an argument"),
+       {}},
+      {"-W without its value",
+       {"prog.asm", "-W"},
+       2,
+       "",
+       CommandLineError("option requires an argument -- 'W'"),
+       {}},
+      {"-W with another value",
+       {"-W", "all", "warn.asm"},
+       2,
+       "",
+       CommandLineError("unknown warning option 'all' (only '-W error' is known)"),
+       {}},
+      {"value given to --help",
+       {"--help=yes"},
+       2,
+       "",
+       CommandLineError("option '--help' doesn't allow an argument"),
+       {}},
+      {"value given to --werror",
+       {"--werror=yes", "warn.asm"},
+       2,
+       "",
+       CommandLineError("option '--werror' doesn't allow an argument"),
+       {}},
+      {"empty output folder name",
+       {"-o", "", "prog.asm"},
+       2,
+       "",
+       CommandLineError("the output directory name is empty"),
+       {}},
+      {"two sources",
+       {"prog.asm", "bad.asm"},
+       2,
+       "",
+       CommandLineError("more than one source file: 'prog.asm' 'bad.asm'"),
+       {}},
+      {"three sources",
+       {"prog.asm", "-q", "bad.asm", "map.asm"},
+       2,
+       "",
+       CommandLineError("more than one source file: 'prog.asm' 'bad.asm' 'map.asm'"),
+       {}},
+      {"options but no source", {"-q", "-m"}, 2, "", CommandLineError("no source file given"), {}},
+
+      // No option: the outputs beside the source, named after it as typed.
+      {"clean source",
+       {"prog.asm"},
+       0,
+       "",
+       "",
+       Outputs("prog.asm"),
+       {},
+       {{"prog.asm.out", progListing}}},
+      {"source with an error", {"bad.asm"}, 1, BAD_CONSOLE, "", Outputs("bad.asm")},
+      {"warnings alone leave the run clean",
+       {"warn.asm"},
+       0,
+       WARN_CONSOLE,
+       "",
+       Outputs("warn.asm")},
+      {"-- ends the options",
+       {"--", "-dash.asm"},
+       0,
+       "",
+       "",
+       Outputs("-dash.asm"),
+       {{"-dash.asm", "\tnop\n"}}},
+      {"a lone dash is a source name", {"-"}, 0, "", "", Outputs("-"), {{"-", "\tnop\n"}}},
+
+      // --werror: warnings fail the run; the summary still counts them as warnings.
+      {"-W error", {"-W", "error", "warn.asm"}, 1, WARN_CONSOLE, "", Outputs("warn.asm")},
+      {"-Werror", {"-Werror", "warn.asm"}, 1, WARN_CONSOLE, "", Outputs("warn.asm")},
+      {"--werror", {"warn.asm", "--werror"}, 1, WARN_CONSOLE, "", Outputs("warn.asm")},
+      {"--werror on a clean source", {"--werror", "prog.asm"}, 0, "", "", Outputs("prog.asm")},
+      {"--werror on errors", {"--werror", "bad.asm"}, 1, BAD_CONSOLE, "", Outputs("bad.asm")},
+
+      // --quiet: no diagnostics, no summary; the status is unchanged.
+      {"-q", {"-q", "bad.asm"}, 1, "", "", Outputs("bad.asm")},
+      {"--quiet after the source", {"bad.asm", "--quiet"}, 1, "", "", Outputs("bad.asm")},
+      {"-q with -W error, grouped", {"-qW", "error", "warn.asm"}, 1, "", "", Outputs("warn.asm")},
+      {"-q still tells of an early end",
+       {"-q", "empty.asm"},
+       2,
+       "The source file is empty.\n",
+       "",
+       {"empty.asm.out"}},
+      {"-q still tells of a missing source",
+       {"-q", "nope.asm"},
+       2,
+       "",
+       "Couldn't open nope.asm for input: No such file or directory\n",
+       {}},
+
+      // --output-dir: the outputs in the folder, named after the source's last component.
+      {"-o DIR",
+       {"-o", "out", "bad.asm"},
+       1,
+       "bad.asm:2: ***Syntax Error: Unknown Mnemonic: foo\n"
+       "bad.asm: 1 error(s) and 0 warning(s); see out/bad.asm.out\n",
+       "",
+       Outputs("bad.asm", "out/")},
+      {"-oDIR",
+       {"-oout", "prog.asm"},
+       0,
+       "",
+       "",
+       Outputs("prog.asm", "out/"),
+       {},
+       {{"out/prog.asm.out", progListing}}},
+      {"--output-dir=DIR",
+       {"--output-dir=out", "prog.asm"},
+       0,
+       "",
+       "",
+       Outputs("prog.asm", "out/")},
+      {"--output-dir DIR",
+       {"prog.asm", "--output-dir", "out"},
+       0,
+       "",
+       "",
+       Outputs("prog.asm", "out/")},
+      {"DIR with a trailing slash",
+       {"-o", "out/", "prog.asm"},
+       0,
+       "",
+       "",
+       Outputs("prog.asm", "out/")},
+      {"source in a subfolder",
+       {"-o", "out", "src/p.asm"},
+       0,
+       "",
+       "",
+       Outputs("p.asm", "out/"),
+       {{"src/", ""}, {"src/p.asm", "\tnop\n"}}},
+      {"missing DIR",
+       {"-o", "missing", "prog.asm"},
+       2,
+       "Couldn't open output List file: missing/prog.asm.out: No such file or directory\n",
+       "",
+       {}},
+      {"DIR that is a file",
+       {"-o", "prog.asm", "bad.asm"},
+       2,
+       "Couldn't open output List file: prog.asm/bad.asm.out: Not a directory\n",
+       "",
+       {}},
+      {"image in DIR that cannot be opened",
+       {"-o", "out", "prog.asm"},
+       2,
+       "Couldn't open output file: out/prog.asm.u7: Is a directory\n",
+       "",
+       {"out/prog.asm.out", "out/prog.asm.t7", "out/prog.asm.p7"},
+       {{"out/prog.asm.u7/", ""}}},
+
+      // --map: after the diagnostics of a completed run, never after an early end.
+      {"-m", {"-m", "map.asm"}, 0, MAP_OF_MAP_ASM, "", Outputs("map.asm")},
+      {"--map with -o",
+       {"--map", "-o", "out", "map.asm"},
+       0,
+       MAP_OF_MAP_ASM_IN_OUT,
+       "",
+       Outputs("map.asm", "out/")},
+      {"--map after diagnostics",
+       {"bad.asm", "--map"},
+       1,
+       BAD_CONSOLE + MAP_OF_BAD_ASM,
+       "",
+       Outputs("bad.asm")},
+      {"--map with -q", {"-qm", "bad.asm"}, 1, MAP_OF_BAD_ASM, "", Outputs("bad.asm")},
+      {"no map after an empty source",
+       {"-m", "empty.asm"},
+       2,
+       "The source file is empty.\n",
+       "",
+       {"empty.asm.out"}},
+      {"no map after a missing DIR",
+       {"-m", "-o", "missing", "map.asm"},
+       2,
+       "Couldn't open output List file: missing/map.asm.out: No such file or directory\n",
+       "",
+       {}},
+
+      // Files that cannot be opened, each with the system's reason. The source is opened first,
+      // so a name typed wrong leaves no listing; one left by an earlier run stays as it was.
+      {"missing source",
+       {"nope.asm"},
+       2,
+       "",
+       "Couldn't open nope.asm for input: No such file or directory\n",
+       {}},
+      {"missing source beside an old listing",
+       {"nope.asm"},
+       2,
+       "",
+       "Couldn't open nope.asm for input: No such file or directory\n",
+       {},
+       {{"nope.asm.out", "old\n"}},
+       {{"nope.asm.out", "old\n"}}},
+      {"missing source with a leading dash",
+       {"--", "-nope.asm"},
+       2,
+       "",
+       "Couldn't open -nope.asm for input: No such file or directory\n",
+       {}},
+      {"source that is a folder",
+       {"dir.asm"},
+       2,
+       "",
+       "Couldn't open dir.asm for input: Is a directory\n",
+       {}},
+      {"listing name that is a folder",
+       {"prog.asm"},
+       2,
+       "Couldn't open output List file: prog.asm.out: Is a directory\n",
+       "",
+       {},
+       {{"prog.asm.out/", ""}}},
+  };
+}
+
+void Create(const std::filesystem::path& dir, const std::pair<std::string, std::string>& entry) {
+  if (entry.first.ends_with('/')) {
+    std::filesystem::create_directories(dir / entry.first);
+  } else {
+    test::WriteFile((dir / entry.first).string(), entry.second);
+  }
+}
+
+// Every file and folder below `dir`, relative, folders with a '/' at the end.
+std::set<std::string> EntriesBelow(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    std::string name = std::filesystem::relative(entry.path(), dir).string();
+    names.insert(entry.is_directory() ? name + "/" : name);
+  }
+  return names;
+}
+
+TEST(CommandLine, EveryOptionAndEarlyEnd) {
+  for (const CCommandCase& testCase : CommandCases()) {
+    SCOPED_TRACE(testCase.m_szName);
+    test::CTempDir dir;
+    std::set<std::string> expected;
+    for (const auto& entry : BASE_FILES) {
+      Create(dir.Path(), entry);
+      expected.insert(entry.first);
+    }
+    for (const auto& entry : testCase.m_setup) {
+      Create(dir.Path(), entry);
+      expected.insert(entry.first);
+    }
+    expected.insert(testCase.m_created.begin(), testCase.m_created.end());
+
+    test::CRunResult run;
+    {
+      test::CWorkingDirectory cd(dir.Path());
+      run = test::Run(testCase.m_args);
+    }
+    EXPECT_EQ(run.m_nExit, testCase.m_nExit);
+    EXPECT_EQ(run.m_strOut, testCase.m_strOut);
+    EXPECT_EQ(run.m_strErr, testCase.m_strErr);
+    EXPECT_EQ(EntriesBelow(dir.Path()), expected);
+    for (const auto& [name, contents] : testCase.m_contents) {
+      EXPECT_EQ(test::ReadFile(dir.File(name)), contents) << name;
+    }
+  }
+}
+
+// What --help lists, as a user reads it: the usage line, then each option on a line of its
+// own with its short and long form.
+TEST(CommandLine, HelpListsEveryOption) {
+  const test::CRunResult run = test::Run({"--help"});
+  ASSERT_EQ(run.m_nExit, 0);
+  const std::vector<std::string> lines = test::SplitLines(run.m_strOut);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Usage: epromasm [OPTION]... SOURCE");
+  for (const char* option :
+       {"  -o, --output-dir=DIR  ", "  -W error, --werror  ", "  -q, --quiet  ", "  -m, --map  ",
+        "  -h, --help  ", "  -V, --version  "}) {
+    int count = 0;
+    for (const std::string& line : lines) {
+      count += line.starts_with(option) ? 1 : 0;
+    }
+    EXPECT_EQ(count, 1) << option;
+  }
+}
+
+// A source whose reading fails after a few bytes: standard error names it with the reason,
+// the run ends with 2, and the listing keeps what it held (here the echo of the directive read
+// before the failure), with no image made. The line cut short by the failure is not assembled.
+TEST(CommandLine, ReadErrorInTheMiddleOfTheSource) {
+  struct CReadCase {
+    const char* m_szName;
+    std::string m_strReadable;  // what the stream yields before it fails
+    int m_nError;
+    bool m_bQuiet;
+    std::string m_strErr;
+  };
+  const CReadCase cases[] = {
+      {"in the middle of a line", ".ORG $10\n\tnop\n\tcl", EIO, false,
+       "Couldn't read prog.asm: Input/output error\n"},
+      {"at a line end, quiet", ".ORG $10\n\tnop\n", EIO, true,
+       "Couldn't read prog.asm: Input/output error\n"},
+      {"the stream's own reason", ".ORG $10\n", ESTALE, false,
+       "Couldn't read prog.asm: Stale file handle\n"},
+  };
+  for (const CReadCase& testCase : cases) {
+    SCOPED_TRACE(testCase.m_szName);
+    test::CTempDir dir;
+    test::CWorkingDirectory cd(dir.Path());
+    epromasm::COptions options;
+    options.m_strSource = "prog.asm";
+    options.m_bQuiet = testCase.m_bQuiet;
+    std::FILE* stream = test::OpenFailingStream(testCase.m_strReadable, testCase.m_nError);
+    ASSERT_NE(stream, nullptr);
+    epromasm::CSourceReader reader;
+    reader.Adopt(stream);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(epromasm::AssembleSource(options, reader, out, err), 2);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), testCase.m_strErr);
+    EXPECT_EQ(EntriesBelow(dir.Path()), std::set<std::string>{"prog.asm.out"});
+    EXPECT_EQ(test::ReadFile("prog.asm.out"),
+              LISTING_HEADER + ".ORG $10\n *** Set the address to   10 (16)\n");
+  }
+}
+
+}  // namespace
