@@ -1,7 +1,7 @@
 // The disassembler's promise as a property: the input describes a program
 // memory, which is written as four image files, read back into a source,
 // and that source assembled in-process must give the same four files with
-// no error, and warnings only on the lines of bytes that are no instruction.
+// no error, and warnings only on lines whose note says why.
 //
 // Input: the first byte chooses the size (bit 0: 16384 bytes) and whether the
 // last cell gets a byte that starts a two-byte form (bit 1, the byte from
@@ -172,7 +172,8 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 }
 
 // Every console line about a source line ("name:N: ...") must be a warning
-// on a line that says its byte is no instruction.
+// on a line whose note says why: a byte that is no instruction, or a
+// two-byte form cut by the end of memory.
 void CheckWarnings(const std::string& console, const std::string& sourceName,
                    std::string_view source) {
   const std::vector<std::string_view> lines = SplitLines(source);
@@ -184,10 +185,11 @@ void CheckWarnings(const std::string& console, const std::string& sourceName,
     }
     const size_t number = std::strtoul(std::string(line.substr(head.size())).c_str(), nullptr, 10);
     if (number == 0 || number > lines.size() ||
-        lines[number - 1].find("not an instruction") == std::string_view::npos ||
+        (lines[number - 1].find("  not an instruction") == std::string_view::npos &&
+         lines[number - 1].find("  a two-byte form cut by the end of memory") ==
+             std::string_view::npos) ||
         line.find("***Warning: ") == std::string_view::npos) {
-      Fail("a diagnostic that is no warning on a byte that is no instruction: " +
-           std::string(line));
+      Fail("a diagnostic that is no warning on a line with a note: " + std::string(line));
     }
   }
 }

@@ -1,7 +1,7 @@
 // The disassembler's promise on whole runs: images read back into a source,
 // and that source assembled again, give the same four files byte for byte,
-// with no error; the only warnings are on the lines of bytes that are no
-// instruction.
+// with no error; the only warnings are on lines whose note says why (a byte
+// that is no instruction, a two-byte form cut by the end of memory).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,8 +56,10 @@ void ExpectRoundTrip(const test::CTempDir& dir, const std::string& base) {
   const std::vector<std::string> lines = test::SplitLines(source);
   for (size_t number : WarnedLines(again.m_run.m_strOut, again.m_strSource)) {
     ASSERT_LE(number, lines.size());
-    EXPECT_NE(lines[number - 1].find("not an instruction"), std::string::npos)
-        << "a warning on line " << number << ": " << lines[number - 1];
+    const std::string& line = lines[number - 1];
+    EXPECT_TRUE(line.find("  not an instruction") != std::string::npos ||
+                line.find("  a two-byte form cut by the end of memory") != std::string::npos)
+        << "a warning on line " << number << " without a note: " << line;
   }
 }
 

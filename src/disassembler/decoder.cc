@@ -51,6 +51,7 @@ static_assert(INSTRUCTION_COUNT <= 256, "a row index is kept in a byte");
 struct CChoice {
   bool m_bFound = false;
   bool m_bWarned = false;
+  bool m_bCarried = false;  // a DirectPage operand beyond its nibble
   uint8_t m_nRow = 0;
   uint8_t m_nArgumentLength = 0;
   int16_t m_nValue = 0;                  // at most 12 bits
@@ -80,8 +81,9 @@ auto Rank(const CChoice& choice, uint8_t byte0) {
 // The assembler's own reading of the text must give the bytes, and say
 // whether it warns.
 bool Reencodes(const InstructionEntry& entry, std::string_view argument, const CEncoding& code) {
-  const CEncoding again =
-      Assemble(entry.m_strMnemonic, argument, [](std::string_view) { return std::nullopt; });
+  const CEncoding again = Assemble(
+      entry.m_strMnemonic, argument, [](std::string_view) { return std::nullopt; },
+      EncodingPass::PASS_FORWARD);
   return again.m_eStatus == LineStatus::LINE_OK && again.m_nLength == code.m_nLength &&
          again.m_byCode == code.m_byCode && again.m_strMessage.empty() == code.m_strMessage.empty();
 }
@@ -140,7 +142,7 @@ class CDecodeTable {
     for (size_t value = NIBBLE_VALUES; value < BYTE_VALUES && !EveryByteHasALine(); ++value) {
       for (size_t row = 0; INSTRUCTION_TABLE[row].m_eType != AddressingType::EndOfList; ++row) {
         if (INSTRUCTION_TABLE[row].m_eType == AddressingType::DirectPage) {
-          Offer(row, static_cast<int32_t>(value), false);
+          Offer(row, static_cast<int32_t>(value), false, true);
         }
       }
     }
@@ -164,7 +166,7 @@ class CDecodeTable {
   // Keeps the encoding in its slot when it ranks better than what is there
   // and its text, read back by the encoder, gives the same bytes. One-byte
   // lines come from the short form, pairs from the long one.
-  void Offer(size_t row, int32_t value, bool longForm) {
+  void Offer(size_t row, int32_t value, bool longForm, bool carried = false) {
     const InstructionEntry& entry = INSTRUCTION_TABLE[row];
     const CEncoding code = EmitCode(entry, value, longForm);
     if (code.m_eStatus != LineStatus::LINE_OK || code.m_nLength != (longForm ? 2u : 1u)) {
@@ -175,6 +177,7 @@ class CDecodeTable {
     CChoice offered;
     offered.m_bFound = true;
     offered.m_bWarned = !code.m_strMessage.empty();
+    offered.m_bCarried = carried;
     offered.m_nRow = static_cast<uint8_t>(row);
     offered.m_nValue = static_cast<int16_t>(value);
     if (slot.m_bFound && !(Rank(offered, byte0) < Rank(slot, byte0))) {
@@ -222,7 +225,8 @@ CDecodedInstruction FromChoice(const CChoice& choice, std::array<uint8_t, 2> cod
   decoded.m_strArgument = choice.Argument();
   decoded.m_byCode = code;
   decoded.m_nLength = length;
-  decoded.m_bNotInstruction = choice.m_bWarned;
+  decoded.m_bWarned = choice.m_bWarned;
+  decoded.m_bNotInstruction = choice.m_bCarried;
   return decoded;
 }
 

@@ -21,6 +21,9 @@ struct CDecodedInstruction {
   std::string_view m_strArgument;  // the operand as written; its encoding is checked
   std::array<uint8_t, 2> m_byCode = {};
   size_t m_nLength = 0;  // 1 or 2
+  // The encoder warns about the line; then one of the two notes below says
+  // why.
+  bool m_bWarned = false;
   // Only an operand that carries into the opcode gives this byte: it is
   // data, or a byte no instruction of the table produces.
   bool m_bNotInstruction = false;

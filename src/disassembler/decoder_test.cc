@@ -26,17 +26,18 @@ std::string Line(const CDecodedInstruction& decoded) {
   return text;
 }
 
-// The encoder gives exactly the decoded bytes for the decoded text; only a
-// line marked as no instruction may warn.
+// The encoder gives exactly the decoded bytes for the decoded text, and
+// warns exactly when the line says it will.
 void ExpectReencodes(const CDecodedInstruction& decoded) {
   SCOPED_TRACE("line \"" + Line(decoded) + "\"");
-  const CEncoding code = Assemble(decoded.Mnemonic(), decoded.m_strArgument, NoLabels);
+  const CEncoding code = Assemble(decoded.Mnemonic(), decoded.m_strArgument, NoLabels,
+                                  EncodingPass::PASS_FORWARD);
   EXPECT_EQ(code.m_eStatus, LineStatus::LINE_OK);
   ASSERT_EQ(code.m_nLength, decoded.m_nLength);
   for (size_t j = 0; j < code.m_nLength; ++j) {
     EXPECT_EQ(code.m_byCode[j], decoded.m_byCode[j]);
   }
-  EXPECT_EQ(!code.m_strMessage.empty(), decoded.m_bNotInstruction) << code.m_strMessage;
+  EXPECT_EQ(!code.m_strMessage.empty(), decoded.m_bWarned) << code.m_strMessage;
 }
 
 TEST(DecodeByte, ChoosesWhatAProgrammerWrites) {
@@ -100,6 +101,17 @@ TEST(DecodeByte, OnlyTheseBytesNeedTheCarry) {
     const bool expected =
         (byte >= 0x41 && byte <= 0x4F) || (byte >= 0xF1 && byte <= 0xFF && byte != 0xF7);
     EXPECT_EQ(DecodeByte(static_cast<uint8_t>(byte)).m_bNotInstruction, expected);
+  }
+}
+
+// Alone, the first byte of a two-byte form warns too: only at the end of
+// memory is it decoded alone.
+TEST(DecodeByte, TheCarriedBytesAndThePairStartsAloneWarn) {
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE("byte " + HexText(static_cast<uint32_t>(byte), 2));
+    const CDecodedInstruction decoded = DecodeByte(static_cast<uint8_t>(byte));
+    EXPECT_EQ(decoded.m_bWarned,
+              decoded.m_bNotInstruction || byte == 0x20 || byte == 0x30 || byte == 0x40);
   }
 }
 

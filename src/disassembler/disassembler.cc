@@ -107,10 +107,11 @@ bool LabelGivesCode(const CDecodedInstruction& decoded, std::string_view label) 
     int32_t m_nAddress;
   };
   const CDefinition definition{label, decoded.m_nValue};
-  const CEncoding code = Assemble(decoded.Mnemonic(), label, [&definition](std::string_view name) {
+  const auto lookup = [&definition](std::string_view name) {
     return name == definition.m_strName ? std::optional<int32_t>(definition.m_nAddress)
                                         : std::nullopt;
-  });
+  };
+  const CEncoding code = Assemble(decoded.Mnemonic(), label, lookup, EncodingPass::PASS_FORWARD);
   return code.m_eStatus == LineStatus::LINE_OK && code.m_strMessage.empty() &&
          code.m_nLength == decoded.m_nLength && code.m_byCode == decoded.m_byCode;
 }
