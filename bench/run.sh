@@ -22,7 +22,6 @@ FLOOR="$BUILD/floor"
 MEASURE="$BUILD/measure"
 GEN="$BUILD/gen_source"
 GEN_IMAGES="$BUILD/gen_images"
-DISASSEMBLE="$BUILD/disassemble"
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/epromasm-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
@@ -125,7 +124,7 @@ done
 # as a whole process; the source must assemble again, cleanly, to the same four images.
 chip="$WORK/chip"
 "$GEN_IMAGES" "$chip"
-best_of "$DISASSEMBLE" "$chip"
+best_of "$EPROMASM" -d "$chip"
 time_dis=$best
 dis_codes=$codes
 cp "$WORK/console.txt" "$WORK/back.asm"
