@@ -90,7 +90,8 @@ bool Reencodes(const InstructionEntry& entry, std::string_view argument, const C
 
 class CDecodeTable {
  public:
-  CDecodeTable() : m_pairSlots(BYTE_VALUES * BYTE_VALUES, NO_PAIR) {
+  CDecodeTable() {
+    m_pairBlocks.fill(NO_BLOCK);
     for (size_t row = 0; INSTRUCTION_TABLE[row].m_eType != AddressingType::EndOfList; ++row) {
       AddRow(row);
     }
@@ -100,8 +101,8 @@ class CDecodeTable {
   const CChoice& Single(uint8_t byte) const { return m_singles[byte]; }
   // Nothing when the two bytes make no instruction.
   const CChoice* Pair(uint8_t byte0, uint8_t byte1) const {
-    const uint16_t slot = m_pairSlots[PairKey(byte0, byte1)];
-    return slot == NO_PAIR ? nullptr : &m_pairs[slot];
+    const uint16_t block = m_pairBlocks[byte0];
+    return block == NO_BLOCK ? nullptr : &m_pairs[block][byte1];
   }
   bool StartsPair(uint8_t byte0) const { return m_bStartsPair[byte0]; }
 
@@ -191,25 +192,21 @@ class CDecodeTable {
     m_bStartsPair[byte0] = m_bStartsPair[byte0] || longForm;
   }
 
-  static size_t PairKey(uint8_t byte0, uint8_t byte1) {
-    return size_t{byte0} * BYTE_VALUES + byte1;
-  }
-
-  // Few pairs make instructions, so their choices are kept apart from the
-  // index of all pairs.
+  // Few bytes start a pair, so only those get a block of choices, one for
+  // each second byte.
   CChoice& PairSlot(uint8_t byte0, uint8_t byte1) {
-    uint16_t& slot = m_pairSlots[PairKey(byte0, byte1)];
-    if (slot == NO_PAIR) {
-      slot = static_cast<uint16_t>(m_pairs.size());
+    uint16_t& block = m_pairBlocks[byte0];
+    if (block == NO_BLOCK) {
+      block = static_cast<uint16_t>(m_pairs.size());
       m_pairs.emplace_back();
     }
-    return m_pairs[slot];
+    return m_pairs[block][byte1];
   }
 
-  static constexpr uint16_t NO_PAIR = 0xFFFF;
+  static constexpr uint16_t NO_BLOCK = 0xFFFF;
   std::array<CChoice, BYTE_VALUES> m_singles;
-  std::vector<uint16_t> m_pairSlots;
-  std::vector<CChoice> m_pairs;
+  std::array<uint16_t, BYTE_VALUES> m_pairBlocks;
+  std::vector<std::array<CChoice, BYTE_VALUES>> m_pairs;
   std::array<bool, BYTE_VALUES> m_bStartsPair = {};
 };
 

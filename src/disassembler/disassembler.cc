@@ -30,7 +30,7 @@ struct CPlaced {
 
 // Decodes from the start and hands each instruction to `use`; erased cells
 // are skipped, but the second byte of a pair belongs to its instruction
-// whatever its value. Decoding is cheap enough to do twice rather than keep.
+// whatever its value.
 template <typename Use>
 void ForEachInstruction(std::span<const uint8_t> memory, Use use) {
   bool startsRun = true;
@@ -47,35 +47,19 @@ void ForEachInstruction(std::span<const uint8_t> memory, Use use) {
   }
 }
 
-// The addresses that get a label: starts of decoded instructions that a
-// two-byte ldj loads.
-std::vector<bool> LabelledAddresses(std::span<const uint8_t> memory) {
-  std::vector<bool> starts(memory.size(), false);
-  std::vector<size_t> targets;
-  ForEachInstruction(memory, [&](const CPlaced& line) {
-    starts[line.m_nAddress] = true;
-    if (line.m_decoded.LoadsAddress()) {
-      targets.push_back(static_cast<size_t>(line.m_decoded.m_nValue));
-    }
-  });
-  std::vector<bool> labelled(memory.size(), false);
-  for (const size_t target : targets) {
-    if (target < memory.size() && starts[target]) {
-      labelled[target] = true;
-    }
-  }
-  return labelled;
-}
-
 // One line of the source, built in place: lines are short and many.
 class CLine {
  public:
   void Add(std::string_view text) {
-    const size_t count = std::min(text.size(), m_chars.size() - m_nUsed);
+    const size_t count = std::min(text.size(), LINE_CAPACITY - m_nUsed);
     std::copy_n(text.begin(), count, m_chars.begin() + static_cast<std::ptrdiff_t>(m_nUsed));
     m_nUsed += count;
   }
-  void Add(char c) { Add(std::string_view(&c, 1)); }
+  void Add(char c) {
+    if (m_nUsed < LINE_CAPACITY) {
+      m_chars[m_nUsed++] = c;
+    }
+  }
   void AddHex(uint32_t value, size_t digits) {
     constexpr std::string_view DIGITS = "0123456789ABCDEF";
     for (size_t digit = digits; digit > 0; --digit) {
@@ -95,7 +79,10 @@ class CLine {
   std::string_view Text() const { return std::string_view(m_chars.data(), m_nUsed); }
 
  private:
-  std::array<char, 128> m_chars = {};  // the longest line has some 100 characters
+  static constexpr size_t LINE_CAPACITY = 128;  // the longest line has some 100 characters
+  // Only the first m_nUsed characters are ever read, so the rest is left
+  // as it is: a line is built for every instruction.
+  std::array<char, LINE_CAPACITY> m_chars;
   size_t m_nUsed = 0;
 };
 
@@ -116,27 +103,17 @@ bool LabelGivesCode(const CDecodedInstruction& decoded, std::string_view label) 
          code.m_nLength == decoded.m_nLength && code.m_byCode == decoded.m_byCode;
 }
 
-void AppendInstruction(std::string& text, const CPlaced& line, bool labelled,
-                       const std::vector<bool>& labels) {
+// The line with a blank label field; returns where the operand went.
+size_t AppendInstruction(std::string& text, const CPlaced& line) {
   const CDecodedInstruction& decoded = line.m_decoded;
   CLine out;
-  if (labelled) {
-    out.AddLabel(line.m_nAddress);
-    out.Add(':');
-  }
   out.PadTo(INSTRUCTION_COLUMN);
   out.Add(decoded.Mnemonic());
-  std::string_view argument = decoded.m_strArgument;
-  CLine label;
-  if (decoded.LoadsAddress() && labels[static_cast<size_t>(decoded.m_nValue)]) {
-    label.AddLabel(static_cast<size_t>(decoded.m_nValue));
-    if (LabelGivesCode(decoded, label.Text())) {
-      argument = label.Text();
-    }
-  }
-  if (!argument.empty()) {
+  size_t argument = 0;
+  if (!decoded.m_strArgument.empty()) {
     out.Add(' ');
-    out.Add(argument);
+    argument = text.size() + out.Text().size();
+    out.Add(decoded.m_strArgument);
   }
   out.PadTo(COMMENT_COLUMN);
   out.Add("; ");
@@ -158,6 +135,7 @@ void AppendInstruction(std::string& text, const CPlaced& line, bool labelled,
   }
   out.Add('\n');
   text += out.Text();
+  return argument;
 }
 
 // A name in a comment: control characters would end the line, and the two
@@ -192,20 +170,52 @@ void AppendHeader(std::string& text, std::span<const uint8_t> memory, std::strin
 
 }  // namespace
 
+// One pass writes every line with its ldj addresses as numbers and a blank
+// label field. Then each ldj whose address starts an instruction gets the
+// label in place of the number, and the instruction gets the label in its
+// field: both are as wide as what they replace, so nothing moves. A label
+// of another width, or one the encoder does not turn into the same bytes,
+// leaves the number.
 std::string DisassembleMemory(std::span<const uint8_t> memory, std::string_view base) {
-  const std::vector<bool> labelled = LabelledAddresses(memory);
+  constexpr size_t NO_LINE = SIZE_MAX;
   std::string text;
   // Lines are some 30 to 45 characters; most cells start one.
   text.reserve(memory.size() * 32);
   AppendHeader(text, memory, base);
+  std::vector<size_t> lineAt(memory.size(), NO_LINE);
+  struct CLoad {
+    CDecodedInstruction m_decoded;
+    size_t m_nArgument;  // where its address is written in the text
+  };
+  std::vector<CLoad> loads;
   ForEachInstruction(memory, [&](const CPlaced& line) {
     if (line.m_bStartsRun) {
       text += "        .ORG $";
       AppendHex(text, static_cast<uint32_t>(line.m_nAddress), 4);
       text += '\n';
     }
-    AppendInstruction(text, line, labelled[line.m_nAddress], labelled);
+    lineAt[line.m_nAddress] = text.size();
+    const size_t argument = AppendInstruction(text, line);
+    if (line.m_decoded.LoadsAddress()) {
+      loads.push_back(CLoad{line.m_decoded, argument});
+    }
   });
+  for (const CLoad& load : loads) {
+    const auto target = static_cast<size_t>(load.m_decoded.m_nValue);
+    if (target >= memory.size() || lineAt[target] == NO_LINE) {
+      continue;
+    }
+    CLine label;
+    label.AddLabel(target);
+    if (label.Text().size() != load.m_decoded.m_strArgument.size() ||
+        label.Text().size() + 1 >= INSTRUCTION_COLUMN ||
+        !LabelGivesCode(load.m_decoded, label.Text())) {
+      continue;
+    }
+    text.replace(load.m_nArgument, label.Text().size(), label.Text());
+    label.Add(':');
+    text.replace(lineAt[target], label.Text().size(), label.Text());
+  }
   return text;
 }
 
