@@ -162,11 +162,17 @@ void CheckListingLines(std::string_view source, std::string_view listing, bool c
     if (next() != line) {
       Fail("directive not echoed at listing line " + std::to_string(at));
     }
-    const std::string_view message = next();
+    std::string_view message = next();
+    // Text before the directive's name is warned of before its outcome.
+    if (StartsWith(message, " *** Warning: The text before .")) {
+      message = next();
+    }
     if (!StartsWith(message, " *** Set the address to ") &&
         !StartsWith(message, " *** Set for EPROM size to ") &&
         !StartsWith(message, " *** Error: New EPROM size: ") &&
-        !StartsWith(message, " *** Error: The address -1 cannot be set.")) {
+        !StartsWith(message, " *** Error: The address -1 cannot be set.") &&
+        !StartsWith(message, " *** Error: The .ORG ") &&
+        !StartsWith(message, " *** Error: The .SIZE ")) {
       Fail("no directive message at listing line " + std::to_string(at));
     }
   }
@@ -190,7 +196,9 @@ void CheckListingLines(std::string_view source, std::string_view listing, bool c
       Fail("no row at listing line " + std::to_string(at));
     }
     std::string_view rest = row.substr(digits + 2);
-    while (StartsWith(rest, " *** Assemble Error: ")) {
+    // Placement messages of a row's bytes stand between its address and its code.
+    while (StartsWith(rest, " *** Assemble Error: ") ||
+           StartsWith(rest, " *** Assemble Warning: ")) {
       rest = next();
     }
     if (rest.size() < 6 || rest.substr(6) != text) {
