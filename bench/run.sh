@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the assembler and the benchmark tools in Release, assembles generated sources of
 # 10k, 100k and 1M lines, times each against the floor program in the same run and prints a
-# Markdown table with the three goals; then times the disassembler on four 4096-byte images.
+# Markdown table with the three goals; then times the disassembler on four 4096-byte images
+# against the floor on the source it writes (goal d).
 # Exits non-zero when a goal fails or a run is not clean.
 #
 # Usage: bench/run.sh            (RUNS=n sets the runs per measurement, best time wins; 9)
@@ -121,13 +122,16 @@ done
   }' || failed=1
 
 # The disassembler: four 4096-byte images with every cell written, read back into a source
-# as a whole process; the source must assemble again, cleanly, to the same four images.
+# as a whole process and timed against the floor reading and writing that source, as the
+# assembler is; the source must assemble again, cleanly, to the same four images.
 chip="$WORK/chip"
 "$GEN_IMAGES" "$chip"
 best_of "$EPROMASM" -d "$chip"
 time_dis=$best
 dis_codes=$codes
 cp "$WORK/console.txt" "$WORK/back.asm"
+best_of "$FLOOR" "$WORK/back.asm" "$WORK/back.floor"
+time_dis_floor=$best
 problem=""
 for code in $dis_codes; do
   [[ $code == 0 ]] || problem="exit status $code"
@@ -137,11 +141,12 @@ for ext in t7 p7 u7 r7; do
   cmp -s "$chip.$ext" "$WORK/back.asm.$ext" || problem+="${problem:+; }.$ext differs"
 done
 if grep -q -E 'Error' "$WORK/back.asm.out"; then problem+="${problem:+; }errors in the listing"; fi
-lines=$(grep -c -v '^;' "$WORK/back.asm" || true)
-awk -v t="$time_dis" -v lines="$lines" -v problem="$problem" -v runs="$RUNS" 'BEGIN {
-  ok = t <= 0.005 && problem == ""
-  printf "\n- (d) four 4096-byte images read back into a source (%d lines, best of %d runs, a whole process) in at most 5 ms: %.1f ms, %s%s\n",
-         lines, runs, t * 1000, ok ? "met" : "FAILED", problem == "" ? "; reassembled to the same images" : "; " problem
+lines=$(wc -l <"$WORK/back.asm")
+awk -v t="$time_dis" -v f="$time_dis_floor" -v lines="$lines" -v problem="$problem" 'BEGIN {
+  ok = t <= 1.5 * f && problem == ""
+  printf "\n- (d) four 4096-byte images read back into a source of %d lines: %.1f ms, the floor on that source %.1f ms: %.2f x, at most 1.5 x: %s%s\n",
+         lines, t * 1000, f * 1000, t / f, ok ? "met" : "FAILED",
+         problem == "" ? "; it assembles back to the same images" : "; " problem
   exit !ok
 }' || failed=1
 
