@@ -128,4 +128,14 @@ TEST(Disassembler, HeaderNamesAreWrittenSafely) {
   EXPECT_NE(header.find("xxxend.t7"), std::string::npos);
 }
 
+TEST(Disassembler, ASourceThatCannotBeWrittenIsAFailure) {
+  test::CTempDir dir;
+  const std::string base = dir.File("chip");
+  WriteImages(base, 2048, {{{0, 0x5F}}, {}, {}, {}});
+  std::ostringstream out, err;
+  out.setstate(std::ios::badbit);
+  EXPECT_EQ(RunDisassembler(base, out, err), DISASSEMBLE_BAD_INPUT);
+  EXPECT_EQ(err.str(), "epromasm: the source could not be written to standard output\n");
+}
+
 }  // namespace
