@@ -30,8 +30,8 @@ std::string Line(const CDecodedInstruction& decoded) {
 // warns exactly when the line says it will.
 void ExpectReencodes(const CDecodedInstruction& decoded) {
   SCOPED_TRACE("line \"" + Line(decoded) + "\"");
-  const CEncoding code = Assemble(decoded.Mnemonic(), decoded.m_strArgument, NoLabels,
-                                  EncodingPass::PASS_FORWARD);
+  const CEncoding code =
+      Assemble(decoded.Mnemonic(), decoded.m_strArgument, NoLabels, EncodingPass::PASS_FORWARD);
   EXPECT_EQ(code.m_eStatus, LineStatus::LINE_OK);
   ASSERT_EQ(code.m_nLength, decoded.m_nLength);
   for (size_t j = 0; j < code.m_nLength; ++j) {
