@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the assembler and the benchmark tools in Release, assembles generated sources of
 # 10k, 100k and 1M lines, times each against the floor program in the same run and prints a
-# Markdown table with the three goals. Exits non-zero when a goal fails or a run is not clean.
+# Markdown table with the three goals; then times the disassembler on four 4096-byte images
+# against the floor on the source it writes (goal d).
+# Exits non-zero when a goal fails or a run is not clean.
 #
 # Usage: bench/run.sh            (RUNS=n sets the runs per measurement, best time wins; 9)
 set -euo pipefail
@@ -20,6 +22,7 @@ EPROMASM="$BUILD/epromasm/epromasm"
 FLOOR="$BUILD/floor"
 MEASURE="$BUILD/measure"
 GEN="$BUILD/gen_source"
+GEN_IMAGES="$BUILD/gen_images"
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/epromasm-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
@@ -117,5 +120,34 @@ done
     printf "- (c) peak memory at most 10 x source + 16 MiB: %s\n", memok ? "met" : "FAILED"
     exit !(a && b && memok)
   }' || failed=1
+
+# The disassembler: four 4096-byte images with every cell written, read back into a source
+# as a whole process and timed against the floor reading and writing that source, as the
+# assembler is; the source must assemble again, cleanly, to the same four images.
+chip="$WORK/chip"
+"$GEN_IMAGES" "$chip"
+best_of "$EPROMASM" -d "$chip"
+time_dis=$best
+dis_codes=$codes
+cp "$WORK/console.txt" "$WORK/back.asm"
+best_of "$FLOOR" "$WORK/back.asm" "$WORK/back.floor"
+time_dis_floor=$best
+problem=""
+for code in $dis_codes; do
+  [[ $code == 0 ]] || problem="exit status $code"
+done
+"$EPROMASM" "$WORK/back.asm" >"$WORK/back.console" 2>&1 || problem+="${problem:+; }reassembly exit status $?"
+for ext in t7 p7 u7 r7; do
+  cmp -s "$chip.$ext" "$WORK/back.asm.$ext" || problem+="${problem:+; }.$ext differs"
+done
+if grep -q -E 'Error' "$WORK/back.asm.out"; then problem+="${problem:+; }errors in the listing"; fi
+lines=$(wc -l <"$WORK/back.asm")
+awk -v t="$time_dis" -v f="$time_dis_floor" -v lines="$lines" -v problem="$problem" 'BEGIN {
+  ok = t <= 1.5 * f && problem == ""
+  printf "\n- (d) four 4096-byte images read back into a source of %d lines: %.1f ms, the floor on that source %.1f ms: %.2f x, at most 1.5 x: %s%s\n",
+         lines, t * 1000, f * 1000, t / f, ok ? "met" : "FAILED",
+         problem == "" ? "; it assembles back to the same images" : "; " problem
+  exit !ok
+}' || failed=1
 
 exit "$failed"

@@ -163,8 +163,9 @@ void CheckListingLines(std::string_view source, std::string_view listing, bool c
       Fail("directive not echoed at listing line " + std::to_string(at));
     }
     std::string_view message = next();
+    // Text before the directive's name is warned of before its outcome.
     if (StartsWith(message, " *** Warning: The text before .")) {
-      message = next();  // text before the directive's name, then what it did
+      message = next();
     }
     if (!StartsWith(message, " *** Set the address to ") &&
         !StartsWith(message, " *** Set for EPROM size to ") &&
@@ -195,6 +196,7 @@ void CheckListingLines(std::string_view source, std::string_view listing, bool c
       Fail("no row at listing line " + std::to_string(at));
     }
     std::string_view rest = row.substr(digits + 2);
+    // Placement messages of a row's bytes stand between its address and its code.
     while (StartsWith(rest, " *** Assemble Error: ") ||
            StartsWith(rest, " *** Assemble Warning: ")) {
       rest = next();

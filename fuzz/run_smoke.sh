@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the two fuzz targets and runs each for a short, bounded time, seeded
-# with every assembly source of the repository. Fails on any crash, leak,
-# sanitizer report or time-out. Everything it makes stays under build/fuzz.
+# Builds the fuzz targets and runs each for a short, bounded time. The ones
+# that read sources are seeded with every assembly source of the repository
+# and get the source dictionary; the image fuzzer grows its own corpus.
+# Fails on any crash, leak, sanitizer report or time-out. Everything it makes stays under build/fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${EPROMASM_FUZZ_SECONDS:-30}"
 build=build/fuzz
-fuzzers=(assemble_fuzzer line_fuzzer)
+fuzzers=(assemble_fuzzer line_fuzzer disassemble_fuzzer)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
@@ -31,9 +32,13 @@ for fuzzer in "${fuzzers[@]}"; do
   corpus="$build/corpus/$fuzzer"
   artifacts="$build/artifacts/$fuzzer/"
   mkdir -p "$corpus" "$artifacts"
+  inputs=(-dict=fuzz/asm.dict "$corpus" "$seeds")
+  if [[ $fuzzer == disassemble_fuzzer ]]; then
+    inputs=("$corpus")  # its input describes images, not source text
+  fi
   "$build/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -dict=fuzz/asm.dict -artifact_prefix="$artifacts" -print_final_stats=1 \
-    "$corpus" "$seeds" >"$build/$fuzzer.log" 2>&1 &
+    -artifact_prefix="$artifacts" -print_final_stats=1 \
+    "${inputs[@]}" >"$build/$fuzzer.log" 2>&1 &
   pids+=($!)
 done
 

@@ -105,6 +105,22 @@ struct CCommandCase {
   std::vector<std::pair<std::string, std::string>> m_contents = {};  // files to compare
 };
 
+// Four images of 2048 bytes: add #$005 at 0000 (20 in .t7, 05 in .p7), nop (5f) at 0002 (the
+// second byte of .t7); everything else erased.
+const std::string ERASED_IMAGE(2048, '\xFF');
+const std::vector<std::pair<std::string, std::string>> CHIP_IMAGES = {
+    {"chip.t7", "\x20\x5F" + ERASED_IMAGE.substr(2)},
+    {"chip.p7", "\x05" + ERASED_IMAGE.substr(1)},
+    {"chip.u7", ERASED_IMAGE},
+    {"chip.r7", ERASED_IMAGE},
+};
+const std::string CHIP_SOURCE =
+    "; Read back from chip.t7, .p7, .u7 and .r7, 2048 bytes each:\n"
+    "; a program memory of 8192 bytes. Erased cells (FF) are left out.\n"
+    "        .ORG $0000\n"
+    "        add #$005       ; 0000: 20 05\n"
+    "        nop             ; 0002: 5F\n";
+
 std::vector<CCommandCase> CommandCases() {
   const std::string help = epromasm::HelpText();
   const std::string version = std::string("epromasm ") + EPROMASM_VERSION + "\n";
@@ -347,6 +363,68 @@ std::vector<CCommandCase> CommandCases() {
        "",
        {}},
 
+      // --disassemble: the source on standard output, no file written; no source or option
+      // about an assembly's files beside it.
+      {"-d BASE", {"-d", "chip"}, 0, CHIP_SOURCE, "", {}, CHIP_IMAGES},
+      {"-dBASE", {"-dchip"}, 0, CHIP_SOURCE, "", {}, CHIP_IMAGES},
+      {"--disassemble=BASE", {"--disassemble=chip"}, 0, CHIP_SOURCE, "", {}, CHIP_IMAGES},
+      {"--disassemble BASE with -q and -W error",
+       {"-q", "--disassemble", "chip", "-W", "error"},
+       0,
+       CHIP_SOURCE,
+       "",
+       {},
+       CHIP_IMAGES},
+      {"-d of images that are not there",
+       {"-d", "prog.asm"},
+       2,
+       "",
+       "epromasm: prog.asm.t7: No such file or directory\n"
+       "epromasm: prog.asm.p7: No such file or directory\n"
+       "epromasm: prog.asm.u7: No such file or directory\n"
+       "epromasm: prog.asm.r7: No such file or directory\n",
+       {}},
+      {"-d without its value",
+       {"-d"},
+       2,
+       "",
+       CommandLineError("option requires an argument -- 'd'"),
+       {}},
+      {"--disassemble without its value",
+       {"--disassemble"},
+       2,
+       "",
+       CommandLineError("option '--disassemble' requires an argument"),
+       {}},
+      {"-d with an empty value",
+       {"-d", ""},
+       2,
+       "",
+       CommandLineError("the image base name is empty"),
+       {}},
+      {"-d with a source",
+       {"-d", "chip", "prog.asm"},
+       2,
+       "",
+       CommandLineError("--disassemble takes no source file: 'prog.asm'"),
+       {},
+       CHIP_IMAGES},
+      {"-d with -o",
+       {"-o", "out", "-d", "chip"},
+       2,
+       "",
+       CommandLineError("option '--output-dir' cannot be used with '--disassemble'"),
+       {},
+       CHIP_IMAGES},
+      {"-d with --map",
+       {"-d", "chip", "--map"},
+       2,
+       "",
+       CommandLineError("option '--map' cannot be used with '--disassemble'"),
+       {},
+       CHIP_IMAGES},
+      {"--help wins over -d", {"-d", "chip", "--help"}, 0, help, "", {}},
+
       // Files that cannot be opened, each with the system's reason. The source is opened first,
       // so a name typed wrong leaves no listing; one left by an earlier run stays as it was.
       {"missing source",
@@ -443,7 +521,7 @@ TEST(CommandLine, HelpListsEveryOption) {
   EXPECT_EQ(lines[0], "Usage: epromasm [OPTION]... SOURCE");
   for (const char* option :
        {"  -o, --output-dir=DIR  ", "  -W error, --werror  ", "  -q, --quiet  ", "  -m, --map  ",
-        "  -h, --help  ", "  -V, --version  "}) {
+        "  -d, --disassemble=BASE  ", "  -h, --help  ", "  -V, --version  "}) {
     int count = 0;
     for (const std::string& line : lines) {
       count += line.starts_with(option) ? 1 : 0;

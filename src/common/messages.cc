@@ -120,4 +120,18 @@ std::string AddressExceedsMessage(int32_t size) {
          std::to_string(size / 4) + ".";
 }
 
+std::string ImageFileMessage(std::string_view file, std::string_view reason) {
+  return "epromasm: " + std::string(file) + ": " + std::string(reason);
+}
+
+std::string ImageSizeReason(uint64_t size, bool exact) {
+  return (exact ? "" : "more than ") + std::to_string(size) +
+         " bytes; an image file holds 2048 or 4096 bytes";
+}
+
+std::string ImageSizesDifferReason(uint64_t size, std::string_view first, uint64_t firstSize) {
+  return std::to_string(size) + " bytes, but " + std::string(first) + " holds " +
+         std::to_string(firstSize) + "; the four image files must have the same size";
+}
+
 }  // namespace epromasm

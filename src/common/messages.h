@@ -52,4 +52,12 @@ std::string TextBeforeDirectiveMessage(std::string_view name);
 std::string OverlapMessage(int32_t address);
 std::string AddressExceedsMessage(int32_t size);
 
+// ---- Disassembler: what is wrong with an image file, as "epromasm: FILE: reason".
+std::string ImageFileMessage(std::string_view file, std::string_view reason);
+// `exact` false: the file holds more bytes than were read.
+std::string ImageSizeReason(uint64_t size, bool exact);
+std::string ImageSizesDifferReason(uint64_t size, std::string_view first, uint64_t firstSize);
+inline constexpr std::string_view SOURCE_NOT_WRITTEN_MESSAGE =
+    "epromasm: the source could not be written to standard output";
+
 }  // namespace epromasm

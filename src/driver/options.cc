@@ -14,18 +14,19 @@ namespace epromasm {
 
 namespace {
 
-constexpr const char* OPTION_SHORT = ":hVo:W:qm";  // ':' first: a missing value returns ':'
+constexpr const char* OPTION_SHORT = ":hVo:W:qmd:";  // ':' first: a missing value returns ':'
 // --werror has no short form of its own (-W takes a value), so its value is
 // no character.
 constexpr int OPTION_WERROR = 256;
 
-constexpr std::array<option, 7> OPTION_LONG = {{
+constexpr std::array<option, 8> OPTION_LONG = {{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"output-dir", required_argument, nullptr, 'o'},
     {"werror", no_argument, nullptr, OPTION_WERROR},
     {"quiet", no_argument, nullptr, 'q'},
     {"map", no_argument, nullptr, 'm'},
+    {"disassemble", required_argument, nullptr, 'd'},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -67,6 +68,26 @@ COptions Failure(std::string error) {
   COptions options;
   options.m_eAction = CommandAction::Fail;
   options.m_strError = std::move(error);
+  return options;
+}
+
+// Reading images back writes nothing but the source on standard output, so
+// the options about an assembly's files have no place beside it.
+COptions DisassembleOptions(COptions options, const std::vector<char*>& argv, int first, int argc) {
+  if (first < argc) {
+    std::string error = "--disassemble takes no source file:";
+    for (int i = first; i < argc; ++i) {
+      error += " '" + std::string(argv[static_cast<size_t>(i)]) + "'";
+    }
+    return Failure(error);
+  }
+  if (!options.m_strOutputDir.empty()) {
+    return Failure("option '--output-dir' cannot be used with '--disassemble'");
+  }
+  if (options.m_bMap) {
+    return Failure("option '--map' cannot be used with '--disassemble'");
+  }
+  options.m_eAction = CommandAction::Disassemble;
   return options;
 }
 
@@ -132,6 +153,12 @@ COptions ParseCommandLine(const std::vector<std::string>& args) {
       case 'm':
         options.m_bMap = true;
         break;
+      case 'd':
+        if (*optarg == '\0') {
+          return Failure("the image base name is empty");
+        }
+        options.m_strImageBase = optarg;
+        break;
       case ':':
         return Failure(MissingValueError(optopt, element));
       default:
@@ -148,6 +175,9 @@ COptions ParseCommandLine(const std::vector<std::string>& args) {
     return options;
   }
   const int sources = argc - optind;
+  if (!options.m_strImageBase.empty()) {
+    return DisassembleOptions(options, argv, optind, argc);
+  }
   if (sources == 0) {
     return Failure("no source file given");
   }
@@ -164,18 +194,23 @@ COptions ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string HelpText() {
   return "Usage: epromasm [OPTION]... SOURCE\n"
+         "  or:  epromasm -d BASE\n"
          "Assemble SOURCE into a listing (SOURCE.out) and four EPROM images\n"
-         "(SOURCE.t7, SOURCE.p7, SOURCE.u7, SOURCE.r7), written beside SOURCE.\n"
+         "(SOURCE.t7, SOURCE.p7, SOURCE.u7, SOURCE.r7), written beside SOURCE;\n"
+         "or read four images back into a source that assembles to the same images.\n"
          "\n"
-         "  -o, --output-dir=DIR  write the listing and the images into DIR\n"
-         "  -W error, --werror    make warnings fail the run (exit status 1)\n"
-         "  -q, --quiet           print no diagnostics and no summary\n"
-         "  -m, --map             print a memory map of the images after the run\n"
-         "  -h, --help            print this help and exit\n"
-         "  -V, --version         print the version and exit\n"
+         "  -o, --output-dir=DIR     write the listing and the images into DIR\n"
+         "  -W error, --werror       make warnings fail the run (exit status 1)\n"
+         "  -q, --quiet              print no diagnostics and no summary\n"
+         "  -m, --map                print a memory map of the images after the run\n"
+         "  -d, --disassemble=BASE   read BASE.t7, BASE.p7, BASE.u7 and BASE.r7 back\n"
+         "                           into a source on standard output\n"
+         "  -h, --help               print this help and exit\n"
+         "  -V, --version            print the version and exit\n"
          "\n"
-         "Exit status: 0 assembled without errors, 1 the listing shows errors,\n"
-         "2 the run ended early (wrong command line, a file problem, an empty source).\n";
+         "Exit status: 0 assembled without errors (or images read back), 1 the listing\n"
+         "shows errors, 2 the run ended early (wrong command line, a file problem, an\n"
+         "empty source, images that cannot be read back).\n";
 }
 
 std::string VersionText() {

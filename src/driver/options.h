@@ -8,11 +8,12 @@ namespace epromasm {
 
 // What the command line asks the run to do.
 enum class CommandAction {
-  Assemble,  // assemble m_strSource with the options below
-  Help,      // print the help text on standard output
-  Version,   // print the version on standard output
-  Usage,     // no argument at all: the short usage message on standard error
-  Fail,      // a wrong command line: m_strError says what is wrong
+  Assemble,     // assemble m_strSource with the options below
+  Disassemble,  // read the images of m_strImageBase back into a source
+  Help,         // print the help text on standard output
+  Version,      // print the version on standard output
+  Usage,        // no argument at all: the short usage message on standard error
+  Fail,         // a wrong command line: m_strError says what is wrong
 };
 
 struct COptions {
@@ -24,6 +25,8 @@ struct COptions {
   bool m_bWerror = false;  // warnings make the exit status 1
   bool m_bQuiet = false;   // no diagnostics and no summary on the console
   bool m_bMap = false;     // the memory map on standard output after the run
+  // For CommandAction::Disassemble: the images are BASE.t7 to BASE.r7.
+  std::string m_strImageBase;
   // For CommandAction::Fail: what is wrong, without the program name.
   std::string m_strError;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "disassembler/disassembler.h"
 #include "driver/assembly.h"
 #include "driver/first_pass.h"
 #include "driver/forward_pass.h"
@@ -10,6 +11,9 @@
 #include "driver/output_stage.h"
 
 namespace epromasm {
+
+// A disassembly ends as a run does: done, or ended early.
+static_assert(DISASSEMBLE_DONE == RUN_CLEAN && DISASSEMBLE_BAD_INPUT == RUN_EARLY_END);
 
 namespace {
 
@@ -40,6 +44,8 @@ int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::o
     case CommandAction::Version:
       out << VersionText();
       return RUN_CLEAN;
+    case CommandAction::Disassemble:
+      return RunDisassembler(options.m_strImageBase, out, err);
     case CommandAction::Assemble:
       break;
   }

@@ -1,0 +1,226 @@
+// The disassembler's promise as a property: the input describes a program
+// memory, which is written as four image files, read back into a source,
+// and that source assembled in-process must give the same four files with
+// no error, and warnings only on lines whose note says why.
+//
+// Input: the first byte chooses the size (bit 0: 16384 bytes) and whether the
+// last cell gets a byte that starts a two-byte form (bit 1, the byte from
+// bits 4 to 7); then commands of a kind byte and a count byte each, until
+// the input ends.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "disassembler/decoder.h"
+#include "disassembler/disassembler.h"
+#include "driver/run.h"
+
+namespace {
+
+using namespace epromasm;
+
+const char* const IMAGE_EXTENSIONS[] = {".t7", ".p7", ".u7", ".r7"};
+constexpr uint8_t ERASED = 0xFF;
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "disassemble_fuzzer: %s\n", what.c_str());
+  std::abort();
+}
+
+std::string& WorkDir() {
+  static std::string dir;
+  return dir;
+}
+
+void RemoveWorkDir() {
+  std::error_code error;
+  std::filesystem::remove_all(WorkDir(), error);
+}
+
+// Made once per process; a crash leaves it behind for inspection.
+const std::string& GetWorkDir() {
+  std::string& dir = WorkDir();
+  if (dir.empty()) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                          "/epromasm-disassemble-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      Fail("cannot create a temporary folder from " + pattern);
+    }
+    dir = pattern;
+    std::atexit(RemoveWorkDir);
+  }
+  return dir;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    Fail("cannot read " + path);
+  }
+  char buffer[4096];
+  size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    bytes.append(buffer, count);
+  }
+  std::fclose(file);
+  return bytes;
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+      std::fclose(file) != 0) {
+    Fail("cannot write " + path);
+  }
+}
+
+// The bytes that only an operand carrying into the opcode gives, as the
+// decoder finds them.
+const std::vector<uint8_t>& CarriedBytes() {
+  static const std::vector<uint8_t> bytes = [] {
+    std::vector<uint8_t> found;
+    for (int byte = 0; byte < 256; ++byte) {
+      if (DecodeByte(static_cast<uint8_t>(byte)).m_bNotInstruction) {
+        found.push_back(static_cast<uint8_t>(byte));
+      }
+    }
+    return found;
+  }();
+  return bytes;
+}
+
+// Bytes that start a two-byte form: add, sub, and ldj with its low digit.
+uint8_t PairStart(uint8_t choice) {
+  const uint8_t index = choice % 18;
+  return index == 0 ? 0x20 : index == 1 ? 0x30 : static_cast<uint8_t>(0x40 + index - 2);
+}
+
+std::vector<uint8_t> MakeMemory(const uint8_t* data, size_t size) {
+  const uint8_t flags = size > 0 ? data[0] : 0;
+  std::vector<uint8_t> memory((flags & 1) != 0 ? 16384 : 8192, ERASED);
+  size_t at = 0;
+  for (size_t in = 1; in + 1 < size;) {
+    const uint8_t kind = data[in++];
+    const size_t count = size_t{data[in++]} + 1;
+    if (kind % 6 == 5) {  // move on: a long jump, to reach the end of memory
+      at += count * 64;
+      continue;
+    }
+    for (size_t i = 0; i < count && at < memory.size(); ++i) {
+      switch (kind % 6) {
+        case 0:  // an erased run
+          ++at;
+          break;
+        case 1:  // bytes as they come
+          if (in < size) {
+            memory[at++] = data[in++];
+          }
+          break;
+        case 2:  // the bytes that need the carry
+          memory[at++] = CarriedBytes()[i % CarriedBytes().size()];
+          break;
+        case 3:  // two-byte forms with the second byte from the input
+          memory[at++] = PairStart(static_cast<uint8_t>(kind / 6 + i));
+          if (at < memory.size() && in < size) {
+            memory[at++] = data[in++];
+          }
+          break;
+        default:  // one byte repeated
+          memory[at++] = kind;
+          break;
+      }
+    }
+  }
+  if ((flags & 2) != 0) {
+    memory.back() = PairStart(static_cast<uint8_t>(flags >> 4));
+  }
+  return memory;
+}
+
+// The image files of the assembler's layout.
+std::vector<std::string> Split(const std::vector<uint8_t>& memory) {
+  const size_t half = memory.size() / 2;
+  std::vector<std::string> files(4, std::string(memory.size() / 4, '\0'));
+  for (size_t address = 0; address < memory.size(); ++address) {
+    files[(address >= half ? 2 : 0) + address % 2][(address % half) / 2] =
+        static_cast<char>(memory[address]);
+  }
+  return files;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      end = text.size();
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Every console line about a source line ("name:N: ...") must be a warning
+// on a line whose note says why: a byte that is no instruction, or a
+// two-byte form cut by the end of memory.
+void CheckWarnings(const std::string& console, const std::string& sourceName,
+                   std::string_view source) {
+  const std::vector<std::string_view> lines = SplitLines(source);
+  const std::string head = sourceName + ":";
+  for (std::string_view line : SplitLines(console)) {
+    if (line.substr(0, head.size()) != head || line.size() == head.size() ||
+        line[head.size()] < '0' || line[head.size()] > '9') {
+      continue;
+    }
+    const size_t number = std::strtoul(std::string(line.substr(head.size())).c_str(), nullptr, 10);
+    if (number == 0 || number > lines.size() ||
+        (lines[number - 1].find("  not an instruction") == std::string_view::npos &&
+         lines[number - 1].find("  a two-byte form cut by the end of memory") ==
+             std::string_view::npos) ||
+        line.find("***Warning: ") == std::string_view::npos) {
+      Fail("a diagnostic that is no warning on a line with a note: " + std::string(line));
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& dir = GetWorkDir();
+  const std::string base = dir + "/chip";
+  const std::vector<std::string> files = Split(MakeMemory(data, size));
+  for (size_t file = 0; file < 4; ++file) {
+    WriteFile(base + IMAGE_EXTENSIONS[file], files[file]);
+  }
+
+  std::ostringstream source, problems;
+  if (RunDisassembler(base, source, problems) != DISASSEMBLE_DONE || !problems.str().empty()) {
+    Fail("the disassembler refused good images: " + problems.str());
+  }
+  const std::string sourceName = dir + "/back.asm";
+  WriteFile(sourceName, source.str());
+  std::ostringstream out, err;
+  const int status = RunAssembler({"epromasm", sourceName}, out, err);
+  if (status != RUN_CLEAN || !err.str().empty()) {
+    Fail("the source does not assemble cleanly (exit status " + std::to_string(status) +
+         "): " + out.str() + err.str());
+  }
+  for (size_t file = 0; file < 4; ++file) {
+    if (ReadFile(sourceName + IMAGE_EXTENSIONS[file]) != files[file]) {
+      Fail(std::string("the reassembled ") + IMAGE_EXTENSIONS[file] + " image differs");
+    }
+  }
+  CheckWarnings(out.str(), sourceName, source.str());
+  return 0;
+}

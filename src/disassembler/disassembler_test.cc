@@ -1,0 +1,141 @@
+// The source written for small image sets worked out by hand: placement,
+// labels, the notes on bytes that are no instruction, the header.
+#include "disassembler/disassembler.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+using namespace epromasm;
+
+// Four image files of `size` bytes each, erased except for the bytes given
+// by file offset.
+void WriteImages(const std::string& base, size_t size,
+                 const std::vector<std::map<size_t, uint8_t>>& bytes) {
+  const char* const extensions[] = {".t7", ".p7", ".u7", ".r7"};
+  for (size_t file = 0; file < 4; ++file) {
+    std::string image(size, '\xFF');
+    for (const auto& [offset, byte] : bytes[file]) {
+      image[offset] = static_cast<char>(byte);
+    }
+    test::WriteFile(base + extensions[file], image);
+  }
+}
+
+struct CResult {
+  int m_nExit;
+  std::string m_strOut;
+  std::string m_strErr;
+};
+
+CResult Disassemble(const std::string& base) {
+  std::ostringstream out, err;
+  const int status = RunDisassembler(base, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(Disassembler, SmallImageSetWorkedOutByHand) {
+  test::CTempDir dir;
+  const std::string base = dir.File("chip");
+  // 0000: 45 00  ldj to 0005, an instruction: a label
+  // 0002: 20 FF  add with a byte; the FF belongs to it
+  // 0004: F1     only the carry gives it
+  // 0005: 5F     nop
+  // 000A: 43 00  ldj to 0003, inside the add: a number
+  // 000C: 42 00  ldj back to 0002
+  // 000E: 13     inp $3
+  // 1000: 4C BA  ldj to ABC, erased: a number
+  // 1FFE: E6     sta [i]
+  // 1FFF: 4C     an ldj with no room for its second byte
+  WriteImages(base, 2048,
+              {{{0, 0x45}, {1, 0x20}, {2, 0xF1}, {5, 0x43}, {6, 0x42}, {7, 0x13}},
+               {{0, 0x00}, {2, 0x5F}, {5, 0x00}, {6, 0x00}},
+               {{0, 0x4C}, {0x7FF, 0xE6}},
+               {{0, 0xBA}, {0x7FF, 0x4C}}});
+  const CResult result = Disassemble(base);
+  EXPECT_EQ(result.m_nExit, DISASSEMBLE_DONE);
+  EXPECT_EQ(result.m_strErr, "");
+  EXPECT_EQ(result.m_strOut,
+            "; Read back from " + base +
+                ".t7, .p7, .u7 and .r7, 2048 bytes each:\n"
+                "; a program memory of 8192 bytes. Erased cells (FF) are left out.\n"
+                "        .ORG $0000\n"
+                "        ldj L0005       ; 0000: 45 00\n"
+                "L0002:  add #$0FF       ; 0002: 20 FF\n"
+                "        sta $21         ; 0004: F1  not an instruction\n"
+                "L0005:  nop             ; 0005: 5F\n"
+                "        .ORG $000A\n"
+                "        ldj #$003       ; 000A: 43 00\n"
+                "        ldj L0002       ; 000C: 42 00\n"
+                "        inp $3          ; 000E: 13\n"
+                "        .ORG $1000\n"
+                "        ldj #$ABC       ; 1000: 4C BA\n"
+                "        .ORG $1FFE\n"
+                "        sta [i]         ; 1FFE: E6\n"
+                "        inp $3C         ; 1FFF: 4C  not an instruction; a two-byte form cut by "
+                "the end of memory\n");
+}
+
+TEST(Disassembler, LargeImagesSetTheSizeAndUseTheUpperAddresses) {
+  test::CTempDir dir;
+  const std::string base = dir.File("big");
+  // u7 offset 0 is 2000, r7 offset FFF is 3FFF; 20 alone at the very end.
+  WriteImages(base, 4096, {{}, {}, {{0, 0xE5}}, {{0xFFF, 0x20}}});
+  const CResult result = Disassemble(base);
+  EXPECT_EQ(result.m_nExit, DISASSEMBLE_DONE);
+  EXPECT_EQ(result.m_strOut,
+            "; Read back from " + base +
+                ".t7, .p7, .u7 and .r7, 4096 bytes each:\n"
+                "; a program memory of 16384 bytes. Erased cells (FF) are left out.\n"
+                "        .SIZE 16384\n"
+                "        .ORG $2000\n"
+                "        wai             ; 2000: E5\n"
+                "        .ORG $3FFF\n"
+                "        add #0          ; 3FFF: 20  a two-byte form cut by the end of memory\n");
+}
+
+TEST(Disassembler, ErasedImagesGiveTheHeaderOnly) {
+  const std::vector<uint8_t> memory(8192, 0xFF);
+  EXPECT_EQ(DisassembleMemory(memory, "blank"),
+            "; Read back from blank.t7, .p7, .u7 and .r7, 2048 bytes each:\n"
+            "; a program memory of 8192 bytes. Erased cells (FF) are left out.\n");
+}
+
+// A name in the header must neither end its comment line nor make it a
+// directive; a long one keeps its end.
+TEST(Disassembler, HeaderNamesAreWrittenSafely) {
+  std::vector<uint8_t> memory(8192, 0xFF);
+  memory[0] = 0x00;
+  const std::string text = DisassembleMemory(memory, "a.ORG\nb.SIZE\tc.OR");
+  const std::vector<std::string> lines = test::SplitLines(text);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0],
+            "; Read back from a\\x2EORG\\x0Ab\\x2ESIZE\\x09c.OR.t7, .p7, .u7 and .r7, 2048 bytes "
+            "each:");
+  EXPECT_EQ(lines[2], "        .ORG $0000");
+  EXPECT_EQ(lines[3], "        clr             ; 0000: 00");
+
+  const std::string longName = std::string(300, 'x') + "end";
+  const std::string header = test::SplitLines(DisassembleMemory(memory, longName))[0];
+  EXPECT_LT(header.size(), 255u);
+  EXPECT_NE(header.find("xxxend.t7"), std::string::npos);
+}
+
+TEST(Disassembler, ASourceThatCannotBeWrittenIsAFailure) {
+  test::CTempDir dir;
+  const std::string base = dir.File("chip");
+  WriteImages(base, 2048, {{{0, 0x5F}}, {}, {}, {}});
+  std::ostringstream out, err;
+  out.setstate(std::ios::badbit);
+  EXPECT_EQ(RunDisassembler(base, out, err), DISASSEMBLE_BAD_INPUT);
+  EXPECT_EQ(err.str(), "epromasm: the source could not be written to standard output\n");
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "disassembler/image_files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/messages.h"
+
+namespace epromasm {
+
+namespace {
+
+// Reads a whole image file, but never more than one byte past the larger
+// size: that is enough to tell that it is too large, even for a device.
+bool ReadImageFile(const std::string& name, std::vector<uint8_t>& bytes,
+                   std::vector<std::string>& problems) {
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) {
+    problems.push_back(ImageFileMessage(name, std::strerror(errno)));
+    return false;
+  }
+  struct stat status {};
+  const bool regular = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+  bytes.resize(IMAGE_FILE_LARGE + 1);
+  const size_t count = std::fread(bytes.data(), 1, bytes.size(), file);
+  const int readError = std::ferror(file) != 0 ? errno : 0;
+  std::fclose(file);
+  if (readError != 0) {
+    problems.push_back(ImageFileMessage(name, std::strerror(readError)));
+    return false;
+  }
+  bytes.resize(count);
+  if (count != IMAGE_FILE_SMALL && count != IMAGE_FILE_LARGE) {
+    // Past the larger size only a regular file can tell how large it is.
+    const bool cut = count > IMAGE_FILE_LARGE;
+    const uint64_t size = !cut      ? count
+                          : regular ? static_cast<uint64_t>(status.st_size)
+                                    : IMAGE_FILE_LARGE;
+    problems.push_back(ImageFileMessage(name, ImageSizeReason(size, !cut || regular)));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+size_t MemoryAddress(size_t file, size_t offset, size_t fileSize) {
+  return (file / 2) * 2 * fileSize + 2 * offset + file % 2;
+}
+
+CImageSet ReadImageSet(const std::string& base) {
+  CImageSet set;
+  std::array<std::vector<uint8_t>, IMAGE_FILE_EXTENSIONS.size()> files;
+  std::array<std::string, IMAGE_FILE_EXTENSIONS.size()> names;
+  bool readable = true;
+  for (size_t file = 0; file < files.size(); ++file) {
+    names[file] = base + std::string(IMAGE_FILE_EXTENSIONS[file]);
+    readable = ReadImageFile(names[file], files[file], set.m_problems) && readable;
+  }
+  if (!readable) {
+    return set;
+  }
+  for (size_t file = 1; file < files.size(); ++file) {
+    if (files[file].size() != files[0].size()) {
+      set.m_problems.push_back(ImageFileMessage(
+          names[file], ImageSizesDifferReason(files[file].size(), names[0], files[0].size())));
+    }
+  }
+  if (!set.m_problems.empty()) {
+    return set;
+  }
+  set.m_nFileSize = files[0].size();
+  set.m_byMemory.resize(files.size() * set.m_nFileSize);
+  for (size_t file = 0; file < files.size(); ++file) {
+    for (size_t offset = 0; offset < set.m_nFileSize; ++offset) {
+      set.m_byMemory[MemoryAddress(file, offset, set.m_nFileSize)] = files[file][offset];
+    }
+  }
+  return set;
+}
+
+}  // namespace epromasm
