@@ -110,6 +110,26 @@ std::string OverlapMessage(int32_t address) {
          " is written a second time; the later byte replaces the earlier one.";
 }
 
+std::string SourceOpenFailedMessage(std::string_view name, std::string_view reason) {
+  return "Couldn't open " + std::string(name) + " for input: " + std::string(reason) + "\n";
+}
+
+std::string SourceReadFailedMessage(std::string_view name, std::string_view reason) {
+  return "Couldn't read " + std::string(name) + ": " + std::string(reason) + "\n";
+}
+
+std::string ListingOpenFailedMessage(std::string_view name, std::string_view reason) {
+  return "Couldn't open output List file: " + std::string(name) + ": " + std::string(reason) + "\n";
+}
+
+std::string OutputOpenFailedMessage(std::string_view name, std::string_view reason) {
+  return "Couldn't open output file: " + std::string(name) + ": " + std::string(reason) + "\n";
+}
+
+std::string WriteFailedMessage(std::string_view name, std::string_view reason) {
+  return "Couldn't write to file: " + std::string(name) + ": " + std::string(reason) + "\n";
+}
+
 std::string SizeErrorMessage(int32_t value, int32_t size) {
   return " *** Error: New EPROM size: " + std::to_string(value) +
          ", is not supported.  Using default size of " + std::to_string(size) + " bytes.";

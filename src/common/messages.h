@@ -52,6 +52,15 @@ std::string TextBeforeDirectiveMessage(std::string_view name);
 std::string OverlapMessage(int32_t address);
 std::string AddressExceedsMessage(int32_t size);
 
+// ---- Console: failures that end a run, each a whole line; `reason` is the
+// system's (strerror).
+std::string SourceOpenFailedMessage(std::string_view name, std::string_view reason);
+std::string SourceReadFailedMessage(std::string_view name, std::string_view reason);
+std::string ListingOpenFailedMessage(std::string_view name, std::string_view reason);
+std::string OutputOpenFailedMessage(std::string_view name, std::string_view reason);
+std::string WriteFailedMessage(std::string_view name, std::string_view reason);
+inline constexpr std::string_view EMPTY_SOURCE_MESSAGE = "The source file is empty.\n";
+
 // ---- Disassembler: what is wrong with an image file, as "epromasm: FILE: reason".
 std::string ImageFileMessage(std::string_view file, std::string_view reason);
 // `exact` false: the file holds more bytes than were read.

@@ -82,8 +82,8 @@ bool WriteImage(CAssembly& run, const std::vector<uint8_t>& image,
   }
   for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
     if (!files[file].Close()) {
-      out << "Couldn't write to file: " << run.m_strOutputBase << IMAGE_EXTENSIONS[file] << ": "
-          << std::strerror(files[file].GetError()) << "\n";
+      out << WriteFailedMessage(run.m_strOutputBase + IMAGE_EXTENSIONS[file],
+                                std::strerror(files[file].GetError()));
       for (size_t later = file + 1; later < IMAGE_FILE_COUNT; ++later) {
         files[later].Abandon();
       }
@@ -103,8 +103,7 @@ bool RunOutputStage(CAssembly& run, std::ostream& out, CMapInput* map) {
       map->m_strFileNames[file] = name;
     }
     if (!files[file].Open(name, "wb", IMAGE_BUFFER)) {
-      out << "Couldn't open output file: " << name << ": " << std::strerror(files[file].GetError())
-          << "\n";
+      out << OutputOpenFailedMessage(name, std::strerror(files[file].GetError()));
       return false;
     }
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/messages.h"
 #include "disassembler/disassembler.h"
 #include "driver/assembly.h"
 #include "driver/first_pass.h"
@@ -21,8 +22,7 @@ namespace {
 // be written completely is a failure of its own.
 int EndEarly(CAssembly& run, std::ostream& out) {
   if (!run.m_listing.Close()) {
-    out << "Couldn't write to file: " << run.m_strListingName << ": "
-        << std::strerror(run.m_listing.GetError()) << "\n";
+    out << WriteFailedMessage(run.m_strListingName, std::strerror(run.m_listing.GetError()));
   }
   return RUN_EARLY_END;
 }
@@ -52,8 +52,7 @@ int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::o
   // The source first: a name typed wrong leaves no listing behind.
   CSourceReader reader;
   if (!reader.Open(options.m_strSource)) {
-    err << "Couldn't open " << options.m_strSource
-        << " for input: " << std::strerror(reader.GetError()) << "\n";
+    err << SourceOpenFailedMessage(options.m_strSource, std::strerror(reader.GetError()));
     return RUN_EARLY_END;
   }
   return AssembleSource(options, reader, out, err);
@@ -71,21 +70,19 @@ int AssembleSource(const COptions& options, CSourceReader& reader, std::ostream&
   run.m_strListingName = run.m_strOutputBase + ".out";
 
   if (!run.m_listing.Open(run.m_strListingName, "w")) {
-    out << "Couldn't open output List file: " << run.m_strListingName << ": "
-        << std::strerror(run.m_listing.GetError()) << "\n";
+    out << ListingOpenFailedMessage(run.m_strListingName, std::strerror(run.m_listing.GetError()));
     return RUN_EARLY_END;
   }
   WriteListingHeader(run.m_listing);
 
   RunFirstPass(run, reader);
   if (reader.GetError() != 0) {
-    err << "Couldn't read " << run.m_strSourceName << ": " << std::strerror(reader.GetError())
-        << "\n";
+    err << SourceReadFailedMessage(run.m_strSourceName, std::strerror(reader.GetError()));
     return EndEarly(run, out);
   }
   RunForwardPass(run);
   if (run.m_lines.GetSize() == 0) {
-    out << "The source file is empty.\n";
+    out << EMPTY_SOURCE_MESSAGE;
     return EndEarly(run, out);
   }
   CMapInput map;
@@ -95,8 +92,7 @@ int AssembleSource(const COptions& options, CSourceReader& reader, std::ostream&
   WriteLabelReport(run.m_listing, run.m_labels);
   WriteListingTrailer(run.m_listing);
   if (!run.m_listing.Close()) {
-    out << "Couldn't write to file: " << run.m_strListingName << ": "
-        << std::strerror(run.m_listing.GetError()) << "\n";
+    out << WriteFailedMessage(run.m_strListingName, std::strerror(run.m_listing.GetError()));
     return RUN_EARLY_END;
   }
   if (!options.m_bQuiet) {
