@@ -14,8 +14,6 @@ namespace epromasm {
 
 namespace {
 
-constexpr uint8_t ERASED_BYTE = 0xFF;
-constexpr size_t LARGE_MEMORY = 16384;
 // The columns of the bundled example: label, instruction, comment.
 constexpr size_t INSTRUCTION_COLUMN = 8;
 constexpr size_t COMMENT_COLUMN = 24;
@@ -163,7 +161,7 @@ void AppendHeader(std::string& text, std::span<const uint8_t> memory, std::strin
           std::to_string(memory.size() / IMAGE_FILE_EXTENSIONS.size()) + " bytes each:\n";
   text += "; a program memory of " + std::to_string(memory.size()) +
           " bytes. Erased cells (FF) are left out.\n";
-  if (memory.size() == LARGE_MEMORY) {
+  if (memory.size() == static_cast<size_t>(EPROM_LARGE_SIZE)) {
     text += "        .SIZE 16384\n";
   }
 }

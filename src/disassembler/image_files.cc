@@ -46,10 +46,6 @@ bool ReadImageFile(const std::string& name, std::vector<uint8_t>& bytes,
 
 }  // namespace
 
-size_t MemoryAddress(size_t file, size_t offset, size_t fileSize) {
-  return (file / 2) * 2 * fileSize + 2 * offset + file % 2;
-}
-
 CImageSet ReadImageSet(const std::string& base) {
   CImageSet set;
   std::array<std::vector<uint8_t>, IMAGE_FILE_EXTENSIONS.size()> files;

@@ -4,15 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "common/image_layout.h"
 #include "driver/diagnostics.h"
 #include "driver/output_file.h"
 #include "source/source_line_array.h"
 #include "symbols/label_table.h"
 
 namespace epromasm {
-
-inline constexpr int32_t EPROM_DEFAULT_SIZE = 8192;
-inline constexpr int32_t EPROM_LARGE_SIZE = 16384;
 
 // Addresses are 32-bit two's complement and wrap, as the target's tools
 // always counted them.

@@ -12,12 +12,12 @@ namespace epromasm {
 
 namespace {
 
-constexpr size_t IMAGE_FILE_COUNT = 4;
-// In the order they are opened: lower half even and odd, upper half even and odd.
-constexpr std::array<const char*, IMAGE_FILE_COUNT> IMAGE_EXTENSIONS = {".t7", ".p7", ".u7", ".r7"};
-constexpr uint8_t ERASED_BYTE = 0xFF;
 // An image file is a few kilobytes; its buffer need not be larger.
 constexpr size_t IMAGE_BUFFER = 4096;
+
+std::string ImageFileName(const CAssembly& run, size_t file) {
+  return run.m_strOutputBase + std::string(IMAGE_FILE_EXTENSIONS[file]);
+}
 
 // Lays each line's code into the image at the address the first pass gave
 // it, and writes the listing rows.
@@ -67,14 +67,12 @@ void PlaceLines(CAssembly& run, std::vector<uint8_t>& image, CMapInput* map) {
   }
 }
 
-// Byte by byte in address order: each half alternates between its even and
-// its odd file.
+// Byte by byte in address order, each to the file that holds it.
 bool WriteImage(CAssembly& run, const std::vector<uint8_t>& image,
                 std::array<COutputFile, IMAGE_FILE_COUNT>& files, std::ostream& out,
                 CMapInput* map) {
-  const size_t half = image.size() / 2;
   for (size_t address = 0; address < image.size(); ++address) {
-    const size_t file = (address >= half ? 2 : 0) + (address & 1);
+    const size_t file = ImageFileOf(address, image.size());
     files[file].WriteChar(static_cast<char>(image[address]));
     if (map != nullptr) {
       map->m_byFiles[file].push_back(image[address]);
@@ -82,8 +80,7 @@ bool WriteImage(CAssembly& run, const std::vector<uint8_t>& image,
   }
   for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
     if (!files[file].Close()) {
-      out << WriteFailedMessage(run.m_strOutputBase + IMAGE_EXTENSIONS[file],
-                                std::strerror(files[file].GetError()));
+      out << WriteFailedMessage(ImageFileName(run, file), std::strerror(files[file].GetError()));
       for (size_t later = file + 1; later < IMAGE_FILE_COUNT; ++later) {
         files[later].Abandon();
       }
@@ -98,7 +95,7 @@ bool WriteImage(CAssembly& run, const std::vector<uint8_t>& image,
 bool RunOutputStage(CAssembly& run, std::ostream& out, CMapInput* map) {
   std::array<COutputFile, IMAGE_FILE_COUNT> files;
   for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
-    const std::string name = run.m_strOutputBase + IMAGE_EXTENSIONS[file];
+    const std::string name = ImageFileName(run, file);
     if (map != nullptr) {
       map->m_strFileNames[file] = name;
     }

@@ -1,0 +1,36 @@
+// How a program memory is split over the four EPROM image files: what the
+// assembler writes and the disassembler reads back.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace epromasm {
+
+// The two program memory sizes, in bytes; each image file holds a quarter.
+inline constexpr int32_t EPROM_DEFAULT_SIZE = 8192;
+inline constexpr int32_t EPROM_LARGE_SIZE = 16384;
+
+// In the order of the memory: the lower half's even and odd addresses, then
+// the upper half's.
+inline constexpr std::array<std::string_view, 4> IMAGE_FILE_EXTENSIONS = {".t7", ".p7", ".u7",
+                                                                          ".r7"};
+inline constexpr size_t IMAGE_FILE_COUNT = IMAGE_FILE_EXTENSIONS.size();
+
+// A cell that no line wrote reads as an erased EPROM.
+inline constexpr uint8_t ERASED_BYTE = 0xFF;
+
+// The image file that holds `address` of a memory of `memorySize` bytes.
+constexpr size_t ImageFileOf(size_t address, size_t memorySize) {
+  return (address >= memorySize / 2 ? 2 : 0) + address % 2;
+}
+
+// The memory address that byte `offset` of image file `file` holds, each
+// file holding `fileSize` bytes.
+constexpr size_t MemoryAddress(size_t file, size_t offset, size_t fileSize) {
+  return (file / 2) * 2 * fileSize + 2 * offset + file % 2;
+}
+
+}  // namespace epromasm
