@@ -1,8 +1,6 @@
 // One whole assembly per input: the bytes are the source file, the run is
 // made in-process in a private folder, and every file it leaves is checked
 // before the folder is emptied again.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "fuzz_files.h"
 
 namespace {
 
@@ -24,57 +23,10 @@ const char* const IMAGE_EXTENSIONS[] = {".t7", ".p7", ".u7", ".r7"};
 const std::string_view LISTING_HEADER = " *** Start Of Assembly Listing ***\n";
 const std::string_view LISTING_TRAILER = "\n *** End Of Assembly Listing ***\n";
 
+const char* const FUZZER = "assemble_fuzzer";
+
 [[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "assemble_fuzzer: %s\n", what.c_str());
-  std::abort();
-}
-
-std::string& WorkDir() {
-  static std::string dir;
-  return dir;
-}
-
-void RemoveWorkDir() {
-  std::error_code error;
-  std::filesystem::remove_all(WorkDir(), error);
-}
-
-// Made once per process; a crash leaves it behind for inspection.
-const std::string& GetWorkDir() {
-  std::string& dir = WorkDir();
-  if (dir.empty()) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/epromasm-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      Fail("cannot create a temporary folder from " + pattern);
-    }
-    dir = pattern;
-    std::atexit(RemoveWorkDir);
-  }
-  return dir;
-}
-
-bool ReadFile(const std::string& path, std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    return false;
-  }
-  bytes.clear();
-  char buffer[65536];
-  size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    bytes.append(buffer, count);
-  }
-  std::fclose(file);
-  return true;
-}
-
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
-    Fail("cannot write the source file " + path);
-  }
+  fuzz::Fail(FUZZER, what);
 }
 
 bool EndsWith(std::string_view text, std::string_view tail) {
@@ -270,7 +222,7 @@ void CheckRun(const std::string& dir, std::string_view input, int status, const 
     ++entries;
   }
   std::string listing;
-  if (!ReadFile(source + ".out", listing)) {
+  if (!fuzz::ReadFile(source + ".out", listing)) {
     Fail("the listing is missing");
   }
   if (listing.substr(0, LISTING_HEADER.size()) != LISTING_HEADER) {
@@ -325,9 +277,11 @@ void EmptyDir(const std::string& dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& dir = GetWorkDir();
+  const std::string& dir = fuzz::WorkDir(FUZZER);
   const std::string source = dir + "/" + SOURCE_NAME;
-  WriteFile(source, data, size);
+  if (!fuzz::WriteFile(source, std::string_view(reinterpret_cast<const char*>(data), size))) {
+    Fail("cannot write the source file " + source);
+  }
   std::ostringstream out;
   std::ostringstream err;
   const int status = RunAssembler({"epromasm", source}, out, err);

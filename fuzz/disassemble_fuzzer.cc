@@ -7,8 +7,6 @@
 // last cell gets a byte that starts a two-byte form (bit 1, the byte from
 // bits 4 to 7); then commands of a kind byte and a count byte each, until
 // the input ends.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include "disassembler/decoder.h"
 #include "disassembler/disassembler.h"
 #include "driver/run.h"
+#include "fuzz_files.h"
 
 namespace {
 
@@ -30,56 +29,22 @@ using namespace epromasm;
 const char* const IMAGE_EXTENSIONS[] = {".t7", ".p7", ".u7", ".r7"};
 constexpr uint8_t ERASED = 0xFF;
 
+const char* const FUZZER = "disassemble_fuzzer";
+
 [[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "disassemble_fuzzer: %s\n", what.c_str());
-  std::abort();
-}
-
-std::string& WorkDir() {
-  static std::string dir;
-  return dir;
-}
-
-void RemoveWorkDir() {
-  std::error_code error;
-  std::filesystem::remove_all(WorkDir(), error);
-}
-
-// Made once per process; a crash leaves it behind for inspection.
-const std::string& GetWorkDir() {
-  std::string& dir = WorkDir();
-  if (dir.empty()) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/epromasm-disassemble-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      Fail("cannot create a temporary folder from " + pattern);
-    }
-    dir = pattern;
-    std::atexit(RemoveWorkDir);
-  }
-  return dir;
+  fuzz::Fail(FUZZER, what);
 }
 
 std::string ReadFile(const std::string& path) {
   std::string bytes;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  if (!fuzz::ReadFile(path, bytes)) {
     Fail("cannot read " + path);
   }
-  char buffer[4096];
-  size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    bytes.append(buffer, count);
-  }
-  std::fclose(file);
   return bytes;
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-      std::fclose(file) != 0) {
+  if (!fuzz::WriteFile(path, bytes)) {
     Fail("cannot write " + path);
   }
 }
@@ -197,7 +162,7 @@ void CheckWarnings(const std::string& console, const std::string& sourceName,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& dir = GetWorkDir();
+  const std::string& dir = fuzz::WorkDir(FUZZER);
   const std::string base = dir + "/chip";
   const std::vector<std::string> files = Split(MakeMemory(data, size));
   for (size_t file = 0; file < 4; ++file) {
