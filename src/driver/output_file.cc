@@ -61,25 +61,18 @@ void COutputFile::WritePadded(std::string_view digits, int width, char pad) {
 }
 
 // Every row has an address and code bytes in hexadecimal; digits taken a
-// nibble at a time, straight into the buffer, cost a fraction of a general
-// conversion.
+// nibble at a time cost a fraction of a general conversion.
 void COutputFile::WriteHex(uint32_t value, int width, char pad) {
   static constexpr char HEX_DIGITS[] = "0123456789abcdef";
-  if (m_buffer.size() - m_nUsed < PADDED_ROOM) {
-    Flush();
-  }
-  int count = 1;
+  char digits[8];
+  size_t count = 1;
   for (uint32_t rest = value >> 4; rest != 0; rest >>= 4) {
     ++count;
   }
-  char* out = m_buffer.data() + m_nUsed;
-  for (int i = count; i < width && i < static_cast<int>(PADDED_ROOM) - count; ++i) {
-    *out++ = pad;
+  for (size_t i = 0; i < count; ++i) {
+    digits[count - 1 - i] = HEX_DIGITS[(value >> (4 * i)) & 0xF];
   }
-  for (int shift = (count - 1) * 4; shift >= 0; shift -= 4) {
-    *out++ = HEX_DIGITS[(value >> shift) & 0xF];
-  }
-  m_nUsed = static_cast<size_t>(out - m_buffer.data());
+  WritePadded(std::string_view(digits, count), width, pad);
 }
 
 void COutputFile::WriteDecimal(int64_t value, int width, char pad) {

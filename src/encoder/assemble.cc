@@ -95,8 +95,8 @@ bool IsProvisional(const InstructionEntry& entry, const COperand& operand, Encod
   return pass == EncodingPass::PASS_FIRST && operand.m_bForward && entry.m_eForm == CodeForm::Page;
 }
 
-}  // namespace
-
+// The addressing type that the argument's form asks for; `first` is the
+// mnemonic's first row, which tells whether a bare name is an address.
 AddressingType ClassifyArgument(std::string_view argument, const InstructionEntry& first) {
   if (argument.empty()) {
     return AddressingType::Implied;
@@ -112,6 +112,8 @@ AddressingType ClassifyArgument(std::string_view argument, const InstructionEntr
   }
   return AddressingType::DirectPage;
 }
+
+}  // namespace
 
 CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
                    EncodingPass pass) {

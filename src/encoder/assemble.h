@@ -36,10 +36,6 @@ struct CEncoding {
   std::optional<CLabelUse> m_use;
 };
 
-// The addressing type that the argument's form asks for; `first` is the
-// mnemonic's first row, which tells whether a bare name is an address.
-AddressingType ClassifyArgument(std::string_view argument, const InstructionEntry& first);
-
 // The code bytes of a table row with an operand value; `longForm` asks for
 // the two-byte form where a row has one.
 CEncoding EmitCode(const InstructionEntry& entry, int32_t value, bool longForm);
