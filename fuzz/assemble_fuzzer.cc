@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/image_layout.h"
 #include "driver/run.h"
 #include "fuzz_files.h"
 
@@ -19,7 +20,6 @@ namespace {
 using namespace epromasm;
 
 const char* const SOURCE_NAME = "in.asm";
-const char* const IMAGE_EXTENSIONS[] = {".t7", ".p7", ".u7", ".r7"};
 const std::string_view LISTING_HEADER = " *** Start Of Assembly Listing ***\n";
 const std::string_view LISTING_TRAILER = "\n *** End Of Assembly Listing ***\n";
 
@@ -33,29 +33,21 @@ bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      end = text.size();
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // The last accepted size directive sets the EPROM size; the listing tells it
 // in lines of their own.
 int32_t ImageFileSize(std::string_view listing) {
-  int32_t size = 2048;
-  for (std::string_view line : SplitLines(listing)) {
-    if (line == " *** Set for EPROM size to 4096 bytes.") {
-      size = 4096;
-    } else if (line == " *** Set for EPROM size to 2048 bytes.") {
-      size = 2048;
+  const auto fileSize = [](int32_t memory) {
+    return memory / static_cast<int32_t>(IMAGE_FILE_COUNT);
+  };
+  const auto echo = [](int32_t bytes) {
+    return " *** Set for EPROM size to " + std::to_string(bytes) + " bytes.";
+  };
+  int32_t size = fileSize(EPROM_DEFAULT_SIZE);
+  for (std::string_view line : fuzz::SplitLines(listing)) {
+    for (const int32_t memory : {EPROM_DEFAULT_SIZE, EPROM_LARGE_SIZE}) {
+      if (line == echo(fileSize(memory))) {
+        size = fileSize(memory);
+      }
     }
   }
   return size;
@@ -68,7 +60,7 @@ bool StartsWith(std::string_view text, std::string_view head) {
 // The lines as the assembler must read them: split at newlines, one carriage
 // return before a newline or at the very end dropped, each cut to 255.
 std::vector<std::string_view> LinesAsRead(std::string_view source) {
-  std::vector<std::string_view> lines = SplitLines(source);
+  std::vector<std::string_view> lines = fuzz::SplitLines(source);
   for (std::string_view& line : lines) {
     if (!line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
@@ -97,7 +89,7 @@ size_t RowStart(std::string_view line) {
 // Nothing lost: every directive is echoed with its message, and every other
 // line of the source has its row, in source order, with its text as read.
 void CheckListingLines(std::string_view source, std::string_view listing, bool completed) {
-  const std::vector<std::string_view> lines = SplitLines(listing);
+  const std::vector<std::string_view> lines = fuzz::SplitLines(listing);
   size_t at = 1;  // after the header
   auto next = [&]() -> std::string_view {
     if (at >= lines.size()) {
@@ -213,7 +205,7 @@ void CheckRun(const std::string& dir, std::string_view input, int status, const 
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
     bool known = name == SOURCE_NAME || name == std::string(SOURCE_NAME) + ".out";
-    for (const char* extension : IMAGE_EXTENSIONS) {
+    for (const std::string_view extension : IMAGE_FILE_EXTENSIONS) {
       known = known || name == SOURCE_NAME + std::string(extension);
     }
     if (!known || !entry.is_regular_file()) {
@@ -249,8 +241,8 @@ void CheckRun(const std::string& dir, std::string_view input, int status, const 
     Fail("a completed run's listing does not end with the trailer");
   }
   const std::uintmax_t expected = static_cast<std::uintmax_t>(ImageFileSize(listing));
-  for (const char* extension : IMAGE_EXTENSIONS) {
-    const std::string image = source + extension;
+  for (const std::string_view extension : IMAGE_FILE_EXTENSIONS) {
+    const std::string image = source + std::string(extension);
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(image, error);
     if (error) {

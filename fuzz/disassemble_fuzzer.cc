@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/image_layout.h"
 #include "disassembler/decoder.h"
 #include "disassembler/disassembler.h"
 #include "driver/run.h"
@@ -26,7 +27,6 @@ namespace {
 
 using namespace epromasm;
 
-const char* const IMAGE_EXTENSIONS[] = {".t7", ".p7", ".u7", ".r7"};
 constexpr uint8_t ERASED = 0xFF;
 
 const char* const FUZZER = "disassemble_fuzzer";
@@ -114,26 +114,11 @@ std::vector<uint8_t> MakeMemory(const uint8_t* data, size_t size) {
 
 // The image files of the assembler's layout.
 std::vector<std::string> Split(const std::vector<uint8_t>& memory) {
-  const size_t half = memory.size() / 2;
-  std::vector<std::string> files(4, std::string(memory.size() / 4, '\0'));
-  for (size_t address = 0; address < memory.size(); ++address) {
-    files[(address >= half ? 2 : 0) + address % 2][(address % half) / 2] =
-        static_cast<char>(memory[address]);
+  std::vector<std::string> files;
+  for (const std::vector<uint8_t>& file : epromasm::SplitImage(memory)) {
+    files.emplace_back(file.begin(), file.end());
   }
   return files;
-}
-
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      end = text.size();
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
 }
 
 // Every console line about a source line ("name:N: ...") must be a warning
@@ -141,9 +126,9 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 // two-byte form cut by the end of memory.
 void CheckWarnings(const std::string& console, const std::string& sourceName,
                    std::string_view source) {
-  const std::vector<std::string_view> lines = SplitLines(source);
+  const std::vector<std::string_view> lines = fuzz::SplitLines(source);
   const std::string head = sourceName + ":";
-  for (std::string_view line : SplitLines(console)) {
+  for (std::string_view line : fuzz::SplitLines(console)) {
     if (line.substr(0, head.size()) != head || line.size() == head.size() ||
         line[head.size()] < '0' || line[head.size()] > '9') {
       continue;
@@ -165,8 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& dir = fuzz::WorkDir(FUZZER);
   const std::string base = dir + "/chip";
   const std::vector<std::string> files = Split(MakeMemory(data, size));
-  for (size_t file = 0; file < 4; ++file) {
-    WriteFile(base + IMAGE_EXTENSIONS[file], files[file]);
+  for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
+    WriteFile(base + std::string(IMAGE_FILE_EXTENSIONS[file]), files[file]);
   }
 
   std::ostringstream source, problems;
@@ -181,9 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("the source does not assemble cleanly (exit status " + std::to_string(status) +
          "): " + out.str() + err.str());
   }
-  for (size_t file = 0; file < 4; ++file) {
-    if (ReadFile(sourceName + IMAGE_EXTENSIONS[file]) != files[file]) {
-      Fail(std::string("the reassembled ") + IMAGE_EXTENSIONS[file] + " image differs");
+  for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
+    if (ReadFile(sourceName + std::string(IMAGE_FILE_EXTENSIONS[file])) != files[file]) {
+      Fail("the reassembled " + std::string(IMAGE_FILE_EXTENSIONS[file]) + " image differs");
     }
   }
   CheckWarnings(out.str(), sourceName, source.str());

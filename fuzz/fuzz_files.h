@@ -1,5 +1,5 @@
 // What the whole-run fuzz targets share: a failure that stops the fuzzer
-// with its reason, a private folder for the files of a run, and reading and
+// with its reason, the lines of a text, a private folder for the files of a run, and reading and
 // writing whole files.
 #pragma once
 
@@ -13,6 +13,20 @@
 #include <vector>
 
 namespace fuzz {
+
+// The lines of a text the program wrote, without their newlines.
+inline std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      end = text.size();
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
 
 // `fuzzer` names the target in the message and in its folder.
 [[noreturn]] inline void Fail(const char* fuzzer, const std::string& what) {

@@ -1,8 +1,7 @@
-// Arbitrary lines through the first pass's per-line stages, all sharing one
-// label table as the lines of a run do, then encoded again as the
-// forward-reference pass does. The record must stay within its invariants on
-// every line.
-#include <algorithm>
+// Arbitrary lines through the first pass's per-line steps, all sharing one
+// label table as the lines of a run do, then the forward uses encoded again
+// as the forward-reference pass does. The records must stay within their
+// invariants on every line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/encode_line.h"
-#include "source/source_line.h"
+#include "assembly/line_assembly.h"
+#include "source/line_splitter.h"
+#include "source/source_line_array.h"
+#include "source/tokenizer.h"
 #include "symbols/label_table.h"
 
 namespace {
@@ -30,18 +31,25 @@ constexpr uint8_t PLACEMENT_MARK = 0xFF;
   std::abort();
 }
 
-void CheckRecord(const CSourceLine& line, size_t lineIndex) {
+// After the forward pass a line whose label no line defines keeps the code
+// of value 0 beside its error, as the listing shows it.
+void CheckRecord(const CSourceLineArray& lines, size_t i, bool resolved = false) {
+  const CSourceLine& line = lines.ElementAt(i);
   const size_t length = line.GetLength();
   const LineStatus status = line.GetStatus();
-  if (length > CSourceLine::CODE_CAPACITY) {
-    Fail(lineIndex, "length outside 0 to 2");
+  if (length > CSourceLine::INLINE_CODE || lines.GetCode(i).size() != length) {
+    Fail(i, "length outside 0 to 2");
   }
   if (status != LineStatus::LINE_OK && status != LineStatus::LINE_RANGE_ERROR &&
       status != LineStatus::LINE_ERROR) {
-    Fail(lineIndex, "status outside 0 to 2");
+    Fail(i, "status outside 0 to 2");
   }
-  if (status != LineStatus::LINE_OK && length != 0) {
-    Fail(lineIndex, "a line with an error has code bytes");
+  if (status != LineStatus::LINE_OK && length != 0 &&
+      !(resolved && lines.GetMessageText(i).starts_with("***Argument Error: Undefined label: "))) {
+    Fail(i, "a line with an error has code bytes");
+  }
+  if (status != LineStatus::LINE_OK && lines.GetMessage(i) == nullptr) {
+    Fail(i, "a line with an error has no message");
   }
 }
 
@@ -53,9 +61,28 @@ size_t CountReferences(const CLabelTable& labels) {
   return count;
 }
 
-bool SameEncoding(const CSourceLine& a, const CSourceLine& b) {
-  return a.GetStatus() == b.GetStatus() && a.GetError() == b.GetError() &&
-         std::equal(a.GetCode().begin(), a.GetCode().end(), b.GetCode().begin(), b.GetCode().end());
+struct CEncodingSeen {
+  LineStatus m_eStatus;
+  std::string m_strMessage;
+  std::vector<uint8_t> m_byCode;
+  bool operator==(const CEncodingSeen&) const = default;
+};
+
+CEncodingSeen EncodingOf(const CSourceLineArray& lines, size_t i) {
+  const std::span<const uint8_t> code = lines.GetCode(i);
+  return CEncodingSeen{lines.ElementAt(i).GetStatus(), std::string(lines.GetMessageText(i)),
+                       std::vector<uint8_t>(code.begin(), code.end())};
+}
+
+void ReencodeForwardUses(const CLabelTable& labels, CSourceLineArray& lines) {
+  for (size_t i = 0; i < labels.GetSize(); ++i) {
+    const CLabel& label = labels.ElementAt(i);
+    for (const CLabelRef& ref : label.GetRefs()) {
+      if (!ref.m_bBackward) {
+        ReencodeForwardUse(ref, label, lines);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -70,56 +97,58 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size -= 5;
   }
 
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  // Held for the whole run, as the run holds its source: labels are views of it.
+  const std::string input(reinterpret_cast<const char*>(data), size);
   CLabelTable labels;
-  std::vector<CSourceLine> lines;
-  size_t start = 0;
-  while (start <= input.size()) {
-    size_t end = input.find('\n', start);
-    if (end == std::string_view::npos) {
-      end = input.size();
+  CSourceLineArray lines;
+  CLineSplitter splitter(input);
+  std::string_view text;
+  while (splitter.Next(text)) {
+    const CTextRange range{static_cast<uint32_t>(text.data() - input.data()),
+                           static_cast<uint32_t>(text.size())};
+    const size_t i = AssembleLine(text, range, address, splitter.GetLineNumber(), lines, labels);
+    CheckRecord(lines, i);
+    const CSourceLine& line = lines.ElementAt(i);
+    if (line.GetTextRange().m_nOffset != range.m_nOffset ||
+        line.GetTextRange().m_nLength != range.m_nLength) {
+      Fail(i, "the record does not hold the text as handed in");
     }
-    const std::string text(input.substr(start, end - start));
-    const size_t lineIndex = lines.size();
-    CSourceLine line = StoreLine(text, address, static_cast<int32_t>(lineIndex + 1),
-                                 static_cast<int32_t>(lineIndex), labels);
-    CheckRecord(line, lineIndex);
-    // A record holds at most a line's capacity of the text.
-    if (line.GetText() != std::string_view(text).substr(0, LINE_CAPACITY)) {
-      Fail(lineIndex, "the record does not hold the text as handed in");
+    if (line.GetAddress() != address || line.GetSourceLine() != splitter.GetLineNumber()) {
+      Fail(i, "the record does not hold the place as handed in");
     }
-    if (line.GetAddress() != address) {
-      Fail(lineIndex, "the record does not hold the address as handed in");
-    }
-    if (line.HasLabel() && labels.LookupLabel(line.GetLabel()) != address) {
-      Fail(lineIndex, "the line's label does not stand for its address");
+    const CLineFields fields = TokenizeLine(text);
+    if (fields.m_bHasLabel && labels.LookupLabel(fields.m_spanLabel.Of(text)) != address) {
+      Fail(i, "the line's label does not stand for its address");
     }
     address = static_cast<int32_t>(static_cast<uint32_t>(address) +
                                    static_cast<uint32_t>(line.GetLength()));
-    lines.push_back(std::move(line));
-    start = end + 1;
   }
 
-  // The re-encoding records nothing, keeps the address, and gives the same
+  // The re-encoding records nothing, keeps every address, and gives the same
   // result when made twice.
   const size_t labelCount = labels.GetSize();
   const size_t referenceCount = CountReferences(labels);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    CSourceLine& line = lines[i];
-    const int32_t firstAddress = line.GetAddress();
-    ReencodeLine(line, labels);
-    CheckRecord(line, i);
-    if (line.GetAddress() != firstAddress) {
+  std::vector<int32_t> addresses;
+  for (const CSourceLine& line : lines) {
+    addresses.push_back(line.GetAddress());
+  }
+  ReencodeForwardUses(labels, lines);
+  std::vector<CEncodingSeen> once;
+  for (size_t i = 0; i < lines.GetSize(); ++i) {
+    CheckRecord(lines, i, true);
+    if (lines.ElementAt(i).GetAddress() != addresses[i]) {
       Fail(i, "the re-encoding moved the line's address");
     }
-    const CSourceLine once = line;
-    ReencodeLine(line, labels);
-    if (!SameEncoding(once, line)) {
+    once.push_back(EncodingOf(lines, i));
+  }
+  ReencodeForwardUses(labels, lines);
+  for (size_t i = 0; i < lines.GetSize(); ++i) {
+    if (!(EncodingOf(lines, i) == once[i])) {
       Fail(i, "a second re-encoding gave another result");
     }
   }
   if (labels.GetSize() != labelCount || CountReferences(labels) != referenceCount) {
-    Fail(lines.size(), "the re-encoding changed the label table");
+    Fail(lines.GetSize(), "the re-encoding changed the label table");
   }
   return 0;
 }

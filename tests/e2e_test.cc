@@ -237,17 +237,6 @@ TEST(EndToEndImage, BytesLandInTheirFileAndOffset) {
 // diagnostics; what the listing and the images hold by then. (Status, console and files of
 // every early end are in command_line_test.cc.)
 
-// The first `nLines` lines of a text, line ends included.
-std::string FirstLines(const std::string& text, size_t nLines) {
-  size_t pos = 0;
-  for (size_t i = 0; i < nLines && pos != std::string::npos; ++i) {
-    pos = text.find('\n', pos);
-    if (pos != std::string::npos)
-      ++pos;
-  }
-  return pos == std::string::npos ? text : text.substr(0, pos);
-}
-
 std::uintmax_t SizeOf(const std::string& path) {
   std::error_code error;
   auto size = std::filesystem::file_size(path, error);
@@ -282,8 +271,8 @@ TEST_F(CEndToEndFailure, ImageFileNameIsADirectory) {
   EXPECT_EQ(SizeOf(m_strSource + ".t7"), 0u);
   EXPECT_EQ(SizeOf(m_strSource + ".p7"), 0u);
   EXPECT_FALSE(test::FileExists(m_strSource + ".r7"));
-  // Header, directive echo and forward note; no rows, no report, no trailer.
-  EXPECT_TRUE(SameText(FirstLines(m_strSmallListing, 4), test::ReadFile(m_strSource + ".out")));
+  // The listing is written before the images: it is complete.
+  EXPECT_TRUE(SameText(m_strSmallListing, test::ReadFile(m_strSource + ".out")));
 }
 
 TEST_F(CEndToEndFailure, ImageWriteFails) {
@@ -299,8 +288,8 @@ TEST_F(CEndToEndFailure, ImageWriteFails) {
   EXPECT_EQ(run.m_strErr, "");
   EXPECT_TRUE(test::FileExists(m_strSource + ".t7"));
   EXPECT_LE(SizeOf(m_strSource + ".t7"), 2048u);
-  // The rows are there; the label report and the trailer are not.
-  EXPECT_TRUE(SameText(FirstLines(m_strSmallListing, 6), test::ReadFile(m_strSource + ".out")));
+  // The listing is written before the images: it is complete.
+  EXPECT_TRUE(SameText(m_strSmallListing, test::ReadFile(m_strSource + ".out")));
 }
 
 TEST_F(CEndToEndFailure, DirectiveOnlySourceIsEmpty) {

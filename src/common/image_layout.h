@@ -5,7 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace epromasm {
 
@@ -31,6 +33,19 @@ constexpr size_t ImageFileOf(size_t address, size_t memorySize) {
 // file holding `fileSize` bytes.
 constexpr size_t MemoryAddress(size_t file, size_t offset, size_t fileSize) {
   return (file / 2) * 2 * fileSize + 2 * offset + file % 2;
+}
+
+// The bytes of each image file, in file order, from the whole memory.
+inline std::array<std::vector<uint8_t>, IMAGE_FILE_COUNT> SplitImage(
+    std::span<const uint8_t> memory) {
+  std::array<std::vector<uint8_t>, IMAGE_FILE_COUNT> files;
+  for (std::vector<uint8_t>& file : files) {
+    file.reserve(memory.size() / IMAGE_FILE_COUNT);
+  }
+  for (size_t address = 0; address < memory.size(); ++address) {
+    files[ImageFileOf(address, memory.size())].push_back(memory[address]);
+  }
+  return files;
 }
 
 }  // namespace epromasm

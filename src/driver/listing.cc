@@ -4,63 +4,83 @@
 
 namespace epromasm {
 
-void WriteListingHeader(COutputFile& listing) {
-  listing.Write(LISTING_HEADER);
-}
-
-void WriteOriginEcho(COutputFile& listing, int32_t origin) {
-  listing.Write(" *** Set the address to ");
-  listing.WriteHex(static_cast<uint32_t>(origin), 4, ' ');
-  listing.Write(" (");
-  listing.WriteDecimal(origin);
-  listing.Write(")\n");
-}
-
-void WriteSizeEcho(COutputFile& listing, int32_t size) {
-  listing.Write(" *** Set for EPROM size to ");
-  listing.WriteDecimal(size / 4);
-  listing.Write(" bytes.\n");
-}
-
-void WriteForwardNote(COutputFile& listing, int32_t lineIndex, int32_t address) {
-  listing.Write("Reassembling forward reference at line number: ");
-  listing.WriteDecimal(lineIndex);
-  listing.Write(" and address: ");
-  listing.WriteHex(static_cast<uint32_t>(address), 6, '0');
-  listing.WriteChar('\n');
-}
+namespace {
 
 void WriteMessageLine(COutputFile& listing, std::string_view text) {
   listing.Write(text);
   listing.WriteChar('\n');
 }
 
-void WriteAddressField(COutputFile& listing, int32_t address) {
-  listing.WriteHex(static_cast<uint32_t>(address), 4, '0');
-  listing.Write(": ");
+void WriteDirective(COutputFile& listing, const CAnalysis& analysis, const CDirectiveEvent& event) {
+  WriteMessageLine(listing, analysis.GetText(event.m_text));
+  if (!event.m_strWarning.empty()) {
+    WriteMessageLine(listing, event.m_strWarning);
+  }
+  if (!event.m_strError.empty()) {
+    WriteMessageLine(listing, event.m_strError);
+  }
+  if (!event.m_nValue) {
+    return;
+  }
+  const int32_t value = *event.m_nValue;
+  if (event.m_eKind == DirectiveKind::DIRECTIVE_ORG) {
+    listing.Write(" *** Set the address to ");
+    listing.WriteHex(static_cast<uint32_t>(value), 4, ' ');
+    listing.Write(" (");
+    listing.WriteDecimal(value);
+    listing.Write(")\n");
+  } else {
+    listing.Write(" *** Set for EPROM size to ");
+    listing.WriteDecimal(value / static_cast<int32_t>(IMAGE_FILE_COUNT));
+    listing.Write(" bytes.\n");
+  }
 }
 
-void WriteRowEnd(COutputFile& listing, const CSourceLine& line) {
-  const std::span<const uint8_t> code = line.GetCode();
+void WriteForwardNote(COutputFile& listing, const CForwardNote& note) {
+  listing.Write("Reassembling forward reference at line number: ");
+  listing.WriteDecimal(note.m_nLine);
+  listing.Write(" and address: ");
+  listing.WriteHex(static_cast<uint32_t>(note.m_nAddress), 6, '0');
+  listing.WriteChar('\n');
+}
+
+// The code field: two bytes, one, or blanks.
+void WriteCode(COutputFile& listing, std::span<const uint8_t> code) {
   switch (code.size()) {
-    case 2:
-      listing.WriteHex(code[0], 2, '0');
-      listing.WriteChar(' ');
-      listing.WriteHex(code[1], 2, '0');
-      listing.WriteChar(' ');
+    case 0:
+      listing.Write("      ");
       break;
     case 1:
       listing.WriteHex(code[0], 2, '0');
       listing.Write("    ");
       break;
     default:
-      listing.Write("      ");
+      listing.WriteHex(code[0], 2, '0');
+      listing.WriteChar(' ');
+      listing.WriteHex(code[1], 2, '0');
+      listing.WriteChar(' ');
       break;
   }
-  WriteMessageLine(listing, line.GetText());
 }
 
-namespace {
+// A row is its message, its address field, a message line for every byte
+// that did not land well, then its code field and source text. `issue` is
+// moved past the line's placement issues.
+void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index, size_t& issue) {
+  const CSourceLineArray& lines = analysis.m_lines;
+  const CSourceLine& line = lines.ElementAt(index);
+  if (const CLineMessage* message = lines.GetMessage(index)) {
+    WriteMessageLine(listing, message->m_strText);
+  }
+  listing.WriteHex(static_cast<uint32_t>(line.GetAddress()), 4, '0');
+  listing.Write(": ");
+  const std::vector<CPlacementIssue>& issues = analysis.m_image.m_issues;
+  for (; issue < issues.size() && issues[issue].m_nLine == index; ++issue) {
+    WriteMessageLine(listing, PlacementIssueMessage(issues[issue], analysis.m_nEpromSize));
+  }
+  WriteCode(listing, lines.GetCode(index));
+  WriteMessageLine(listing, analysis.GetLineText(index));
+}
 
 std::string_view RefKindName(RefKind kind) {
   switch (kind) {
@@ -73,8 +93,6 @@ std::string_view RefKindName(RefKind kind) {
   }
   return "Unknown Type";
 }
-
-}  // namespace
 
 void WriteLabelReport(COutputFile& listing, const CLabelTable& labels) {
   listing.Write("\n***  There are ");
@@ -101,7 +119,24 @@ void WriteLabelReport(COutputFile& listing, const CLabelTable& labels) {
   }
 }
 
-void WriteListingTrailer(COutputFile& listing) {
+}  // namespace
+
+void WriteListing(COutputFile& listing, const CAnalysis& analysis, ListingExtent extent) {
+  listing.Write(LISTING_HEADER);
+  for (const CDirectiveEvent& event : analysis.m_directives) {
+    WriteDirective(listing, analysis, event);
+  }
+  if (extent == ListingExtent::LISTING_DIRECTIVES) {
+    return;
+  }
+  for (const CForwardNote& note : analysis.m_notes) {
+    WriteForwardNote(listing, note);
+  }
+  size_t issue = 0;
+  for (size_t i = 0; i < analysis.m_lines.GetSize(); ++i) {
+    WriteRow(listing, analysis, i, issue);
+  }
+  WriteLabelReport(listing, analysis.m_labels);
   listing.Write(LISTING_TRAILER);
 }
 

@@ -1,30 +1,20 @@
-// The pieces of the listing file, each in its fixed format.
+// The listing file, rendered from an assembled program.
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
+#include "assembly/analysis.h"
 #include "driver/output_file.h"
-#include "source/source_line.h"
-#include "symbols/label_table.h"
 
 namespace epromasm {
 
-void WriteListingHeader(COutputFile& listing);
-// What a directive set, on the line after the directive's own.
-void WriteOriginEcho(COutputFile& listing, int32_t origin);
-void WriteSizeEcho(COutputFile& listing, int32_t size);
-void WriteForwardNote(COutputFile& listing, int32_t lineIndex, int32_t address);
+// How far a listing goes: a run that ended early lists what it reached.
+enum class ListingExtent {
+  LISTING_DIRECTIVES,  // the header and the directive echoes only
+  LISTING_WHOLE,       // everything, trailer included
+};
 
-// A line of its own: `text` and a newline.
-void WriteMessageLine(COutputFile& listing, std::string_view text);
-
-// A row is its address field, a message line for every byte outside the
-// EPROM, then its code field and source text.
-void WriteAddressField(COutputFile& listing, int32_t address);
-void WriteRowEnd(COutputFile& listing, const CSourceLine& line);
-
-void WriteLabelReport(COutputFile& listing, const CLabelTable& labels);
-void WriteListingTrailer(COutputFile& listing);
+// Header; each directive line with its messages and what it set; the notes
+// on forward uses; one row per stored line with its messages; the label
+// report; the trailer.
+void WriteListing(COutputFile& listing, const CAnalysis& analysis, ListingExtent extent);
 
 }  // namespace epromasm

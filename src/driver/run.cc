@@ -1,15 +1,20 @@
 #include "driver/run.h"
 
+#include <array>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "assembly/analysis.h"
 #include "common/messages.h"
 #include "disassembler/disassembler.h"
-#include "driver/assembly.h"
-#include "driver/first_pass.h"
-#include "driver/forward_pass.h"
+#include "driver/console_diagnostics.h"
+#include "driver/image_writer.h"
 #include "driver/listing.h"
-#include "driver/output_stage.h"
+#include "driver/memory_map.h"
+#include "driver/output_file.h"
 
 namespace epromasm {
 
@@ -18,13 +23,36 @@ static_assert(DISASSEMBLE_DONE == RUN_CLEAN && DISASSEMBLE_BAD_INPUT == RUN_EARL
 
 namespace {
 
+// Where the listing and the images go: beside the source, named after it
+// as typed, or in the output folder, named after its last component.
+std::string OutputBase(const COptions& options) {
+  if (options.m_strOutputDir.empty()) {
+    return options.m_strSource;
+  }
+  return (std::filesystem::path(options.m_strOutputDir) /
+          std::filesystem::path(options.m_strSource).filename())
+      .string();
+}
+
 // An early end keeps what the listing holds so far; a listing that could not
 // be written completely is a failure of its own.
-int EndEarly(CAssembly& run, std::ostream& out) {
-  if (!run.m_listing.Close()) {
-    out << WriteFailedMessage(run.m_strListingName, std::strerror(run.m_listing.GetError()));
+int EndEarly(COutputFile& listing, const std::string& listingName, std::ostream& out) {
+  if (!listing.Close()) {
+    out << WriteFailedMessage(listingName, std::strerror(listing.GetError()));
   }
   return RUN_EARLY_END;
+}
+
+CMapInput MapOf(const CAnalysis& analysis, const std::array<std::string, IMAGE_FILE_COUNT>& names,
+                std::array<std::vector<uint8_t>, IMAGE_FILE_COUNT> files) {
+  CMapInput map;
+  map.m_nEpromSize = analysis.m_nEpromSize;
+  for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
+    map.m_strFileNames[file] = names[file];
+    map.m_byFiles[file] = std::move(files[file]);
+  }
+  map.m_nOwnerLines = analysis.m_image.m_nOwnerLines;
+  return map;
 }
 
 }  // namespace
@@ -60,49 +88,43 @@ int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::o
 
 int AssembleSource(const COptions& options, CSourceReader& reader, std::ostream& out,
                    std::ostream& err) {
-  CAssembly run;
-  run.m_strSourceName = options.m_strSource;
-  run.m_strOutputBase = options.m_strOutputDir.empty()
-                            ? options.m_strSource
-                            : (std::filesystem::path(options.m_strOutputDir) /
-                               std::filesystem::path(options.m_strSource).filename())
-                                  .string();
-  run.m_strListingName = run.m_strOutputBase + ".out";
-
-  if (!run.m_listing.Open(run.m_strListingName, "w")) {
-    out << ListingOpenFailedMessage(run.m_strListingName, std::strerror(run.m_listing.GetError()));
+  const std::string base = OutputBase(options);
+  const std::string listingName = base + ".out";
+  COutputFile listing;
+  if (!listing.Open(listingName, "w")) {
+    out << ListingOpenFailedMessage(listingName, std::strerror(listing.GetError()));
     return RUN_EARLY_END;
   }
-  WriteListingHeader(run.m_listing);
-
-  RunFirstPass(run, reader);
-  if (reader.GetError() != 0) {
-    err << SourceReadFailedMessage(run.m_strSourceName, std::strerror(reader.GetError()));
-    return EndEarly(run, out);
+  std::string text;
+  const bool read = reader.ReadAll(text);
+  const CAnalysis analysis = Analyse(std::move(text));
+  if (!read) {
+    WriteListing(listing, analysis, ListingExtent::LISTING_DIRECTIVES);
+    err << SourceReadFailedMessage(options.m_strSource, std::strerror(reader.GetError()));
+    return EndEarly(listing, listingName, out);
   }
-  RunForwardPass(run);
-  if (run.m_lines.GetSize() == 0) {
+  if (analysis.IsEmpty()) {
+    WriteListing(listing, analysis, ListingExtent::LISTING_DIRECTIVES);
     out << EMPTY_SOURCE_MESSAGE;
-    return EndEarly(run, out);
+    return EndEarly(listing, listingName, out);
   }
-  CMapInput map;
-  if (!RunOutputStage(run, out, options.m_bMap ? &map : nullptr)) {
-    return EndEarly(run, out);
+  WriteListing(listing, analysis, ListingExtent::LISTING_WHOLE);
+  const std::array<std::string, IMAGE_FILE_COUNT> names = ImageFileNames(base);
+  std::array<std::vector<uint8_t>, IMAGE_FILE_COUNT> files = SplitImage(analysis.m_image.m_byBytes);
+  if (!WriteImageFiles(names, files, out)) {
+    return EndEarly(listing, listingName, out);
   }
-  WriteLabelReport(run.m_listing, run.m_labels);
-  WriteListingTrailer(run.m_listing);
-  if (!run.m_listing.Close()) {
-    out << WriteFailedMessage(run.m_strListingName, std::strerror(run.m_listing.GetError()));
+  if (!listing.Close()) {
+    out << WriteFailedMessage(listingName, std::strerror(listing.GetError()));
     return RUN_EARLY_END;
   }
   if (!options.m_bQuiet) {
-    run.m_diagnostics.Print(out, run.m_strSourceName, run.m_strListingName);
+    PrintDiagnostics(out, analysis, options.m_strSource, listingName);
   }
   if (options.m_bMap) {
-    out << FormatMemoryMap(map);
+    out << FormatMemoryMap(MapOf(analysis, names, std::move(files)));
   }
-  if (run.m_diagnostics.GetErrorCount() > 0 ||
-      (options.m_bWerror && run.m_diagnostics.GetWarningCount() > 0)) {
+  if (analysis.m_nErrors > 0 || (options.m_bWerror && analysis.m_nWarnings > 0)) {
     return RUN_ERRORS;
   }
   return RUN_CLEAN;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/options.h"
-#include "driver/source_reader.h"
+#include "source/source_reader.h"
 
 namespace epromasm {
 

@@ -51,7 +51,7 @@ bool EvaluateLabel(std::string_view name, RefKind kind, const CLabelLookup& labe
   operand.m_nValue = address.value_or(0);
   operand.m_bLongForm = true;
   operand.m_bForward = !address;
-  operand.m_use = CLabelUse{name, kind};
+  operand.m_use = CLabelUse{name, kind, 0, false};
   return true;
 }
 
@@ -63,9 +63,7 @@ COperand EvaluateDirectPage(std::string_view argument, const CLabelLookup& label
     return operand;
   }
   operand.m_bNumber = IsNumber(argument);
-  bool leadingZero = false;
-  operand.m_nValue =
-      argument.front() == '$' ? HexToInt(argument.substr(1), leadingZero) : DecimalToInt(argument);
+  operand.m_nValue = NumberValue(argument);
   return operand;
 }
 
@@ -81,11 +79,7 @@ COperand EvaluateImmediate(std::string_view argument, const InstructionEntry& en
     return operand;
   }
   operand.m_bNumber = IsNumber(text);
-  if (!text.empty() && text.front() == '$') {
-    operand.m_nValue = HexToInt(text.substr(1), operand.m_bLongForm);
-  } else {
-    operand.m_nValue = DecimalToInt(text);
-  }
+  operand.m_nValue = NumberValue(text, operand.m_bLongForm);
   return operand;
 }
 
@@ -153,7 +147,11 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const C
     encoding = EmitCode(entry, operand.m_nValue, operand.m_bLongForm);
   }
   // The use stands even when the value is then refused.
-  encoding.m_use = operand.m_use;
+  if (operand.m_use) {
+    encoding.m_use = operand.m_use;
+    encoding.m_use->m_nRow = static_cast<uint8_t>(&entry - INSTRUCTION_TABLE.data());
+    encoding.m_use->m_bLongForm = operand.m_bLongForm;
+  }
   return encoding;
 }
 

@@ -1,6 +1,7 @@
 // EmitCode: the instruction formats and the range rules of immediate values.
+#include "encoder/emit_code.h"
+
 #include "common/messages.h"
-#include "encoder/assemble.h"
 
 namespace epromasm {
 

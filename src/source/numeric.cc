@@ -81,4 +81,12 @@ int32_t DecimalToInt(std::string_view text) {
   return magnitude >= LIMIT ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(magnitude);
 }
 
+int32_t NumberValue(std::string_view text, bool& leadingZero) {
+  if (!text.empty() && text.front() == '$') {
+    return HexToInt(text.substr(1), leadingZero);
+  }
+  leadingZero = false;
+  return DecimalToInt(text);
+}
+
 }  // namespace epromasm

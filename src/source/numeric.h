@@ -20,4 +20,12 @@ bool IsNumber(std::string_view text);
 // other character; 0 without digits. Saturates at the 32-bit signed limits.
 int32_t DecimalToInt(std::string_view text);
 
+// A number as the source writes one: '$' and hexadecimal digits (by
+// HexToInt, which sets `leadingZero`), else decimal (by DecimalToInt).
+int32_t NumberValue(std::string_view text, bool& leadingZero);
+inline int32_t NumberValue(std::string_view text) {
+  bool leadingZero = false;
+  return NumberValue(text, leadingZero);
+}
+
 }  // namespace epromasm

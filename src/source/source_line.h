@@ -4,69 +4,65 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory_resource>
 #include <span>
-#include <string>
-#include <string_view>
 
 #include "source/line_status.h"
-#include "source/tokenizer.h"
 
 namespace epromasm {
 
+// A piece of the run's source text, as an offset and a length, so that a
+// record holds a line of any length without holding its characters.
+struct CTextRange {
+  uint32_t m_nOffset = 0;
+  uint32_t m_nLength = 0;
+};
+
+// Compact: a program has one of these per line, and most lines have no
+// message and at most two code bytes. Messages and longer code live in the
+// side tables of the line list (CSourceLineArray).
 class CSourceLine {
  public:
-  static constexpr size_t CODE_CAPACITY = 2;  // every instruction has one or two bytes
+  static constexpr size_t INLINE_CODE = 2;  // every instruction has one or two bytes
 
   CSourceLine() = default;
-  // Keeps the line (cut to LINE_CAPACITY characters) with its fields, and the
-  // tokenizer's message when a token was misplaced. The text is held in
-  // `memory`; a copy holds its own in the default memory.
-  explicit CSourceLine(std::string_view text,
-                       std::pmr::memory_resource* memory = std::pmr::get_default_resource());
-
-  std::string_view GetText() const { return m_strText; }
-  bool HasLabel() const { return m_bHasLabel; }
-  std::string_view GetLabel() const { return m_spanLabel.Of(m_strText); }
-  std::string_view GetMnemonic() const { return m_spanMnemonic.Of(m_strText); }
-  std::string_view GetArgument() const { return m_spanArgument.Of(m_strText); }
-
-  const std::string& GetError() const { return m_strError; }
-  LineStatus GetStatus() const { return m_eStatus; }
-  // Replaces the line's message; a later message always wins.
-  void SetError(std::string_view text, LineStatus status) {
-    m_strError = text;
-    m_eStatus = status;
-  }
-
-  // The code bytes, as many as the instruction has.
-  std::span<const uint8_t> GetCode() const { return {m_byCode.data(), m_nLength}; }
-  size_t GetLength() const { return m_nLength; }
-  void SetCode(const std::array<uint8_t, CODE_CAPACITY>& code, size_t length) {
-    m_byCode = code;
-    m_nLength = static_cast<uint8_t>(length < CODE_CAPACITY ? length : CODE_CAPACITY);
-  }
+  CSourceLine(CTextRange text, int32_t address, int32_t sourceLine)
+      : m_nAddress(address), m_nSourceLine(sourceLine), m_text(text) {}
 
   // Where the first pass placed the line, and its line number in the file.
   int32_t GetAddress() const { return m_nAddress; }
   int32_t GetSourceLine() const { return m_nSourceLine; }
-  void Place(int32_t address, int32_t sourceLine) {
-    m_nAddress = address;
-    m_nSourceLine = sourceLine;
+  CTextRange GetTextRange() const { return m_text; }
+
+  LineStatus GetStatus() const { return static_cast<LineStatus>(m_nStatus); }
+  void SetStatus(LineStatus status) { m_nStatus = static_cast<uint8_t>(status); }
+  // Whether the line list holds a message for the line.
+  bool HasMessage() const { return m_bHasMessage; }
+  void SetHasMessage() { m_bHasMessage = true; }
+
+  size_t GetLength() const { return m_nCodeLength; }
+  // The inline bytes; a line of more than INLINE_CODE bytes keeps them in
+  // the line list instead.
+  std::span<const uint8_t> GetInlineCode() const {
+    return {m_byCode.data(), m_nCodeLength < INLINE_CODE ? m_nCodeLength : INLINE_CODE};
+  }
+  void SetInlineCode(std::span<const uint8_t> code, uint32_t length) {
+    m_byCode = {};
+    for (size_t i = 0; i < code.size() && i < INLINE_CODE; ++i) {
+      m_byCode[i] = code[i];
+    }
+    m_nCodeLength = length;
   }
 
  private:
-  std::pmr::string m_strText;  // the line exactly as read
-  CTextSpan m_spanLabel;
-  CTextSpan m_spanMnemonic;
-  CTextSpan m_spanArgument;
-  bool m_bHasLabel = false;
-  uint8_t m_nLength = 0;
-  std::array<uint8_t, CODE_CAPACITY> m_byCode{};
-  LineStatus m_eStatus = LineStatus::LINE_OK;
-  std::string m_strError;  // error or warning text; empty when none
   int32_t m_nAddress = 0;
   int32_t m_nSourceLine = 0;
+  CTextRange m_text;
+  uint32_t m_nCodeLength = 0;
+  std::array<uint8_t, INLINE_CODE> m_byCode{};
+  uint8_t m_nStatus = static_cast<uint8_t>(LineStatus::LINE_OK);
+  bool m_bHasMessage = false;
 };
+
+static_assert(sizeof(CSourceLine) == 24, "a stored line costs 24 bytes");
 
 }  // namespace epromasm

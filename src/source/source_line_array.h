@@ -1,43 +1,69 @@
-// The run's ordered list of source line records.
+// The run's ordered list of source line records, with the side tables of
+// what few lines have: a message, or more code bytes than a record holds.
 #pragma once
 
 #include <cstddef>
-#include <deque>
-#include <memory_resource>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "source/source_line.h"
 
 namespace epromasm {
 
-// A deque: the list grows without moving its records, so a large program
-// never needs twice its memory while it grows. The texts of the records made
-// for it are kept together in memory of its own, which is given back at once
-// when the list goes: a program has a line allocation for each source line.
+// Which field of its line a message is about, so that an editor can point
+// at it.
+enum class MessageField : uint8_t {
+  FIELD_LINE,      // the line as a whole: from its first non-blank character
+  FIELD_LABEL,     // the label's name
+  FIELD_MNEMONIC,  // the mnemonic
+  FIELD_ARGUMENT,  // the argument, from its '#'
+  FIELD_TOKEN,     // the token the tokenizer found misplaced
+};
+
+struct CLineMessage {
+  std::string m_strText;  // the listing's message line
+  MessageField m_eField = MessageField::FIELD_LINE;
+};
+
 class CSourceLineArray {
  public:
-  CSourceLineArray() = default;
-  CSourceLineArray(const CSourceLineArray&) = delete;
-  CSourceLineArray& operator=(const CSourceLineArray&) = delete;
-
-  // Where records made to be stored here keep their texts.
-  std::pmr::memory_resource* GetTextMemory() { return &m_textMemory; }
+  // Room for `count` records without moving them again: the line list of a
+  // large program would otherwise need twice its memory while it grows.
+  void Reserve(size_t count) { m_lines.reserve(count); }
 
   // Appends the record at the end and returns its index.
-  size_t Add(const CSourceLine& line) { return Add(CSourceLine(line)); }
-  size_t Add(CSourceLine&& line) {
-    m_lines.push_back(std::move(line));
+  size_t Add(const CSourceLine& line) {
+    m_lines.push_back(line);
     return m_lines.size() - 1;
   }
   size_t GetSize() const { return m_lines.size(); }
-  CSourceLine& ElementAt(size_t i) { return m_lines[i]; }
   const CSourceLine& ElementAt(size_t i) const { return m_lines[i]; }
 
   auto begin() const { return m_lines.begin(); }
   auto end() const { return m_lines.end(); }
 
+  // Replaces the line's message and status; a later message always wins.
+  void SetMessage(size_t i, std::string_view text, LineStatus status, MessageField field);
+  // The line's message; nothing when it has none.
+  const CLineMessage* GetMessage(size_t i) const;
+  // The message text, empty when there is none.
+  std::string_view GetMessageText(size_t i) const;
+
+  // The line's code bytes, as many as it has.
+  std::span<const uint8_t> GetCode(size_t i) const;
+  void SetCode(size_t i, std::span<const uint8_t> code);
+
  private:
-  std::pmr::monotonic_buffer_resource m_textMemory;  // outlives the records below
-  std::deque<CSourceLine> m_lines;
+  std::vector<CSourceLine> m_lines;
+  std::unordered_map<uint32_t, CLineMessage> m_messages;
+  // The code of lines longer than a record holds: where each starts in
+  // m_byLongCode.
+  std::unordered_map<uint32_t, size_t> m_longCodeStart;
+  std::vector<uint8_t> m_byLongCode;
 };
 
 }  // namespace epromasm

@@ -15,8 +15,8 @@ bool IsWhiteSpace(char c) {
 }
 
 CTextSpan SpanOf(std::string_view text, std::string_view piece) {
-  return CTextSpan{static_cast<uint8_t>(piece.data() - text.data()),
-                   static_cast<uint8_t>(piece.size())};
+  return CTextSpan{static_cast<uint32_t>(piece.data() - text.data()),
+                   static_cast<uint32_t>(piece.size())};
 }
 
 // A token with a trailing colon is a label out of place: an error, and not
@@ -26,6 +26,7 @@ void TakeToken(CLineFields& fields, std::string_view text, std::string_view toke
   if (hasColon) {
     fields.m_strError = TrailingColonMessage(place, token);
     fields.m_eStatus = LineStatus::LINE_ERROR;
+    fields.m_spanError = SpanOf(text, token);
   } else {
     field = SpanOf(text, token);
   }

@@ -19,11 +19,11 @@ enum class ParseState : int32_t {
   PARSE_DONE = 5,      // nothing more is read
 };
 
-// A piece of a line's text. A line holds at most 255 characters, so offsets
-// fit in a byte, and a record that keeps spans stays valid when copied.
+// A piece of a line's text, as offsets, so that it stays valid when the
+// text is copied.
 struct CTextSpan {
-  uint8_t m_nStart = 0;
-  uint8_t m_nLength = 0;
+  uint32_t m_nStart = 0;
+  uint32_t m_nLength = 0;
 
   std::string_view Of(std::string_view text) const { return text.substr(m_nStart, m_nLength); }
 };
@@ -39,6 +39,7 @@ struct CLineFields {
   ParseState m_eState = ParseState::PARSE_LABEL;  // where the scan ended
   LineStatus m_eStatus = LineStatus::LINE_OK;     // LINE_ERROR for a misplaced token
   std::string m_strError;                         // the message of the last misplaced token
+  CTextSpan m_spanError;                          // that token
 };
 
 inline constexpr size_t LINE_CAPACITY = 255;

@@ -56,7 +56,7 @@ CLabel& CLabelTable::EntryOf(std::string_view name) {
   }
   slot = CSlot{hash, m_labels.size()};
   m_firstChars.set(FirstCharOf(name));
-  return m_labels.emplace_back(std::string(name), 0, false);
+  return m_labels.emplace_back(name, 0, false);
 }
 
 bool CLabelTable::DefineLabel(std::string_view name, int32_t address) {
@@ -66,15 +66,16 @@ bool CLabelTable::DefineLabel(std::string_view name, int32_t address) {
   return redefined;
 }
 
-void CLabelTable::RecordUse(std::string_view name, int32_t address, RefKind kind, int32_t line) {
+void CLabelTable::RecordUse(std::string_view name, int32_t address, RefKind kind, int32_t line,
+                            uint32_t fixup) {
   CLabel& label = EntryOf(name);
   // A use before the definition stays forward even when an earlier use
   // already entered the name, so that it is encoded again once the address
   // is known.
   if (label.IsDefined()) {
-    label.AddBackwardRef(address, kind, line);
+    label.AddBackwardRef(address, kind, line, fixup);
   } else {
-    label.AddForwardRef(address, kind, line);
+    label.AddForwardRef(address, kind, line, fixup);
   }
 }
 

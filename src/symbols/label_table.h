@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,20 +14,25 @@ namespace epromasm {
 
 // One recorded use of a label.
 struct CLabelRef {
-  int32_t m_nLine;   // index of the referring line in the line list
-  bool m_bBackward;  // the label was defined when the use was recorded
-  RefKind m_eKind;
+  int32_t m_nLine;     // index of the referring line in the line list
   int32_t m_nAddress;  // address of the referring instruction
+  // What the user needs to encode the use again once the label's final
+  // address is known; the table keeps it and never reads it.
+  uint32_t m_nFixup;
+  RefKind m_eKind;
+  bool m_bBackward;  // the label was defined when the use was recorded
 };
 
 // One label: its name, the address it stands for and its uses in order.
 class CLabel {
  public:
   CLabel() = default;
-  CLabel(std::string name, int32_t address, bool defined)
-      : m_strName(std::move(name)), m_nAddress(address), m_bDefined(defined) {}
+  // The name is a view: its characters must outlive the label (they are
+  // the source text's, which the run holds to its end).
+  CLabel(std::string_view name, int32_t address, bool defined)
+      : m_strName(name), m_nAddress(address), m_bDefined(defined) {}
 
-  const std::string& GetName() const { return m_strName; }
+  std::string_view GetName() const { return m_strName; }
   int32_t GetAddress() const { return m_nAddress; }
   // True once a definition (not merely a use) has given the label its address.
   bool IsDefined() const { return m_bDefined; }
@@ -38,24 +42,24 @@ class CLabel {
     m_bDefined = true;
   }
 
-  void AddBackwardRef(int32_t address, RefKind kind, int32_t line) {
-    m_refs.push_back(CLabelRef{line, true, kind, address});
+  void AddBackwardRef(int32_t address, RefKind kind, int32_t line, uint32_t fixup = 0) {
+    m_refs.push_back(CLabelRef{line, address, fixup, kind, true});
   }
-  void AddForwardRef(int32_t address, RefKind kind, int32_t line) {
-    m_refs.push_back(CLabelRef{line, false, kind, address});
+  void AddForwardRef(int32_t address, RefKind kind, int32_t line, uint32_t fixup = 0) {
+    m_refs.push_back(CLabelRef{line, address, fixup, kind, false});
   }
   // The uses in the order they were recorded.
   const std::vector<CLabelRef>& GetRefs() const { return m_refs; }
 
  private:
-  std::string m_strName;
+  std::string_view m_strName;
   int32_t m_nAddress = 0;  // 0 until a definition sets it
   bool m_bDefined = false;
   std::vector<CLabelRef> m_refs;
 };
 
 // The labels in the order their names first occurred, each name once, with
-// an index by name.
+// an index by name. Names are kept as views into the caller's text.
 class CLabelTable {
  public:
   // Defines the label at the address, adding it when the name is new; true
@@ -63,7 +67,8 @@ class CLabelTable {
   bool DefineLabel(std::string_view name, int32_t address);
   // Records a use: backward when the label is defined by now, forward
   // otherwise (a new name enters the table, undefined at address 0).
-  void RecordUse(std::string_view name, int32_t address, RefKind kind, int32_t line);
+  void RecordUse(std::string_view name, int32_t address, RefKind kind, int32_t line,
+                 uint32_t fixup = 0);
   // The address of a defined label; nothing for a name that no definition
   // has reached yet.
   std::optional<int32_t> LookupLabel(std::string_view name) const;

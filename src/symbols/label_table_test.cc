@@ -22,7 +22,7 @@ void ExpectRefs(const CLabel& label, std::initializer_list<CExpectedRef> expecte
   ASSERT_EQ(refs.size(), expected.size()) << "label " << label.GetName();
   size_t i = 0;
   for (const CExpectedRef& ref : expected) {
-    SCOPED_TRACE("label " + label.GetName() + ", reference " + std::to_string(i));
+    SCOPED_TRACE("label " + std::string(label.GetName()) + ", reference " + std::to_string(i));
     EXPECT_EQ(refs[i].m_nLine, ref.m_nLine);
     EXPECT_EQ(refs[i].m_bBackward, ref.m_bBackward);
     EXPECT_EQ(refs[i].m_eKind, ref.m_eKind);
@@ -204,7 +204,12 @@ TEST(LabelTableTest, WalksEntriesInTheOrderNamesFirstOccur) {
 // table has grown many times.
 TEST(LabelTableTest, HundredThousandLabelsAreFoundByName) {
   constexpr int32_t COUNT = 100000;
-  auto name = [](int32_t i) { return std::string("L").append(std::to_string(i)); };
+  // The table keeps views of its names: they live here for its lifetime.
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < COUNT; ++i) {
+    names.push_back(std::string("L").append(std::to_string(i)));
+  }
+  auto name = [&names](int32_t i) -> std::string_view { return names[static_cast<size_t>(i)]; };
   CLabelTable table;
   // Even labels are defined first, odd ones are first known from a use.
   for (int32_t i = 0; i < COUNT; ++i) {

@@ -5,7 +5,7 @@
 
 namespace epromasm {
 
-enum class RefKind : int32_t {
+enum class RefKind : uint8_t {
   REF_IMMEDIATE = 0,
   REF_DIRECTPAGE = 1,
   REF_LDJ = 2,

@@ -2,10 +2,11 @@
 // are encoded again with its final address.
 #pragma once
 
-#include "driver/assembly.h"
+#include "assembly/analysis.h"
 
 namespace epromasm {
 
-void RunForwardPass(CAssembly& run);
+// Labels in table order, each forward use in recording order; one note each.
+void RunForwardPass(CAnalysis& analysis);
 
 }  // namespace epromasm

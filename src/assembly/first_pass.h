@@ -2,11 +2,12 @@
 // record, placed, its label defined and its instruction encoded.
 #pragma once
 
-#include "driver/assembly.h"
-#include "driver/source_reader.h"
+#include "assembly/analysis.h"
 
 namespace epromasm {
 
-void RunFirstPass(CAssembly& run, CSourceReader& reader);
+// Over the whole of analysis.m_pText; fills the line list, the label table,
+// the directive events and the EPROM size.
+void RunFirstPass(CAnalysis& analysis);
 
 }  // namespace epromasm

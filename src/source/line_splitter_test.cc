@@ -1,12 +1,14 @@
-// The reader against a plain model of the line rules, with buffers so small
-// that lines keep crossing the boundary between two reads.
+// The line splitter against a plain model of the line rules, and the reader
+// that brings the whole text in, whole or up to a failed read.
+#include "source/line_splitter.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
-#include "driver/source_reader.h"
+#include "source/source_reader.h"
 #include "test_util.h"
 
 namespace {
@@ -29,7 +31,7 @@ std::vector<std::string> ModelLines(const std::string& bytes) {
     if (!line.empty() && line.back() == '\r') {
       line.pop_back();
     }
-    lines.push_back(line.substr(0, CSourceReader::LINE_CAPACITY));
+    lines.push_back(line.substr(0, CLineSplitter::LINE_CAPACITY));
     start = end + 1;
   }
   return lines;
@@ -54,53 +56,61 @@ std::string MixedSource() {
   return bytes;
 }
 
-std::vector<std::string> ReadAll(const std::string& path, size_t bufferSize,
-                                 std::vector<int32_t>& numbers) {
-  CSourceReader reader(bufferSize);
-  EXPECT_TRUE(reader.Open(path));
+std::vector<std::string> SplitAll(const std::string& bytes, std::vector<int32_t>& numbers) {
+  CLineSplitter splitter(bytes);
   std::vector<std::string> lines;
   std::string_view line;
-  while (reader.ReadLine(line)) {
+  while (splitter.Next(line)) {
     lines.emplace_back(line);
-    numbers.push_back(reader.GetLineNumber());
+    numbers.push_back(splitter.GetLineNumber());
   }
+  // Exhausted, it stays so.
+  EXPECT_FALSE(splitter.Next(line));
   return lines;
 }
 
-TEST(SourceReaderBuffer, EveryBufferSizeGivesTheLinesOfTheRules) {
+// Read through the reader, as a run does.
+std::string ReadText(const std::string& path) {
+  CSourceReader reader;
+  EXPECT_TRUE(reader.Open(path));
+  std::string text;
+  EXPECT_TRUE(reader.ReadAll(text));
+  EXPECT_EQ(reader.GetError(), 0);
+  return text;
+}
+
+TEST(LineSplitter, TheLinesOfTheRules) {
   test::CTempDir dir;
   const std::string path = dir.File("mixed.asm");
-  // Last lines without newline, short and long: one that starts early in a
-  // buffer must survive being moved to its front.
   for (const std::string& tail :
        {std::string(), std::string("last"), std::string("last\r"), std::string(150, 'y'),
         std::string(255, 'w') + "\r", std::string(256, 'v'), std::string(300, 'z')}) {
     const std::string bytes = MixedSource() + tail;
     test::WriteFile(path, bytes);
+    const std::string text = ReadText(path);
+    ASSERT_EQ(text, bytes);
     const std::vector<std::string> expected = ModelLines(bytes);
-    for (size_t bufferSize : {size_t{1}, size_t{257}, size_t{258}, size_t{300}, size_t{1000},
-                              size_t{4096}, CSourceReader::DEFAULT_BUFFER}) {
-      std::vector<int32_t> numbers;
-      const auto lines = ReadAll(path, bufferSize, numbers);
-      ASSERT_EQ(lines.size(), expected.size()) << "buffer " << bufferSize;
-      for (size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(lines[i], expected[i]) << "buffer " << bufferSize << ", line " << i + 1;
-        EXPECT_EQ(numbers[i], static_cast<int32_t>(i + 1));
-      }
+    std::vector<int32_t> numbers;
+    const auto lines = SplitAll(text, numbers);
+    ASSERT_EQ(lines.size(), expected.size());
+    EXPECT_LE(lines.size(), CLineSplitter::CountLines(text));
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+      EXPECT_EQ(numbers[i], static_cast<int32_t>(i + 1));
     }
   }
 }
 
-TEST(SourceReaderBuffer, AnEmptyFileHasNoLine) {
+TEST(LineSplitter, AnEmptyFileHasNoLine) {
   test::CTempDir dir;
   test::WriteFile(dir.File("empty.asm"), "");
   std::vector<int32_t> numbers;
-  EXPECT_TRUE(ReadAll(dir.File("empty.asm"), 300, numbers).empty());
+  EXPECT_TRUE(SplitAll(ReadText(dir.File("empty.asm")), numbers).empty());
 }
 
 // A stream that fails after some bytes: the lines read whole before the
 // failure, then no more, with the stream's reason.
-TEST(SourceReaderBuffer, AFailedReadEndsTheLinesWithItsReason) {
+TEST(SourceReader, AFailedReadEndsTheLinesWithItsReason) {
   struct CFailCase {
     const char* m_szName;
     std::string m_strReadable;
@@ -110,32 +120,24 @@ TEST(SourceReaderBuffer, AFailedReadEndsTheLinesWithItsReason) {
       {"in the middle of a line", "one\ntwo\nthr", {"one", "two"}},
       {"at a line end", "one\ntwo\n", {"one", "two"}},
       {"before any byte", "", {}},
-      // A line longer than the capacity is cut anyway; its kept start was read.
-      {"in the rest of a long line",
-       "one\n" + std::string(300, 'x'),
-       {"one", std::string(CSourceReader::LINE_CAPACITY, 'x')}},
+      // However long, a line cut short by the failure is not the line written.
+      {"in the rest of a long line", "one\n" + std::string(300, 'x'), {"one"}},
   };
   for (const CFailCase& testCase : cases) {
-    for (size_t bufferSize : {size_t{1}, size_t{300}, CSourceReader::DEFAULT_BUFFER}) {
-      SCOPED_TRACE(std::string(testCase.m_szName) + ", buffer " + std::to_string(bufferSize));
-      std::FILE* stream = test::OpenFailingStream(testCase.m_strReadable, EIO);
-      ASSERT_NE(stream, nullptr);
-      CSourceReader reader(bufferSize);
-      reader.Adopt(stream);
-      std::vector<std::string> lines;
-      std::string_view line;
-      while (reader.ReadLine(line)) {
-        lines.emplace_back(line);
-      }
-      EXPECT_EQ(lines, testCase.m_lines);
-      EXPECT_EQ(reader.GetError(), EIO);
-      // It stays failed.
-      EXPECT_FALSE(reader.ReadLine(line));
-    }
+    SCOPED_TRACE(testCase.m_szName);
+    std::FILE* stream = test::OpenFailingStream(testCase.m_strReadable, EIO);
+    ASSERT_NE(stream, nullptr);
+    CSourceReader reader;
+    reader.Adopt(stream);
+    std::string text;
+    EXPECT_FALSE(reader.ReadAll(text));
+    EXPECT_EQ(reader.GetError(), EIO);
+    std::vector<int32_t> numbers;
+    EXPECT_EQ(SplitAll(text, numbers), testCase.m_lines);
   }
 }
 
-TEST(SourceReaderBuffer, OpenTellsWhyItFailed) {
+TEST(SourceReader, OpenTellsWhyItFailed) {
   test::CTempDir dir;
   test::WriteFile(dir.File("prog.asm"), "nop\n");
   const struct {

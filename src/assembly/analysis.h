@@ -1,0 +1,118 @@
+// The assembly as data: what a source text assembles to, with every message,
+// and nothing written anywhere. The listing, the images and the console are
+// rendered from this by the driver; an editor asks for it on every change.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/image_layout.h"
+#include "source/source_line_array.h"
+#include "source/tokenizer.h"
+#include "symbols/label_table.h"
+
+namespace epromasm {
+
+// Addresses are 32-bit two's complement and wrap, as the target's tools
+// always counted them.
+inline int32_t AddToAddress(int32_t address, size_t count) {
+  return static_cast<int32_t>(static_cast<uint32_t>(address) + static_cast<uint32_t>(count));
+}
+
+enum class Severity : uint8_t {
+  SEVERITY_ERROR,
+  SEVERITY_WARNING,
+};
+
+// One problem of the program, in the words of its listing line.
+struct CDiagnostic {
+  int32_t m_nSourceLine = 0;  // physical, from 1
+  // The field it is about, as 0-based byte offsets into the line: [start, end).
+  uint32_t m_nColumnStart = 0;
+  uint32_t m_nColumnEnd = 0;
+  Severity m_eSeverity = Severity::SEVERITY_ERROR;
+  std::string m_strText;  // the listing's message line without its leading blanks
+};
+
+enum class DirectiveKind : uint8_t {
+  DIRECTIVE_ORG,
+  DIRECTIVE_SIZE,
+};
+
+// A directive line as the first pass carried it out.
+struct CDirectiveEvent {
+  int32_t m_nSourceLine = 0;
+  CTextRange m_text;  // the whole line
+  DirectiveKind m_eKind = DirectiveKind::DIRECTIVE_ORG;
+  CTextSpan m_spanName;             // the directive's name
+  CTextSpan m_spanValue;            // its value's word; empty when it has none
+  std::string m_strWarning;         // text before the name is lost; empty when there is none
+  std::string m_strError;           // the value was refused; empty when it was taken
+  std::optional<int32_t> m_nValue;  // what it set, when it was carried out
+};
+
+// A line that used a label before its definition, encoded again.
+struct CForwardNote {
+  int32_t m_nLine = 0;  // index in the line list
+  int32_t m_nAddress = 0;
+};
+
+enum class PlacementProblem : uint8_t {
+  PLACE_BELOW_ZERO,
+  PLACE_BEYOND_SIZE,
+  PLACE_WRITTEN_TWICE,  // the later byte replaces the earlier one
+};
+
+// A code byte that did not simply land in a free cell.
+struct CPlacementIssue {
+  uint32_t m_nLine = 0;  // index in the line list
+  int32_t m_nAddress = 0;
+  PlacementProblem m_eProblem = PlacementProblem::PLACE_BELOW_ZERO;
+};
+
+// The program memory as the lines' code fills it.
+struct CPlacedImage {
+  std::vector<uint8_t> m_byBytes;  // EPROM size bytes; ERASED_BYTE where no line wrote
+  // For every address: the source line whose byte lies there, 0 for none.
+  std::vector<int32_t> m_nOwnerLines;
+  // In line order, and for one line in the order of its bytes.
+  std::vector<CPlacementIssue> m_issues;
+};
+
+// Everything a source text assembles to.
+struct CAnalysis {
+  // The source, held once; records refer to it by offsets, labels by views.
+  std::shared_ptr<const std::string> m_pText;
+  CSourceLineArray m_lines;
+  CLabelTable m_labels;
+  std::vector<CDirectiveEvent> m_directives;  // in source order
+  std::vector<CForwardNote> m_notes;          // in the order they were encoded again
+  CPlacedImage m_image;
+  int32_t m_nEpromSize = EPROM_DEFAULT_SIZE;
+  // In physical line order; one line's in the order of its listing lines.
+  std::vector<CDiagnostic> m_diagnostics;
+  int32_t m_nErrors = 0;
+  int32_t m_nWarnings = 0;
+
+  std::string_view GetText(CTextRange range) const {
+    return std::string_view(*m_pText).substr(range.m_nOffset, range.m_nLength);
+  }
+  std::string_view GetLineText(size_t line) const {
+    return GetText(m_lines.ElementAt(line).GetTextRange());
+  }
+  // A source without a stored line is empty: only directives, or nothing.
+  bool IsEmpty() const { return m_lines.GetSize() == 0; }
+};
+
+// Assembles the text. Never fails: every problem is in the result.
+CAnalysis Analyse(std::string text);
+
+// The listing line of a placement issue.
+std::string PlacementIssueMessage(const CPlacementIssue& issue, int32_t epromSize);
+
+}  // namespace epromasm

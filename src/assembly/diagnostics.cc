@@ -1,0 +1,113 @@
+#include "assembly/diagnostics.h"
+
+#include "source/tokenizer.h"
+
+namespace epromasm {
+
+namespace {
+
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+  const size_t start = text.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+// From the first character that is not white space to the end of the line.
+CTextSpan WholeLine(std::string_view line) {
+  return TokenizeLine(line).m_spanLine;
+}
+
+CTextSpan SpanOfField(std::string_view line, MessageField field) {
+  const CLineFields fields = TokenizeLine(line);
+  CTextSpan span;
+  switch (field) {
+    case MessageField::FIELD_LINE:
+      break;
+    case MessageField::FIELD_LABEL:
+      span = fields.m_spanLabel;
+      break;
+    case MessageField::FIELD_MNEMONIC:
+      span = fields.m_spanMnemonic;
+      break;
+    case MessageField::FIELD_ARGUMENT:
+      span = fields.m_spanArgument;
+      break;
+    case MessageField::FIELD_TOKEN:
+      span = fields.m_spanError;
+      break;
+  }
+  return span.m_nLength == 0 ? fields.m_spanLine : span;
+}
+
+class CCollector {
+ public:
+  explicit CCollector(CAnalysis& analysis) : m_analysis(analysis) {}
+
+  void Add(int32_t sourceLine, CTextSpan span, bool error, std::string_view text) {
+    CDiagnostic& diagnostic = m_analysis.m_diagnostics.emplace_back();
+    diagnostic.m_nSourceLine = sourceLine;
+    diagnostic.m_nColumnStart = span.m_nStart;
+    diagnostic.m_nColumnEnd = span.m_nStart + span.m_nLength;
+    diagnostic.m_eSeverity = error ? Severity::SEVERITY_ERROR : Severity::SEVERITY_WARNING;
+    diagnostic.m_strText = WithoutLeadingBlanks(text);
+    ++(error ? m_analysis.m_nErrors : m_analysis.m_nWarnings);
+  }
+
+  void AddDirective(const CDirectiveEvent& event) {
+    if (!event.m_strWarning.empty()) {
+      Add(event.m_nSourceLine, event.m_spanName, false, event.m_strWarning);
+    }
+    if (!event.m_strError.empty()) {
+      const CTextSpan span =
+          event.m_spanValue.m_nLength == 0 ? event.m_spanName : event.m_spanValue;
+      Add(event.m_nSourceLine, span, true, event.m_strError);
+    }
+  }
+
+  // The line's own message, then one for each byte that did not land well;
+  // `issue` is moved past the line's issues.
+  void AddLine(size_t index, size_t& issue) {
+    const CSourceLine& line = m_analysis.m_lines.ElementAt(index);
+    const std::string_view text = m_analysis.GetLineText(index);
+    if (const CLineMessage* message = m_analysis.m_lines.GetMessage(index)) {
+      // Warnings are shown like errors: each one is about the program burnt.
+      Add(line.GetSourceLine(), SpanOfField(text, message->m_eField),
+          line.GetStatus() != LineStatus::LINE_OK, message->m_strText);
+    }
+    const std::vector<CPlacementIssue>& issues = m_analysis.m_image.m_issues;
+    for (; issue < issues.size() && issues[issue].m_nLine == index; ++issue) {
+      Add(line.GetSourceLine(), WholeLine(text),
+          issues[issue].m_eProblem != PlacementProblem::PLACE_WRITTEN_TWICE,
+          PlacementIssueMessage(issues[issue], m_analysis.m_nEpromSize));
+    }
+  }
+
+ private:
+  CAnalysis& m_analysis;
+};
+
+}  // namespace
+
+void CollectDiagnostics(CAnalysis& analysis) {
+  analysis.m_diagnostics.clear();
+  analysis.m_nErrors = 0;
+  analysis.m_nWarnings = 0;
+  CCollector collector(analysis);
+  // Directive lines and stored lines are each in source order; merged by
+  // line number, they are in the source's.
+  const std::vector<CDirectiveEvent>& directives = analysis.m_directives;
+  size_t directive = 0;
+  size_t issue = 0;
+  for (size_t line = 0; line < analysis.m_lines.GetSize(); ++line) {
+    const int32_t sourceLine = analysis.m_lines.ElementAt(line).GetSourceLine();
+    for (; directive < directives.size() && directives[directive].m_nSourceLine < sourceLine;
+         ++directive) {
+      collector.AddDirective(directives[directive]);
+    }
+    collector.AddLine(line, issue);
+  }
+  for (; directive < directives.size(); ++directive) {
+    collector.AddDirective(directives[directive]);
+  }
+}
+
+}  // namespace epromasm

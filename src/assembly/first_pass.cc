@@ -1,0 +1,150 @@
+#include "assembly/first_pass.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "assembly/line_assembly.h"
+#include "common/messages.h"
+#include "source/line_splitter.h"
+#include "source/numeric.h"
+
+namespace epromasm {
+
+namespace {
+
+// A directive found in a line: which one, and where its name stands.
+struct CDirectiveName {
+  std::optional<DirectiveKind> m_eKind;
+  size_t m_nPosition = 0;
+  std::string_view m_strName;
+};
+
+constexpr std::string_view ORG_NAME = ".ORG";
+constexpr std::string_view SIZE_NAME = ".SIZE";
+
+// Directives are found anywhere in the line, exact case, comments too; a line
+// with both names is an origin. One search for the dot serves both names.
+CDirectiveName FindDirective(std::string_view line) {
+  CDirectiveName size;
+  for (size_t dot = line.find('.'); dot != std::string_view::npos; dot = line.find('.', dot + 1)) {
+    const std::string_view rest = line.substr(dot);
+    if (rest.starts_with(ORG_NAME)) {
+      return CDirectiveName{DirectiveKind::DIRECTIVE_ORG, dot, ORG_NAME};
+    }
+    if (!size.m_eKind && rest.starts_with(SIZE_NAME)) {
+      size = CDirectiveName{DirectiveKind::DIRECTIVE_SIZE, dot, SIZE_NAME};
+    }
+  }
+  return size;
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+CTextSpan SpanAt(size_t start, size_t length) {
+  return CTextSpan{static_cast<uint32_t>(start), static_cast<uint32_t>(length)};
+}
+
+// The word right after the directive's name: blanks skipped, then up to the
+// next blank, ';' or the end of the line.
+CTextSpan ValueWord(std::string_view line, const CDirectiveName& directive) {
+  size_t start = directive.m_nPosition + directive.m_strName.size();
+  while (start < line.size() && IsBlank(line[start])) {
+    ++start;
+  }
+  size_t end = start;
+  while (end < line.size() && !IsBlank(line[end]) && line[end] != ';') {
+    ++end;
+  }
+  return SpanAt(start, end - start);
+}
+
+// Reads the directive's value; a value that is no number changes nothing
+// and is reported. Text before the name is carried out as ever but
+// reported: it may be an instruction that is lost.
+std::optional<int32_t> ReadDirective(std::string_view line, CDirectiveEvent& event) {
+  const std::string_view name = event.m_spanName.Of(line);
+  const std::string_view before = line.substr(0, event.m_spanName.m_nStart);
+  if (!std::all_of(before.begin(), before.end(), IsBlank)) {
+    event.m_strWarning = TextBeforeDirectiveMessage(name);
+  }
+  const std::string_view word = event.m_spanValue.Of(line);
+  if (word.empty() || !IsNumber(word)) {
+    event.m_strError =
+        word.empty() ? DirectiveNoValueMessage(name) : DirectiveNotANumberMessage(name, word);
+    return std::nullopt;
+  }
+  return NumberValue(word);
+}
+
+void CarryOutOrigin(CDirectiveEvent& event, std::string_view line, std::optional<int32_t>& origin) {
+  const std::optional<int32_t> value = ReadDirective(line, event);
+  if (!value) {
+    return;
+  }
+  // -1 stood for "no origin" in the assembler's records for so long that
+  // sources never use it; it is refused rather than taken.
+  if (*value == -1) {
+    event.m_strError = ORIGIN_ERROR_MESSAGE;
+    return;
+  }
+  origin = *value;
+  event.m_nValue = *value;
+}
+
+void CarryOutSize(CDirectiveEvent& event, std::string_view line, int32_t& size) {
+  const std::optional<int32_t> value = ReadDirective(line, event);
+  if (!value) {
+    return;
+  }
+  if (*value == EPROM_DEFAULT_SIZE || *value == EPROM_LARGE_SIZE) {
+    size = *value;
+    event.m_nValue = *value;
+    return;
+  }
+  event.m_strError = SizeErrorMessage(*value, size);
+}
+
+CTextRange RangeOf(std::string_view text, std::string_view line) {
+  return CTextRange{static_cast<uint32_t>(line.data() - text.data()),
+                    static_cast<uint32_t>(line.size())};
+}
+
+}  // namespace
+
+void RunFirstPass(CAnalysis& analysis) {
+  const std::string_view text = *analysis.m_pText;
+  analysis.m_lines.Reserve(CLineSplitter::CountLines(text));
+  int32_t address = 0;
+  std::optional<int32_t> origin;  // set by .ORG, taken by the next stored line
+  CLineSplitter splitter(text);
+  std::string_view line;
+  while (splitter.Next(line)) {
+    const CDirectiveName directive = FindDirective(line);
+    if (directive.m_eKind) {
+      CDirectiveEvent& event = analysis.m_directives.emplace_back();
+      event.m_nSourceLine = splitter.GetLineNumber();
+      event.m_text = RangeOf(text, line);
+      event.m_eKind = *directive.m_eKind;
+      event.m_spanName = SpanAt(directive.m_nPosition, directive.m_strName.size());
+      event.m_spanValue = ValueWord(line, directive);
+      if (event.m_eKind == DirectiveKind::DIRECTIVE_ORG) {
+        CarryOutOrigin(event, line, origin);
+      } else {
+        CarryOutSize(event, line, analysis.m_nEpromSize);
+      }
+      continue;
+    }
+    if (origin) {
+      address = *origin;
+      origin.reset();
+    }
+    const size_t index = AssembleLine(line, RangeOf(text, line), address, splitter.GetLineNumber(),
+                                      analysis.m_lines, analysis.m_labels);
+    address = AddToAddress(address, analysis.m_lines.ElementAt(index).GetLength());
+  }
+}
+
+}  // namespace epromasm

@@ -1,0 +1,22 @@
+#include "assembly/forward_pass.h"
+
+#include "assembly/line_assembly.h"
+
+namespace epromasm {
+
+void RunForwardPass(CAnalysis& analysis) {
+  const CLabelTable& labels = analysis.m_labels;
+  // Encoding again records nothing, so the table holds still meanwhile.
+  for (size_t i = 0; i < labels.GetSize(); ++i) {
+    const CLabel& label = labels.ElementAt(i);
+    for (const CLabelRef& ref : label.GetRefs()) {
+      if (ref.m_bBackward) {
+        continue;
+      }
+      analysis.m_notes.push_back(CForwardNote{ref.m_nLine, ref.m_nAddress});
+      ReencodeForwardUse(ref, label, analysis.m_lines);
+    }
+  }
+}
+
+}  // namespace epromasm

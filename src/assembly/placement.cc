@@ -1,0 +1,41 @@
+#include "assembly/placement.h"
+
+namespace epromasm {
+
+void PlaceLines(CAnalysis& analysis) {
+  const int32_t size = analysis.m_nEpromSize;
+  CPlacedImage& image = analysis.m_image;
+  // Bytes that no line writes read as an erased EPROM.
+  image.m_byBytes.assign(static_cast<size_t>(size), ERASED_BYTE);
+  image.m_nOwnerLines.assign(static_cast<size_t>(size), 0);
+  image.m_issues.clear();
+  const CSourceLineArray& lines = analysis.m_lines;
+  for (size_t i = 0; i < lines.GetSize(); ++i) {
+    const CSourceLine& line = lines.ElementAt(i);
+    const std::span<const uint8_t> code = lines.GetCode(i);
+    for (size_t j = 0; j < code.size(); ++j) {
+      const int32_t address = AddToAddress(line.GetAddress(), j);
+      const auto issue = [&](PlacementProblem problem) {
+        image.m_issues.push_back(CPlacementIssue{static_cast<uint32_t>(i), address, problem});
+      };
+      if (address < 0) {
+        issue(PlacementProblem::PLACE_BELOW_ZERO);
+        continue;
+      }
+      if (address >= size) {
+        issue(PlacementProblem::PLACE_BEYOND_SIZE);
+        continue;
+      }
+      // The later byte wins, as it always did; but two lines meant for one
+      // cell is seldom what the author meant.
+      const auto cell = static_cast<size_t>(address);
+      if (image.m_nOwnerLines[cell] != 0) {
+        issue(PlacementProblem::PLACE_WRITTEN_TWICE);
+      }
+      image.m_byBytes[cell] = code[j];
+      image.m_nOwnerLines[cell] = line.GetSourceLine();
+    }
+  }
+}
+
+}  // namespace epromasm

@@ -1,0 +1,42 @@
+// The byte forms: a table row and an operand value to code bytes, with the
+// range rules of immediate values.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "encoder/instruction_table.h"
+#include "source/line_status.h"
+#include "symbols/ref_kind.h"
+
+namespace epromasm {
+
+// The use of a label that an encoding made; the caller records it. The row
+// and the form are what the forward pass needs to emit the bytes again from
+// the label's final address.
+struct CLabelUse {
+  std::string_view m_strName;  // a piece of the argument the encoder was given
+  RefKind m_eKind;
+  uint8_t m_nRow = 0;  // index of the row in INSTRUCTION_TABLE
+  bool m_bLongForm = false;
+};
+
+// What encoding one instruction gave.
+struct CEncoding {
+  std::array<uint8_t, 2> m_byCode = {};
+  size_t m_nLength = 0;
+  LineStatus m_eStatus = LineStatus::LINE_OK;
+  std::string m_strMessage;      // an error or a warning; empty when there is none
+  bool m_bKnownMnemonic = true;  // false: the message says that no row has the mnemonic
+  std::optional<CLabelUse> m_use;
+};
+
+// The code bytes of a table row with an operand value; `longForm` asks for
+// the two-byte form where a row has one.
+CEncoding EmitCode(const InstructionEntry& entry, int32_t value, bool longForm);
+
+}  // namespace epromasm

@@ -1,0 +1,57 @@
+#include "source/source_line_array.h"
+
+#include <algorithm>
+
+namespace epromasm {
+
+void CSourceLineArray::SetMessage(size_t i, std::string_view text, LineStatus status,
+                                  MessageField field) {
+  CLineMessage& message = m_messages[static_cast<uint32_t>(i)];
+  message.m_strText = text;
+  message.m_eField = field;
+  m_lines[i].SetStatus(status);
+  m_lines[i].SetHasMessage();
+}
+
+const CLineMessage* CSourceLineArray::GetMessage(size_t i) const {
+  if (!m_lines[i].HasMessage()) {
+    return nullptr;
+  }
+  const auto found = m_messages.find(static_cast<uint32_t>(i));
+  return found == m_messages.end() ? nullptr : &found->second;
+}
+
+std::string_view CSourceLineArray::GetMessageText(size_t i) const {
+  const CLineMessage* message = GetMessage(i);
+  return message == nullptr ? std::string_view() : std::string_view(message->m_strText);
+}
+
+std::span<const uint8_t> CSourceLineArray::GetCode(size_t i) const {
+  const CSourceLine& line = m_lines[i];
+  if (line.GetLength() <= CSourceLine::INLINE_CODE) {
+    return line.GetInlineCode();
+  }
+  const size_t start = m_longCodeStart.at(static_cast<uint32_t>(i));
+  return {m_byLongCode.data() + start, line.GetLength()};
+}
+
+void CSourceLineArray::SetCode(size_t i, std::span<const uint8_t> code) {
+  CSourceLine& line = m_lines[i];
+  const size_t oldLength = line.GetLength();
+  line.SetInlineCode(code, static_cast<uint32_t>(code.size()));
+  if (code.size() <= CSourceLine::INLINE_CODE) {
+    return;
+  }
+  // A line encoded again keeps its place when its new code fits there.
+  const auto key = static_cast<uint32_t>(i);
+  const auto found = m_longCodeStart.find(key);
+  if (found != m_longCodeStart.end() && code.size() <= oldLength) {
+    std::copy(code.begin(), code.end(),
+              m_byLongCode.begin() + static_cast<ptrdiff_t>(found->second));
+    return;
+  }
+  m_longCodeStart[key] = m_byLongCode.size();
+  m_byLongCode.insert(m_byLongCode.end(), code.begin(), code.end());
+}
+
+}  // namespace epromasm

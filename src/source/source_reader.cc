@@ -1,0 +1,81 @@
+#include "source/source_reader.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace epromasm {
+
+namespace {
+// What is asked of the stream at a time when its size is not known.
+constexpr size_t READ_CHUNK = 256 * 1024;
+}  // namespace
+
+CSourceReader::~CSourceReader() {
+  if (m_pFile != nullptr) {
+    std::fclose(m_pFile);
+  }
+}
+
+bool CSourceReader::Open(const std::string& name) {
+  std::FILE* file = std::fopen(name.c_str(), "r");
+  if (file == nullptr) {
+    m_nError = errno;
+    return false;
+  }
+  // A directory opens for reading but cannot be read as a source.
+  struct stat status {};
+  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(file);
+    m_nError = EISDIR;
+    return false;
+  }
+  Adopt(file);
+  return true;
+}
+
+void CSourceReader::Adopt(std::FILE* file) {
+  if (m_pFile != nullptr) {
+    std::fclose(m_pFile);
+  }
+  m_pFile = file;
+  m_nError = 0;
+}
+
+bool CSourceReader::ReadAll(std::string& text) {
+  text.clear();
+  if (m_pFile == nullptr) {
+    return m_nError == 0;
+  }
+  // A regular file is read in one go into a string of its size; one byte
+  // more shows its end.
+  size_t chunk = READ_CHUNK;
+  struct stat status {};
+  const int descriptor = fileno(m_pFile);
+  if (descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+      status.st_size > 0) {
+    chunk = static_cast<size_t>(status.st_size) + 1;
+  }
+  size_t used = 0;
+  for (;;) {
+    text.resize(used + chunk);
+    errno = 0;
+    const size_t read = std::fread(text.data() + used, 1, chunk, m_pFile);
+    used += read;
+    if (std::ferror(m_pFile) != 0) {
+      // Some streams fail without saying why; the error must still show.
+      m_nError = errno != 0 ? errno : EIO;
+      const size_t lastNewline = text.rfind('\n', used == 0 ? 0 : used - 1);
+      text.resize(lastNewline == std::string::npos || used == 0 ? 0 : lastNewline + 1);
+      return false;
+    }
+    if (read < chunk) {
+      break;
+    }
+    chunk = READ_CHUNK;
+  }
+  text.resize(used);
+  return true;
+}
+
+}  // namespace epromasm

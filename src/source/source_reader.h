@@ -1,0 +1,33 @@
+// Reads the whole source file into memory, once.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace epromasm {
+
+class CSourceReader {
+ public:
+  CSourceReader() = default;
+  CSourceReader(const CSourceReader&) = delete;
+  CSourceReader& operator=(const CSourceReader&) = delete;
+  ~CSourceReader();
+
+  // False when the name cannot be opened as a file (a directory cannot);
+  // GetError then tells why.
+  bool Open(const std::string& name);
+  // Reads from a stream that is already open, and closes it at the end.
+  void Adopt(std::FILE* file);
+  // The whole text into `text`; false when a read fails (GetError tells
+  // why), and `text` then holds the complete lines read before the failure:
+  // a line cut short by it is not the line the author wrote.
+  bool ReadAll(std::string& text);
+  // The errno value of the failed open or read; 0 while none failed.
+  int GetError() const { return m_nError; }
+
+ private:
+  std::FILE* m_pFile = nullptr;
+  int m_nError = 0;
+};
+
+}  // namespace epromasm
