@@ -87,6 +87,24 @@ class CCollector {
 
 }  // namespace
 
+std::string_view DiagnosticText(std::string_view text) {
+  text = WithoutLeadingBlanks(text);
+  constexpr std::string_view TOKENIZER_PREFIX = "CSourceLine::CSourceLine: ";
+  if (text.starts_with(TOKENIZER_PREFIX)) {
+    text.remove_prefix(TOKENIZER_PREFIX.size());
+  }
+  const size_t stars = text.find_first_not_of('*');
+  if (stars == 0 || stars == std::string_view::npos) {
+    return text;
+  }
+  text.remove_prefix(stars);
+  if (text.starts_with(' ')) {
+    text.remove_prefix(1);
+  }
+  const size_t category = text.find(": ");
+  return category == std::string_view::npos ? text : text.substr(category + 2);
+}
+
 void CollectDiagnostics(CAnalysis& analysis) {
   analysis.m_diagnostics.clear();
   analysis.m_nErrors = 0;

@@ -109,6 +109,18 @@ AddressingType ClassifyArgument(std::string_view argument, const InstructionEntr
 
 }  // namespace
 
+const InstructionEntry* FindRowFor(std::string_view mnemonic, std::string_view argument) {
+  if (mnemonic.empty()) {
+    return nullptr;
+  }
+  const InstructionEntry& first = FindMnemonic(mnemonic);
+  if (first.m_eType == AddressingType::EndOfList) {
+    return nullptr;
+  }
+  const InstructionEntry& entry = FindInstruction(first, ClassifyArgument(argument, first));
+  return entry.m_eType == AddressingType::EndOfList ? nullptr : &entry;
+}
+
 CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
                    EncodingPass pass) {
   CEncoding encoding;

@@ -24,6 +24,11 @@ enum class EncodingPass {
   PASS_FORWARD,
 };
 
+// The row an instruction is encoded with: its mnemonic's row of the
+// addressing type its argument's form asks for; nothing for an unknown
+// mnemonic or a type the mnemonic does not have.
+const InstructionEntry* FindRowFor(std::string_view mnemonic, std::string_view argument);
+
 // Encodes an instruction: finds its row, evaluates the operand (a label from
 // `labels`, or a number) and emits the code. An empty mnemonic gives nothing.
 CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,

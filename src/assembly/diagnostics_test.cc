@@ -1,0 +1,82 @@
+#include "assembly/diagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "assembly/analysis.h"
+#include "common/messages.h"
+
+namespace {
+
+using namespace epromasm;
+
+TEST(DiagnosticText, EveryPrefixOfTheListingGoes) {
+  const struct {
+    std::string m_strListing;
+    std::string m_strText;
+  } cases[] = {
+      {"***Syntax Error: Unknown Mnemonic: foo", "Unknown Mnemonic: foo"},
+      {" *** Assemble Warning: Address 0011 is written a second time; the later byte replaces "
+       "the earlier one.",
+       "Address 0011 is written a second time; the later byte replaces the earlier one."},
+      {"CSourceLine::CSourceLine: **Warning: Label L is defined more than once; this definition "
+       "replaces its address.",
+       "Label L is defined more than once; this definition replaces its address."},
+      {"CSourceLine::CSourceLine: **SyntaxError: Expected Mnemonic: x: contains a trailing colon.",
+       "Expected Mnemonic: x: contains a trailing colon."},
+      {" *** Error: The .ORG value \"$1G\" is not a number.  The address is not changed.",
+       "The .ORG value \"$1G\" is not a number.  The address is not changed."},
+      {"***Argument Error: Undefined label: x", "Undefined label: x"},
+      // Without a category, only the asterisks go; without asterisks, nothing does.
+      {"***odd", "odd"},
+      {"plain: words", "plain: words"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DiagnosticText(c.m_strListing), c.m_strText) << c.m_strListing;
+  }
+}
+
+// Where each kind of message points: the field it is about, as 0-based byte
+// offsets, in the order of the source's lines.
+TEST(CollectDiagnostics, EachMessageKindPointsAtItsField) {
+  const CAnalysis analysis = Analyse(
+      "\tfoo 5\n"              // 1: unknown mnemonic
+      "\tclr #5\n"             // 2: wrong type: the argument
+      "\tinp\n"                // 3: wrong type without argument: the mnemonic
+      "\tadd #300 ; big\n"     // 4: value: the argument from its '#'
+      "L: nop\n"               // 5
+      "  L: nop\n"             // 6: defined twice: the label
+      "\tclr x:\n"             // 7: trailing colon: the token
+      "x .ORG 5\n"             // 8: text before: the name
+      "\t.SIZE 1234\n"         // 9: bad value: its word
+      "\t.ORG\n"               // 10: no value: the name
+      "\tldj nowhere\n"        // 11: undefined: the argument
+      "\t.ORG $1FFF\n"         // 12
+      "\t  ldj #$123 ; far\n"  // 13: beyond the size: the line from its first non-blank
+  );
+  const struct {
+    int32_t m_nLine;
+    uint32_t m_nStart;
+    uint32_t m_nEnd;
+    Severity m_eSeverity;
+  } expected[] = {
+      {1, 1, 4, Severity::SEVERITY_ERROR},   {2, 5, 7, Severity::SEVERITY_ERROR},
+      {3, 1, 4, Severity::SEVERITY_ERROR},   {4, 5, 9, Severity::SEVERITY_ERROR},
+      {6, 2, 3, Severity::SEVERITY_WARNING}, {7, 5, 7, Severity::SEVERITY_ERROR},
+      {8, 2, 6, Severity::SEVERITY_WARNING}, {9, 7, 11, Severity::SEVERITY_ERROR},
+      {10, 1, 5, Severity::SEVERITY_ERROR},  {11, 5, 12, Severity::SEVERITY_ERROR},
+      {13, 3, 18, Severity::SEVERITY_ERROR},
+  };
+  ASSERT_EQ(analysis.m_diagnostics.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const CDiagnostic& diagnostic = analysis.m_diagnostics[i];
+    SCOPED_TRACE(diagnostic.m_strText);
+    EXPECT_EQ(diagnostic.m_nSourceLine, expected[i].m_nLine);
+    EXPECT_EQ(diagnostic.m_nColumnStart, expected[i].m_nStart);
+    EXPECT_EQ(diagnostic.m_nColumnEnd, expected[i].m_nEnd);
+    EXPECT_EQ(diagnostic.m_eSeverity, expected[i].m_eSeverity);
+  }
+}
+
+}  // namespace
