@@ -6,6 +6,7 @@
 
 #include "assembly/line_assembly.h"
 #include "common/messages.h"
+#include "source/characters.h"
 #include "source/line_splitter.h"
 #include "source/numeric.h"
 
@@ -37,10 +38,6 @@ CDirectiveName FindDirective(std::string_view line) {
     }
   }
   return size;
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
 }
 
 CTextSpan SpanAt(size_t start, size_t length) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "source/characters.h"
+
 namespace epromasm {
 
 namespace {
@@ -19,10 +21,6 @@ int HexDigitValue(char c) {
     return c - 'A' + 10;
   }
   return -1;
-}
-
-bool IsWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 }  // namespace

@@ -1,18 +1,11 @@
 #include "source/tokenizer.h"
 
 #include "common/messages.h"
+#include "source/characters.h"
 
 namespace epromasm {
 
 namespace {
-
-bool IsSeparator(char c) {
-  return c == ' ' || c == '\t';
-}
-
-bool IsWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 CTextSpan SpanOf(std::string_view text, std::string_view piece) {
   return CTextSpan{static_cast<uint32_t>(piece.data() - text.data()),
@@ -47,7 +40,7 @@ CLineFields TokenizeLine(std::string_view text) {
   ParseState& state = fields.m_eState;
   size_t p = 0;
   while (p < line.size() && state != ParseState::PARSE_DONE) {
-    if (IsSeparator(line[p])) {
+    if (IsBlank(line[p])) {
       ++p;
       continue;
     }
@@ -57,7 +50,7 @@ CLineFields TokenizeLine(std::string_view text) {
       state = ParseState::PARSE_COMMENT;
     } else {
       size_t end = p;
-      while (end < line.size() && !IsSeparator(line[end])) {
+      while (end < line.size() && !IsBlank(line[end])) {
         ++end;
       }
       token = line.substr(p, end - p);
