@@ -1,24 +1,15 @@
 #include "common/messages.h"
 
-#include <charconv>
-#include <cstdio>
+#include "common/hex.h"
+#include "common/image_layout.h"
 
 namespace epromasm {
 
 std::string FormatValue(int32_t value) {
   // The magnitude in unsigned arithmetic, so that the most negative value has one too.
-  uint32_t magnitude = static_cast<uint32_t>(value);
-  std::string text = "$";
-  if (value < 0) {
-    magnitude = 0u - magnitude;
-    text = "-$";
-  }
-  char digits[8];
-  const auto end = std::to_chars(digits, digits + sizeof digits, magnitude, 16).ptr;
-  for (const char* c = digits; c != end; ++c) {
-    text += (*c >= 'a' && *c <= 'f') ? static_cast<char>(*c - 'a' + 'A') : *c;
-  }
-  return text;
+  const auto magnitude = static_cast<uint32_t>(value);
+  return value < 0 ? "-$" + FormatHex(0u - magnitude, 0, '0', HexCase::HEX_UPPER)
+                   : "$" + FormatHex(magnitude, 0, '0', HexCase::HEX_UPPER);
 }
 
 std::string TrailingColonMessage(std::string_view place, std::string_view token) {
@@ -104,9 +95,7 @@ std::string TextBeforeDirectiveMessage(std::string_view name) {
 }
 
 std::string OverlapMessage(int32_t address) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%04x", static_cast<unsigned>(address));
-  return " *** Assemble Warning: Address " + std::string(digits) +
+  return " *** Assemble Warning: Address " + FormatHex(static_cast<uint32_t>(address), 4) +
          " is written a second time; the later byte replaces the earlier one.";
 }
 
@@ -137,7 +126,7 @@ std::string SizeErrorMessage(int32_t value, int32_t size) {
 
 std::string AddressExceedsMessage(int32_t size) {
   return " *** Assemble Error: Address Exceeds designated EPROM size of " +
-         std::to_string(size / 4) + ".";
+         std::to_string(size / static_cast<int32_t>(IMAGE_FILE_COUNT)) + ".";
 }
 
 std::string ImageFileMessage(std::string_view file, std::string_view reason) {

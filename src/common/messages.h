@@ -1,5 +1,7 @@
-// Every message text the assembler writes about a program, in one place, so
-// that the stages and their tests speak the same words.
+// The messages: every text about a program's problems (in the listing and on
+// the console) and every console text of a run that ends early, in one
+// place, so that the stages and their tests speak the same words. The
+// listing's fixed formats (echoes, notes, rows, report) are its writer's.
 #pragma once
 
 #include <cstdint>
