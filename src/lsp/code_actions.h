@@ -1,0 +1,17 @@
+// textDocument/codeAction: the fixes of warnings that have exactly one.
+#pragma once
+
+#include <string>
+
+#include "lsp/document.h"
+#include "lsp/protocol.h"
+
+namespace epromasm {
+
+// Quick fixes for the diagnostics on the range's lines: `add #0`, `sub #0`
+// and `ldj #0` become `#$00`, the two-byte form their warning names.
+// `quickFixWanted` false (the client asked only for other kinds) gives none.
+CJson CodeActions(const CDocument& document, const std::string& uri, const CRange& range,
+                  bool quickFixWanted);
+
+}  // namespace epromasm

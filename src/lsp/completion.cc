@@ -1,0 +1,151 @@
+#include "lsp/completion.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "common/hex.h"
+#include "encoder/instruction_table.h"
+#include "lsp/listing_text.h"
+#include "source/characters.h"
+#include "source/tokenizer.h"
+
+namespace epromasm {
+
+namespace {
+
+// The rows the encoder finds for the mnemonic: its first of each type.
+std::vector<const InstructionEntry*> RowsOf(std::string_view mnemonic) {
+  std::vector<const InstructionEntry*> rows;
+  std::array<bool, 8> seen{};
+  for (const InstructionEntry& row : INSTRUCTION_TABLE) {
+    const auto type = static_cast<size_t>(row.m_eType);
+    if (row.m_strMnemonic == mnemonic && row.m_eType != AddressingType::EndOfList &&
+        type < seen.size() && !seen[type]) {
+      seen[type] = true;
+      rows.push_back(&row);
+    }
+  }
+  return rows;
+}
+
+// Where the word being typed starts, and what is replaced by an item.
+struct CWord {
+  size_t m_nStart = 0;  // byte column
+  std::string_view m_strText;
+};
+
+CJson TextEdit(const CDocument& document, uint32_t line, size_t start, size_t end,
+               std::string_view text) {
+  return {{"range", RangeJson(document.RangeOf(line, start, end))}, {"newText", text}};
+}
+
+CJson Item(std::string_view label, int32_t kind, std::string detail, CJson edit) {
+  return {{"label", label}, {"kind", kind}, {"detail", std::move(detail)}, {"textEdit", std::move(edit)}};
+}
+
+void AddDirectives(CJson& items, const CDocument& document, uint32_t line, const CWord& word,
+                   size_t end) {
+  for (const std::string_view name : LSP_DIRECTIVE_NAMES) {
+    items.push_back(Item(name, LSP_COMPLETION_KEYWORD, "directive",
+                         TextEdit(document, line, word.m_nStart, end, name)));
+  }
+}
+
+std::string OpcodesText(std::string_view mnemonic) {
+  std::string text;
+  for (const InstructionEntry* row : RowsOf(mnemonic)) {
+    text += text.empty() ? "" : "\n";
+    text += AddressingTypeName(row->m_eType);
+    text += ": opcode ";
+    text += FormatHex(row->m_byOpcode, 2);
+  }
+  return text;
+}
+
+void AddMnemonics(CJson& items, const CDocument& document, uint32_t line, const CWord& word,
+                  size_t end) {
+  std::vector<std::string_view> names;
+  for (const InstructionEntry& row : INSTRUCTION_TABLE) {
+    if (row.m_eType != AddressingType::EndOfList &&
+        std::find(names.begin(), names.end(), row.m_strMnemonic) == names.end()) {
+      names.push_back(row.m_strMnemonic);
+    }
+  }
+  for (const std::string_view name : names) {
+    CJson item = Item(name, LSP_COMPLETION_KEYWORD, MnemonicForms(name),
+                      TextEdit(document, line, word.m_nStart, end, name));
+    item["documentation"] = OpcodesText(name);
+    items.push_back(std::move(item));
+  }
+}
+
+// Labels for an operand; "[i]" where the mnemonic has an Indirect row.
+void AddOperands(CJson& items, const CDocument& document, uint32_t line, const CWord& word,
+                 size_t end, std::string_view mnemonic) {
+  const std::vector<const InstructionEntry*> rows = RowsOf(mnemonic);
+  const auto has = [&rows](AddressingType type) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [type](const InstructionEntry* row) { return row->m_eType == type; });
+  };
+  const size_t start = word.m_nStart + (word.m_strText.starts_with('#') ? 1 : 0);
+  if (has(AddressingType::Immediate) || has(AddressingType::DirectPage)) {
+    const CLabelTable& labels = document.GetAnalysis().m_labels;
+    for (size_t i = 0; i < labels.GetSize(); ++i) {
+      const CLabel& label = labels.ElementAt(i);
+      if (label.IsDefined() && !label.GetName().empty()) {
+        items.push_back(Item(label.GetName(), LSP_COMPLETION_FUNCTION,
+                             LabelAddressText(label.GetAddress()),
+                             TextEdit(document, line, start, end, label.GetName())));
+      }
+    }
+  }
+  if (has(AddressingType::Indirect) && !word.m_strText.starts_with('#')) {
+    items.push_back(Item("[i]", LSP_COMPLETION_KEYWORD, "Indirect",
+                         TextEdit(document, line, word.m_nStart, end, "[i]")));
+  }
+}
+
+}  // namespace
+
+std::string MnemonicForms(std::string_view mnemonic) {
+  std::string text;
+  for (const InstructionEntry* row : RowsOf(mnemonic)) {
+    text += text.empty() ? "" : ", ";
+    text += AddressingTypeName(row->m_eType);
+  }
+  return text;
+}
+
+CJson CompletionAt(const CDocument& document, CPosition position) {
+  const std::string_view text = document.GetLine(position.m_nLine);
+  const size_t column = document.ByteColumnOf(position);
+  CJson items = CJson::array();
+  if (column <= LINE_CAPACITY) {
+    const std::string_view prefix = text.substr(0, column);
+    size_t start = prefix.size();
+    while (start > 0 && !IsBlank(prefix[start - 1])) {
+      --start;
+    }
+    const CWord word{start, prefix.substr(start)};
+    // The fields before the word say which one it is.
+    const CLineFields fields = TokenizeLine(prefix.substr(0, start));
+    const ParseState state = fields.m_eState;
+    const bool inComment = state == ParseState::PARSE_COMMENT || state == ParseState::PARSE_DONE ||
+                           word.m_strText.starts_with(';');
+    if (inComment || word.m_strText.ends_with(':')) {
+      // nothing: a comment, or a label being defined
+    } else if (word.m_strText.starts_with('.')) {
+      AddDirectives(items, document, position.m_nLine, word, column);
+    } else if (state == ParseState::PARSE_LABEL || state == ParseState::PARSE_MNEMONIC) {
+      AddMnemonics(items, document, position.m_nLine, word, column);
+      AddDirectives(items, document, position.m_nLine, word, column);
+    } else {
+      AddOperands(items, document, position.m_nLine, word, column,
+                  fields.m_spanMnemonic.Of(prefix));
+    }
+  }
+  return {{"isIncomplete", false}, {"items", std::move(items)}};
+}
+
+}  // namespace epromasm

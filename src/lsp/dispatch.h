@@ -1,0 +1,97 @@
+// The server's state between messages and the dispatch of each message to
+// its method: the protocol's rules for requests, notifications, the
+// lifecycle and errors.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lsp/document.h"
+#include "lsp/protocol.h"
+
+namespace epromasm {
+
+inline constexpr int LSP_EXIT_CLEAN = 0;   // exit after shutdown
+inline constexpr int LSP_EXIT_FAILED = 1;  // exit without shutdown, broken framing
+// Deeper than any message of the protocol; deeper bodies are refused before
+// they are parsed, so that no nesting costs more than its bytes.
+inline constexpr size_t LSP_MAX_NESTING = 64;
+
+enum class ServerState {
+  SERVER_STARTING,       // waiting for initialize
+  SERVER_RUNNING,        // initialized
+  SERVER_SHUTTING_DOWN,  // shutdown answered: only exit is left
+};
+
+// What one message gave: bodies to send, in order; lines for standard
+// error; and the exit status once the server is to end.
+struct CServerOutput {
+  std::vector<std::string> m_strMessages;
+  std::vector<std::string> m_strLog;
+  std::optional<int> m_nExitStatus;
+};
+
+class CLanguageServer {
+ public:
+  CServerOutput Handle(std::string_view body);
+  // The status when the input ends without exit.
+  int EndOfInputStatus() const {
+    return m_eState == ServerState::SERVER_SHUTTING_DOWN ? LSP_EXIT_CLEAN : LSP_EXIT_FAILED;
+  }
+  ServerState GetState() const { return m_eState; }
+  size_t GetDocumentCount() const { return m_documents.size(); }
+
+ private:
+  using CRequestHandler = CReply (CLanguageServer::*)(const CJson& params);
+  using CNotificationHandler = void (CLanguageServer::*)(const CJson& params, CServerOutput& output);
+
+  void HandleMessage(const CJson& message, CServerOutput& output);
+  CReply HandleRequest(const std::string& method, const CJson& params);
+  void HandleNotification(const std::string& method, const CJson& params, CServerOutput& output);
+
+  const CDocument* FindDocument(const std::string& uri) const;
+  void Publish(const std::string& uri, CServerOutput& output) const;
+
+  // Requests.
+  CReply Initialize(const CJson& params);
+  CReply Shutdown(const CJson& params);
+  CReply Hover(const CJson& params);
+  CReply Definition(const CJson& params);
+  CReply References(const CJson& params);
+  CReply PrepareRename(const CJson& params);
+  CReply Rename(const CJson& params);
+  CReply DocumentSymbol(const CJson& params);
+  CReply Completion(const CJson& params);
+  CReply SemanticTokensFull(const CJson& params);
+  CReply InlayHint(const CJson& params);
+  CReply CodeAction(const CJson& params);
+  // Notifications.
+  void DidOpen(const CJson& params, CServerOutput& output);
+  void DidChange(const CJson& params, CServerOutput& output);
+  void DidClose(const CJson& params, CServerOutput& output);
+  void Exit(const CJson& params, CServerOutput& output);
+
+  // The request's document and position, or the error; a document that is
+  // not open gives a null result.
+  CReply AtPosition(const CJson& params,
+                    const std::function<CReply(const CDocument&, const CDocumentPosition&)>& answer);
+  CReply OnDocument(const CJson& params,
+                    const std::function<CReply(const CDocument&, const std::string&)>& answer);
+
+  static const std::map<std::string_view, CRequestHandler>& Requests();
+  static const std::map<std::string_view, CNotificationHandler>& Notifications();
+
+  ServerState m_eState = ServerState::SERVER_STARTING;
+  std::map<std::string, CDocument, std::less<>> m_documents;
+};
+
+// The deepest nesting of arrays and objects in a JSON text, strings
+// skipped; it stops counting past `limit`.
+size_t NestingDepth(std::string_view body, size_t limit);
+
+}  // namespace epromasm

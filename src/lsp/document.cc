@@ -1,0 +1,60 @@
+#include "lsp/document.h"
+
+#include <algorithm>
+
+namespace epromasm {
+
+CDocument::CDocument(std::string text, int64_t version) : m_nVersion(version) {
+  Reanalyse(std::move(text));
+}
+
+void CDocument::Reanalyse(std::string text) {
+  m_pLabelSites.reset();
+  m_lines = CLineIndex(text);
+  m_analysis = Analyse(std::move(text));
+}
+
+void CDocument::ApplyChanges(const std::vector<CTextChange>& changes, int64_t version) {
+  m_nVersion = version;
+  if (changes.empty()) {
+    return;
+  }
+  std::string text(GetText());
+  for (const CTextChange& change : changes) {
+    if (!change.m_range) {
+      text = change.m_strText;
+    } else {
+      const CLineIndex lines(text);
+      size_t start = lines.OffsetOf(text, change.m_range->m_start);
+      size_t end = lines.OffsetOf(text, change.m_range->m_end);
+      if (end < start) {
+        std::swap(start, end);
+      }
+      text.replace(start, end - start, change.m_strText);
+    }
+  }
+  Reanalyse(std::move(text));
+}
+
+const CLabelSites& CDocument::GetLabelSites() const {
+  if (!m_pLabelSites) {
+    m_pLabelSites = std::make_unique<const CLabelSites>(FindLabelSites(m_analysis));
+  }
+  return *m_pLabelSites;
+}
+
+CRange CDocument::RangeOf(uint32_t line, size_t byteStart, size_t byteEnd) const {
+  const std::string_view text = GetLine(line);
+  return CRange{{line, Utf16Column(text, byteStart)}, {line, Utf16Column(text, byteEnd)}};
+}
+
+CPosition CDocument::LineEnd(uint32_t line) const {
+  const std::string_view text = GetLine(line);
+  return CPosition{line, Utf16Column(text, text.size())};
+}
+
+size_t CDocument::ByteColumnOf(CPosition position) const {
+  return ByteColumn(GetLine(position.m_nLine), position.m_nCharacter);
+}
+
+}  // namespace epromasm

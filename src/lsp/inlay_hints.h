@@ -1,0 +1,14 @@
+// textDocument/inlayHint: the live listing, each instruction line's address
+// and code bytes at its end.
+#pragma once
+
+#include "lsp/document.h"
+#include "lsp/protocol.h"
+
+namespace epromasm {
+
+// The hints of the stored lines from the range's first line to its last,
+// both included, that hold an instruction or code.
+CJson InlayHints(const CDocument& document, const CRange& range);
+
+}  // namespace epromasm

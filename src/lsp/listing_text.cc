@@ -1,0 +1,71 @@
+#include "lsp/listing_text.h"
+
+#include <algorithm>
+
+#include "common/hex.h"
+
+namespace epromasm {
+
+namespace {
+
+std::string_view RefKindName(RefKind kind) {
+  switch (kind) {
+    case RefKind::REF_IMMEDIATE:
+      return "Immediate";
+    case RefKind::REF_DIRECTPAGE:
+      return "DirectPage";
+    case RefKind::REF_LDJ:
+      return "LDJ";
+  }
+  return "Unknown Type";
+}
+
+}  // namespace
+
+std::string CodeBytesText(std::span<const uint8_t> code) {
+  std::string text;
+  for (const uint8_t byte : code) {
+    if (!text.empty()) {
+      text += ' ';
+    }
+    text += FormatHex(byte, 2);
+  }
+  return text;
+}
+
+std::string ListingRowText(const CAnalysis& analysis, size_t storedLine) {
+  const CSourceLine& line = analysis.m_lines.ElementAt(storedLine);
+  std::string text = FormatHex(static_cast<uint32_t>(line.GetAddress()), 4) + ":";
+  const std::string code = CodeBytesText(analysis.m_lines.GetCode(storedLine));
+  if (!code.empty()) {
+    text += ' ';
+    text += code;
+  }
+  return text;
+}
+
+std::string LabelAddressText(int32_t address) {
+  return FormatHex(static_cast<uint32_t>(address), 6);
+}
+
+std::string LabelUseText(const CLabelRef& ref) {
+  std::string text = ref.m_bBackward ? "Backward " : "Forward ";
+  text += RefKindName(ref.m_eKind);
+  text += " Reference At: ";
+  text += LabelAddressText(ref.m_nAddress);
+  return text;
+}
+
+std::optional<size_t> StoredLineAt(const CAnalysis& analysis, uint32_t line) {
+  const CSourceLineArray& lines = analysis.m_lines;
+  const int64_t sourceLine = int64_t{line} + 1;
+  const auto found = std::lower_bound(
+      lines.begin(), lines.end(), sourceLine,
+      [](const CSourceLine& record, int64_t number) { return record.GetSourceLine() < number; });
+  if (found == lines.end() || found->GetSourceLine() != sourceLine) {
+    return std::nullopt;
+  }
+  return static_cast<size_t>(found - lines.begin());
+}
+
+}  // namespace epromasm

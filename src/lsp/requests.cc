@@ -1,0 +1,206 @@
+// The methods of the dispatch: each reads its parameters, checking their
+// types, and hands the document to its feature.
+#include <algorithm>
+
+#include "lsp/capabilities.h"
+#include "lsp/code_actions.h"
+#include "lsp/completion.h"
+#include "lsp/dispatch.h"
+#include "lsp/document_symbols.h"
+#include "lsp/hover.h"
+#include "lsp/inlay_hints.h"
+#include "lsp/navigation.h"
+#include "lsp/semantic_tokens.h"
+
+namespace epromasm {
+
+namespace {
+
+// A document's version: an integer, or nothing.
+std::optional<int64_t> VersionOf(const CJson& textDocument) {
+  const CJson* version = Member(textDocument, "version");
+  if (version == nullptr || !version->is_number_integer()) {
+    return std::nullopt;
+  }
+  return version->is_number_unsigned()
+             ? static_cast<int64_t>(std::min<uint64_t>(version->get<uint64_t>(), INT64_MAX))
+             : version->get<int64_t>();
+}
+
+// The changes of a didChange, or nothing when one of them is malformed.
+std::optional<std::vector<CTextChange>> ReadChanges(const CJson& params) {
+  const CJson* changes = Member(params, "contentChanges");
+  if (changes == nullptr || !changes->is_array()) {
+    return std::nullopt;
+  }
+  std::vector<CTextChange> read;
+  for (const CJson& change : *changes) {
+    const std::string* text = StringMember(change, "text");
+    if (text == nullptr) {
+      return std::nullopt;
+    }
+    CTextChange& added = read.emplace_back();
+    added.m_strText = *text;
+    if (const CJson* range = Member(change, "range")) {
+      added.m_range = ReadRange(*range);
+      if (!added.m_range) {
+        return std::nullopt;
+      }
+    }
+  }
+  return read;
+}
+
+bool BoolMember(const CJson& object, std::string_view key) {
+  const CJson* member = Member(object, key);
+  return member != nullptr && member->is_boolean() && member->get<bool>();
+}
+
+// Whether the client's "only" list admits quick fixes.
+bool WantsQuickFix(const CJson& params) {
+  const CJson* context = Member(params, "context");
+  const CJson* only = context == nullptr ? nullptr : Member(*context, "only");
+  if (only == nullptr || !only->is_array()) {
+    return true;
+  }
+  return std::any_of(only->begin(), only->end(), [](const CJson& kind) {
+    return kind.is_string() && (kind == "quickfix" || kind == "");
+  });
+}
+
+CReply NeedsRange() {
+  return CReply::Error(LSP_ERROR_INVALID_PARAMS, "A range of two positions is needed");
+}
+
+}  // namespace
+
+CReply CLanguageServer::Initialize(const CJson&) {
+  m_eState = ServerState::SERVER_RUNNING;
+  return CReply::Result(InitializeResult());
+}
+
+CReply CLanguageServer::Shutdown(const CJson&) {
+  m_eState = ServerState::SERVER_SHUTTING_DOWN;
+  return CReply::Result(nullptr);
+}
+
+CReply CLanguageServer::Hover(const CJson& params) {
+  return AtPosition(params, [](const CDocument& document, const CDocumentPosition& at) {
+    return CReply::Result(HoverAt(document, at.m_position));
+  });
+}
+
+CReply CLanguageServer::Definition(const CJson& params) {
+  return AtPosition(params, [](const CDocument& document, const CDocumentPosition& at) {
+    return CReply::Result(DefinitionAt(document, at.m_strUri, at.m_position));
+  });
+}
+
+CReply CLanguageServer::References(const CJson& params) {
+  const CJson* context = Member(params, "context");
+  const bool withDefinitions = context != nullptr && BoolMember(*context, "includeDeclaration");
+  return AtPosition(params, [withDefinitions](const CDocument& document, const CDocumentPosition& at) {
+    return CReply::Result(ReferencesAt(document, at.m_strUri, at.m_position, withDefinitions));
+  });
+}
+
+CReply CLanguageServer::PrepareRename(const CJson& params) {
+  return AtPosition(params, [](const CDocument& document, const CDocumentPosition& at) {
+    return CReply::Result(PrepareRenameAt(document, at.m_position));
+  });
+}
+
+CReply CLanguageServer::Rename(const CJson& params) {
+  const std::string* newName = StringMember(params, "newName");
+  if (newName == nullptr) {
+    return CReply::Error(LSP_ERROR_INVALID_PARAMS, "newName must be a string");
+  }
+  return AtPosition(params, [newName](const CDocument& document, const CDocumentPosition& at) {
+    return RenameAt(document, at.m_strUri, at.m_position, *newName);
+  });
+}
+
+CReply CLanguageServer::DocumentSymbol(const CJson& params) {
+  return OnDocument(params, [](const CDocument& document, const std::string&) {
+    return CReply::Result(DocumentSymbols(document));
+  });
+}
+
+CReply CLanguageServer::Completion(const CJson& params) {
+  return AtPosition(params, [](const CDocument& document, const CDocumentPosition& at) {
+    return CReply::Result(CompletionAt(document, at.m_position));
+  });
+}
+
+CReply CLanguageServer::SemanticTokensFull(const CJson& params) {
+  return OnDocument(params, [](const CDocument& document, const std::string&) {
+    return CReply::Result(EncodeSemanticTokens(SemanticTokens(document)));
+  });
+}
+
+CReply CLanguageServer::InlayHint(const CJson& params) {
+  const CJson* range = Member(params, "range");
+  const std::optional<CRange> read = range == nullptr ? std::nullopt : ReadRange(*range);
+  if (!read) {
+    return NeedsRange();
+  }
+  return OnDocument(params, [&read](const CDocument& document, const std::string&) {
+    return CReply::Result(InlayHints(document, *read));
+  });
+}
+
+CReply CLanguageServer::CodeAction(const CJson& params) {
+  const CJson* range = Member(params, "range");
+  const std::optional<CRange> read = range == nullptr ? std::nullopt : ReadRange(*range);
+  if (!read) {
+    return NeedsRange();
+  }
+  const bool quickFix = WantsQuickFix(params);
+  return OnDocument(params, [&read, quickFix](const CDocument& document, const std::string& uri) {
+    return CReply::Result(CodeActions(document, uri, *read, quickFix));
+  });
+}
+
+void CLanguageServer::DidOpen(const CJson& params, CServerOutput& output) {
+  const CJson* textDocument = Member(params, "textDocument");
+  const std::string* uri = DocumentUri(params);
+  const std::string* text = textDocument == nullptr ? nullptr : StringMember(*textDocument, "text");
+  if (uri == nullptr || text == nullptr) {
+    output.m_strLog.push_back("didOpen without textDocument.uri and .text was ignored");
+    return;
+  }
+  m_documents.insert_or_assign(*uri, CDocument(*text, VersionOf(*textDocument).value_or(0)));
+  Publish(*uri, output);
+}
+
+void CLanguageServer::DidChange(const CJson& params, CServerOutput& output) {
+  const std::string* uri = DocumentUri(params);
+  const auto found = uri == nullptr ? m_documents.end() : m_documents.find(*uri);
+  if (found == m_documents.end()) {
+    output.m_strLog.push_back("didChange of a document that is not open was ignored");
+    return;
+  }
+  const std::optional<std::vector<CTextChange>> changes = ReadChanges(params);
+  if (!changes) {
+    output.m_strLog.push_back("didChange with a malformed change was ignored: " + *uri);
+    return;
+  }
+  CDocument& document = found->second;
+  document.ApplyChanges(*changes,
+                        VersionOf(*Member(params, "textDocument")).value_or(document.GetVersion()));
+  Publish(*uri, output);
+}
+
+void CLanguageServer::DidClose(const CJson& params, CServerOutput& output) {
+  const std::string* uri = DocumentUri(params);
+  if (uri == nullptr || m_documents.erase(*uri) == 0) {
+    return;
+  }
+  Publish(*uri, output);
+}
+
+void CLanguageServer::Exit(const CJson&, CServerOutput& output) {
+  output.m_nExitStatus = EndOfInputStatus();
+}
+
+}  // namespace epromasm
