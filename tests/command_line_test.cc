@@ -363,6 +363,22 @@ std::vector<CCommandCase> CommandCases() {
        "",
        {}},
 
+      // --images-on-error: an option of the assembly; what it does to the images is the run's.
+      {"-Z", {"-Z", "bad.asm"}, 1, BAD_CONSOLE, "", Outputs("bad.asm")},
+      {"--images-on-error after the source",
+       {"bad.asm", "--images-on-error"},
+       1,
+       BAD_CONSOLE,
+       "",
+       Outputs("bad.asm")},
+      {"-Z on a clean source", {"-qZ", "prog.asm"}, 0, "", "", Outputs("prog.asm")},
+      {"value given to --images-on-error",
+       {"--images-on-error=yes", "bad.asm"},
+       2,
+       "",
+       CommandLineError("option '--images-on-error' doesn't allow an argument"),
+       {}},
+
       // --disassemble: the source on standard output, no file written; no source or option
       // about an assembly's files beside it.
       {"-d BASE", {"-d", "chip"}, 0, CHIP_SOURCE, "", {}, CHIP_IMAGES},
@@ -418,6 +434,20 @@ std::vector<CCommandCase> CommandCases() {
        CHIP_IMAGES},
       {"-d with --map",
        {"-d", "chip", "--map"},
+       2,
+       "",
+       CommandLineError("option '--map' cannot be used with '--disassemble'"),
+       {},
+       CHIP_IMAGES},
+      {"-d with -Z",
+       {"-Z", "-d", "chip"},
+       2,
+       "",
+       CommandLineError("option '--images-on-error' cannot be used with '--disassemble'"),
+       {},
+       CHIP_IMAGES},
+      {"-d with --images-on-error and --map",
+       {"-d", "chip", "--images-on-error", "--map"},
        2,
        "",
        CommandLineError("option '--map' cannot be used with '--disassemble'"),
@@ -550,12 +580,35 @@ TEST(CommandLine, HelpListsEveryOption) {
   EXPECT_EQ(lines[0], "Usage: epromasm [OPTION]... SOURCE");
   for (const char* option :
        {"  -o, --output-dir=DIR  ", "  -W error, --werror  ", "  -q, --quiet  ", "  -m, --map  ",
-        "  -d, --disassemble=BASE  ", "  -h, --help  ", "  -V, --version  "}) {
+        "  -d, --disassemble=BASE  ", "  -Z, --images-on-error  ", "  -h, --help  ",
+        "  -V, --version  "}) {
     int count = 0;
     for (const std::string& line : lines) {
       count += line.starts_with(option) ? 1 : 0;
     }
     EXPECT_EQ(count, 1) << option;
+  }
+}
+
+// The options the run reads from COptions, as the command line sets them.
+TEST(CommandLine, ImagesOnErrorSetsItsField) {
+  struct CFieldCase {
+    std::vector<std::string> m_args;
+    bool m_bImagesOnError;
+  };
+  const CFieldCase cases[] = {
+      {{"epromasm", "bad.asm"}, false},
+      {{"epromasm", "-Z", "bad.asm"}, true},
+      {{"epromasm", "bad.asm", "--images-on-error"}, true},
+      {{"epromasm", "-qZm", "bad.asm"}, true},
+      {{"epromasm", "--images", "bad.asm"}, true},
+  };
+  for (const CFieldCase& testCase : cases) {
+    SCOPED_TRACE(testCase.m_args[1]);
+    const epromasm::COptions options = epromasm::ParseCommandLine(testCase.m_args);
+    EXPECT_EQ(options.m_eAction, epromasm::CommandAction::Assemble);
+    EXPECT_EQ(options.m_strSource, "bad.asm");
+    EXPECT_EQ(options.m_bImagesOnError, testCase.m_bImagesOnError);
   }
 }
 

@@ -15,12 +15,12 @@ namespace epromasm {
 
 namespace {
 
-constexpr const char* OPTION_SHORT = ":hVo:W:qmd:";  // ':' first: a missing value returns ':'
+constexpr const char* OPTION_SHORT = ":hVo:W:qmd:Z";  // ':' first: a missing value returns ':'
 // --werror has no short form of its own (-W takes a value), so its value is
 // no character.
 constexpr int OPTION_WERROR = 256;
 
-constexpr std::array<option, 8> OPTION_LONG = {{
+constexpr std::array<option, 9> OPTION_LONG = {{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"output-dir", required_argument, nullptr, 'o'},
@@ -28,6 +28,7 @@ constexpr std::array<option, 8> OPTION_LONG = {{
     {"quiet", no_argument, nullptr, 'q'},
     {"map", no_argument, nullptr, 'm'},
     {"disassemble", required_argument, nullptr, 'd'},
+    {"images-on-error", no_argument, nullptr, 'Z'},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -122,6 +123,7 @@ CScan ScanArguments(const std::vector<std::string>& args) {
       case 'V':
       case 'q':
       case 'm':
+      case 'Z':
       case OPTION_WERROR:
         break;
       case 'o':
@@ -157,6 +159,7 @@ CScan ScanArguments(const std::vector<std::string>& args) {
   options.m_bWerror = scan.Has('W') || scan.Has(OPTION_WERROR);
   options.m_bQuiet = scan.Has('q');
   options.m_bMap = scan.Has('m');
+  options.m_bImagesOnError = scan.Has('Z');
   for (int i = optind; i < argc; ++i) {
     scan.m_operands.emplace_back(argv[static_cast<size_t>(i)]);
   }
@@ -178,12 +181,13 @@ struct CCombination {
   int m_nBeside;
 };
 
-constexpr std::array<CCombination, 3> WRONG_COMBINATIONS = {{
+constexpr std::array<CCombination, 4> WRONG_COMBINATIONS = {{
     // Reading images back writes nothing but the source on standard output,
     // so the options about an assembly's files have no place beside it.
     {'d', BESIDE_A_SOURCE},
     {'d', 'o'},
     {'d', 'm'},
+    {'d', 'Z'},
 }};
 
 std::string QuotedList(const std::vector<std::string>& arguments) {
@@ -284,6 +288,8 @@ std::string HelpText() {
          "  -W error, --werror       make warnings fail the run (exit status 1)\n"
          "  -q, --quiet              print no diagnostics and no summary\n"
          "  -m, --map                print a memory map of the images after the run\n"
+         "  -Z, --images-on-error    write the images even when the assembly has errors\n"
+         "                           (the exit status stays 1)\n"
          "  -d, --disassemble=BASE   read BASE.t7, BASE.p7, BASE.u7 and BASE.r7 back\n"
          "                           into a source on standard output\n"
          "  -h, --help               print this help and exit\n"

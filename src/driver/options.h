@@ -25,6 +25,9 @@ struct COptions {
   bool m_bWerror = false;  // warnings make the exit status 1
   bool m_bQuiet = false;   // no diagnostics and no summary on the console
   bool m_bMap = false;     // the memory map on standard output after the run
+  // Write the images even when the assembly has errors (or warnings under
+  // m_bWerror); the exit status stays 1.
+  bool m_bImagesOnError = false;
   // For CommandAction::Disassemble: the images are BASE.t7 to BASE.r7.
   std::string m_strImageBase;
   // For CommandAction::Fail: what is wrong, without the program name.
