@@ -484,6 +484,64 @@ std::vector<CCommandCase> CommandCases() {
        "",
        {}},
 
+      // --lsp: the language server stands alone; anything beside it, even --help, is a wrong
+      // command line, and an option wrong in itself is named first.
+      {"--lsp with a source",
+       {"--lsp", "prog.asm"},
+       2,
+       "",
+       CommandLineError("option '--lsp' cannot be used with other arguments"),
+       {}},
+      {"--lsp after an option",
+       {"-q", "--lsp"},
+       2,
+       "",
+       CommandLineError("option '--lsp' cannot be used with other arguments"),
+       {}},
+      {"--lsp with --help",
+       {"--lsp", "--help"},
+       2,
+       "",
+       CommandLineError("option '--lsp' cannot be used with other arguments"),
+       {}},
+      {"--lsp with --version",
+       {"--version", "--lsp"},
+       2,
+       "",
+       CommandLineError("option '--lsp' cannot be used with other arguments"),
+       {}},
+      {"--lsp with -d",
+       {"--lsp", "-d", "chip"},
+       2,
+       "",
+       CommandLineError("option '--lsp' cannot be used with other arguments"),
+       {},
+       CHIP_IMAGES},
+      {"--lsp twice",
+       {"--lsp", "--lsp"},
+       2,
+       "",
+       CommandLineError("option '--lsp' cannot be used with other arguments"),
+       {}},
+      {"--lsp before --",
+       {"--lsp", "--"},
+       2,
+       "",
+       CommandLineError("option '--lsp' cannot be used with other arguments"),
+       {}},
+      {"value given to --lsp",
+       {"--lsp=stdio"},
+       2,
+       "",
+       CommandLineError("option '--lsp' doesn't allow an argument"),
+       {}},
+      {"--lsp with an unknown option",
+       {"--lsp", "--bogus"},
+       2,
+       "",
+       CommandLineError("unrecognized option '--bogus'"),
+       {}},
+
       // Files that cannot be opened, each with the system's reason. The source is opened first,
       // so a name typed wrong leaves no listing; one left by an earlier run stays as it was.
       {"missing source",
@@ -580,7 +638,7 @@ TEST(CommandLine, HelpListsEveryOption) {
   EXPECT_EQ(lines[0], "Usage: epromasm [OPTION]... SOURCE");
   for (const char* option :
        {"  -o, --output-dir=DIR  ", "  -W error, --werror  ", "  -q, --quiet  ", "  -m, --map  ",
-        "  -d, --disassemble=BASE  ", "  -Z, --images-on-error  ", "  -h, --help  ",
+        "  -d, --disassemble=BASE  ", "  -Z, --images-on-error  ", "  --lsp  ", "  -h, --help  ",
         "  -V, --version  "}) {
     int count = 0;
     for (const std::string& line : lines) {
@@ -609,6 +667,46 @@ TEST(CommandLine, ImagesOnErrorSetsItsField) {
     EXPECT_EQ(options.m_eAction, epromasm::CommandAction::Assemble);
     EXPECT_EQ(options.m_strSource, "bad.asm");
     EXPECT_EQ(options.m_bImagesOnError, testCase.m_bImagesOnError);
+  }
+}
+
+// An option's description in --help: the text after its name, continued on the lines below
+// it that are indented to the description column, joined with single blanks.
+std::string HelpDescription(const std::string& option) {
+  const std::vector<std::string> lines = test::SplitLines(epromasm::HelpText());
+  std::string description;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].starts_with("  " + option + "  ")) {
+      continue;
+    }
+    const size_t column = lines[i].find_first_not_of(' ', option.size() + 2);
+    description = lines[i].substr(column);
+    const std::string indent(column, ' ');
+    for (size_t next = i + 1; next < lines.size() && lines[next].starts_with(indent) &&
+                              lines[next].size() > column && lines[next][column] != ' ';
+         ++next) {
+      description += " " + lines[next].substr(column);
+    }
+    break;
+  }
+  return description;
+}
+
+TEST(CommandLine, HelpDescribesTheNewOptions) {
+  EXPECT_EQ(HelpDescription("--lsp"),
+            "speak the Language Server Protocol on standard input and output, for an editor");
+  EXPECT_EQ(HelpDescription("-Z, --images-on-error"),
+            "write the images even when the assembly has errors (the exit status stays 1)");
+}
+
+// --lsp alone asks for the language server; the run is told so and nothing else.
+TEST(CommandLine, LspAloneStartsTheLanguageServer) {
+  for (const char* argument : {"--lsp", "--ls"}) {
+    SCOPED_TRACE(argument);
+    const epromasm::COptions options = epromasm::ParseCommandLine({"epromasm", argument});
+    EXPECT_EQ(options.m_eAction, epromasm::CommandAction::Lsp);
+    EXPECT_EQ(options.m_strSource, "");
+    EXPECT_EQ(options.m_strError, "");
   }
 }
 

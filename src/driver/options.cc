@@ -19,8 +19,10 @@ constexpr const char* OPTION_SHORT = ":hVo:W:qmd:Z";  // ':' first: a missing va
 // --werror has no short form of its own (-W takes a value), so its value is
 // no character.
 constexpr int OPTION_WERROR = 256;
+// --lsp has no short form.
+constexpr int OPTION_LSP = 257;
 
-constexpr std::array<option, 9> OPTION_LONG = {{
+constexpr std::array<option, 10> OPTION_LONG = {{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"output-dir", required_argument, nullptr, 'o'},
@@ -29,6 +31,7 @@ constexpr std::array<option, 9> OPTION_LONG = {{
     {"map", no_argument, nullptr, 'm'},
     {"disassemble", required_argument, nullptr, 'd'},
     {"images-on-error", no_argument, nullptr, 'Z'},
+    {"lsp", no_argument, nullptr, OPTION_LSP},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -125,6 +128,7 @@ CScan ScanArguments(const std::vector<std::string>& args) {
       case 'm':
       case 'Z':
       case OPTION_WERROR:
+      case OPTION_LSP:
         break;
       case 'o':
         if (*optarg == '\0') {
@@ -181,7 +185,10 @@ struct CCombination {
   int m_nBeside;
 };
 
-constexpr std::array<CCombination, 4> WRONG_COMBINATIONS = {{
+constexpr std::array<CCombination, 5> WRONG_COMBINATIONS = {{
+    // The language server speaks on standard input and output, started by
+    // an editor; it takes nothing else.
+    {OPTION_LSP, BESIDE_ANY_ARGUMENT},
     // Reading images back writes nothing but the source on standard output,
     // so the options about an assembly's files have no place beside it.
     {'d', BESIDE_A_SOURCE},
@@ -252,6 +259,10 @@ COptions ParseCommandLine(const std::vector<std::string>& args) {
     return Failure(CombinationError(*row, scan));
   }
   COptions options = std::move(scan.m_options);
+  if (scan.Has(OPTION_LSP)) {
+    options.m_eAction = CommandAction::Lsp;
+    return options;
+  }
   if (scan.Has('h')) {
     options.m_eAction = CommandAction::Help;
     return options;
@@ -280,6 +291,7 @@ COptions ParseCommandLine(const std::vector<std::string>& args) {
 std::string HelpText() {
   return "Usage: epromasm [OPTION]... SOURCE\n"
          "  or:  epromasm -d BASE\n"
+         "  or:  epromasm --lsp\n"
          "Assemble SOURCE into a listing (SOURCE.out) and four EPROM images\n"
          "(SOURCE.t7, SOURCE.p7, SOURCE.u7, SOURCE.r7), written beside SOURCE;\n"
          "or read four images back into a source that assembles to the same images.\n"
@@ -292,6 +304,8 @@ std::string HelpText() {
          "                           (the exit status stays 1)\n"
          "  -d, --disassemble=BASE   read BASE.t7, BASE.p7, BASE.u7 and BASE.r7 back\n"
          "                           into a source on standard output\n"
+         "  --lsp                    speak the Language Server Protocol on standard\n"
+         "                           input and output, for an editor\n"
          "  -h, --help               print this help and exit\n"
          "  -V, --version            print the version and exit\n"
          "\n"

@@ -12,6 +12,7 @@ enum class CommandAction {
   Disassemble,  // read the images of m_strImageBase back into a source
   Help,         // print the help text on standard output
   Version,      // print the version on standard output
+  Lsp,          // the language server on standard input and output
   Usage,        // no argument at all: the short usage message on standard error
   Fail,         // a wrong command line: m_strError says what is wrong
 };
