@@ -699,6 +699,18 @@ TEST(CommandLine, HelpDescribesTheNewOptions) {
             "write the images even when the assembly has errors (the exit status stays 1)");
 }
 
+// The diagnostics and the summary go to standard error, and -q is about those.
+TEST(CommandLine, HelpSaysWhereQuietIsQuiet) {
+  EXPECT_EQ(HelpDescription("-q, --quiet"),
+            "print no diagnostics and no summary on standard error");
+}
+
+TEST(CommandLine, HelpLinesFitATerminal) {
+  for (const std::string& line : test::SplitLines(epromasm::HelpText())) {
+    EXPECT_LT(line.size(), 80u) << line;
+  }
+}
+
 // --lsp alone asks for the language server; the run is told so and nothing else.
 TEST(CommandLine, LspAloneStartsTheLanguageServer) {
   for (const char* argument : {"--lsp", "--ls"}) {

@@ -299,6 +299,7 @@ std::string HelpText() {
          "  -o, --output-dir=DIR     write the listing and the images into DIR\n"
          "  -W error, --werror       make warnings fail the run (exit status 1)\n"
          "  -q, --quiet              print no diagnostics and no summary\n"
+         "                           on standard error\n"
          "  -m, --map                print a memory map of the images after the run\n"
          "  -Z, --images-on-error    write the images even when the assembly has errors\n"
          "                           (the exit status stays 1)\n"
