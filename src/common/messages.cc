@@ -154,4 +154,8 @@ std::string ImageSizesDifferReason(uint64_t size, std::string_view first, uint64
          std::to_string(firstSize) + "; the four image files must have the same size";
 }
 
+std::string MeantBaseHint(std::string_view base) {
+  return " (did you mean -d " + std::string(base) + "?)";
+}
+
 }  // namespace epromasm

@@ -66,6 +66,9 @@ std::string ImageFileMessage(std::string_view file, std::string_view reason);
 // `exact` false: the file holds more bytes than were read.
 std::string ImageSizeReason(uint64_t size, bool exact);
 std::string ImageSizesDifferReason(uint64_t size, std::string_view first, uint64_t firstSize);
+// After the first message when -d was given a file name rather than its base:
+// " (did you mean -d BASE?)".
+std::string MeantBaseHint(std::string_view base);
 inline constexpr std::string_view SOURCE_NOT_WRITTEN_MESSAGE =
     "epromasm: the source could not be written to standard output";
 

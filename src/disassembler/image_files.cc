@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "common/messages.h"
 
@@ -44,6 +45,23 @@ bool ReadImageFile(const std::string& name, std::vector<uint8_t>& bytes,
   return true;
 }
 
+// -d given the name of one of the files ("rnd.t7", as a shell completes
+// it) rather than their base: the base meant, when that file is there and
+// the name with its extension doubled is not; empty otherwise.
+std::string MeantBase(const std::string& base) {
+  for (const std::string_view extension : IMAGE_FILE_EXTENSIONS) {
+    if (!base.ends_with(extension) || base.size() == extension.size()) {
+      continue;
+    }
+    std::error_code error;
+    if (std::filesystem::exists(base, error) &&
+        !std::filesystem::exists(base + std::string(extension), error)) {
+      return base.substr(0, base.size() - extension.size());
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 CImageSet ReadImageSet(const std::string& base) {
@@ -56,6 +74,10 @@ CImageSet ReadImageSet(const std::string& base) {
     readable = ReadImageFile(names[file], files[file], set.m_problems) && readable;
   }
   if (!readable) {
+    const std::string meant = MeantBase(base);
+    if (!meant.empty()) {
+      set.m_problems.front() += MeantBaseHint(meant);
+    }
     return set;
   }
   for (size_t file = 1; file < files.size(); ++file) {

@@ -130,6 +130,82 @@ TEST(RunDisassembler, EveryBadInputNamesItsFileAndWhy) {
   }
 }
 
+// A base typed with an image extension, as a shell completes it: when that file is there and
+// the name with the extension doubled is not, the first message says what was meant.
+TEST(RunDisassembler, ABaseWithAnImageExtensionGetsAHint) {
+  struct CHintCase {
+    const char* m_szWhat;
+    std::string m_strBase;                // appended to the folder
+    std::vector<std::string> m_files;     // made in the folder, 2048 bytes each
+    std::vector<std::string> m_messages;  // @ for the folder
+  };
+  const std::vector<CHintCase> cases = {
+      {"-d chip.t7",
+       "chip.t7",
+       {"chip.t7", "chip.p7", "chip.u7", "chip.r7"},
+       {"epromasm: @chip.t7.t7: No such file or directory (did you mean -d @chip?)",
+        "epromasm: @chip.t7.p7: No such file or directory",
+        "epromasm: @chip.t7.u7: No such file or directory",
+        "epromasm: @chip.t7.r7: No such file or directory"}},
+      {"-d chip.r7, the hint on the first message",
+       "chip.r7",
+       {"chip.r7", "chip.r7.t7"},
+       {"epromasm: @chip.r7.p7: No such file or directory (did you mean -d @chip?)",
+        "epromasm: @chip.r7.u7: No such file or directory",
+        "epromasm: @chip.r7.r7: No such file or directory"}},
+      {"-d chip.p7, nothing else there",
+       "chip.p7",
+       {"chip.p7"},
+       {"epromasm: @chip.p7.t7: No such file or directory (did you mean -d @chip?)",
+        "epromasm: @chip.p7.p7: No such file or directory",
+        "epromasm: @chip.p7.u7: No such file or directory",
+        "epromasm: @chip.p7.r7: No such file or directory"}},
+      {"the doubled name is there",
+       "chip.u7",
+       {"chip.u7", "chip.u7.u7"},
+       {"epromasm: @chip.u7.t7: No such file or directory",
+        "epromasm: @chip.u7.p7: No such file or directory",
+        "epromasm: @chip.u7.r7: No such file or directory"}},
+      {"the named file is not there",
+       "chip.t7",
+       {},
+       {"epromasm: @chip.t7.t7: No such file or directory",
+        "epromasm: @chip.t7.p7: No such file or directory",
+        "epromasm: @chip.t7.u7: No such file or directory",
+        "epromasm: @chip.t7.r7: No such file or directory"}},
+      {"another extension",
+       "chip.x7",
+       {"chip.x7"},
+       {"epromasm: @chip.x7.t7: No such file or directory",
+        "epromasm: @chip.x7.p7: No such file or directory",
+        "epromasm: @chip.x7.u7: No such file or directory",
+        "epromasm: @chip.x7.r7: No such file or directory"}},
+      {"an extension alone",
+       ".t7",
+       {".t7", ".p7"},
+       {"epromasm: @.t7.t7: No such file or directory (did you mean -d @?)",
+        "epromasm: @.t7.p7: No such file or directory",
+        "epromasm: @.t7.u7: No such file or directory",
+        "epromasm: @.t7.r7: No such file or directory"}},
+  };
+  for (const CHintCase& testCase : cases) {
+    SCOPED_TRACE(testCase.m_szWhat);
+    test::CTempDir dir;
+    const std::string folder = dir.Path().string() + "/";
+    for (const std::string& file : testCase.m_files) {
+      test::WriteFile(folder + file, std::string(2048, '\x5F'));
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(RunDisassembler(folder + testCase.m_strBase, out, err), DISASSEMBLE_BAD_INPUT);
+    EXPECT_EQ(out.str(), "");
+    std::string expected;
+    for (const std::string& message : testCase.m_messages) {
+      expected += WithBase(message, folder) + "\n";
+    }
+    EXPECT_EQ(err.str(), expected);
+  }
+}
+
 TEST(RunDisassembler, AFileThatCannotBeOpenedSaysWhy) {
   if (geteuid() == 0) {
     GTEST_SKIP() << "the superuser can read any file";
