@@ -68,25 +68,29 @@ CImageSet ReadImageSet(const std::string& base) {
   CImageSet set;
   std::array<std::vector<uint8_t>, IMAGE_FILE_EXTENSIONS.size()> files;
   std::array<std::string, IMAGE_FILE_EXTENSIONS.size()> names;
-  bool readable = true;
+  // The first file read whole and of an image's size: the others are
+  // compared with it, whatever is wrong with the files before it.
+  const std::string* firstName = nullptr;
+  size_t firstSize = 0;
   for (size_t file = 0; file < files.size(); ++file) {
     names[file] = base + std::string(IMAGE_FILE_EXTENSIONS[file]);
-    readable = ReadImageFile(names[file], files[file], set.m_problems) && readable;
+    if (!ReadImageFile(names[file], files[file], set.m_problems)) {
+      continue;
+    }
+    const size_t size = files[file].size();
+    if (firstName == nullptr) {
+      firstName = &names[file];
+      firstSize = size;
+    } else if (size != firstSize) {
+      set.m_problems.push_back(
+          ImageFileMessage(names[file], ImageSizesDifferReason(size, *firstName, firstSize)));
+    }
   }
-  if (!readable) {
+  if (!set.m_problems.empty()) {
     const std::string meant = MeantBase(base);
     if (!meant.empty()) {
       set.m_problems.front() += MeantBaseHint(meant);
     }
-    return set;
-  }
-  for (size_t file = 1; file < files.size(); ++file) {
-    if (files[file].size() != files[0].size()) {
-      set.m_problems.push_back(ImageFileMessage(
-          names[file], ImageSizesDifferReason(files[file].size(), names[0], files[0].size())));
-    }
-  }
-  if (!set.m_problems.empty()) {
     return set;
   }
   set.m_nFileSize = files[0].size();

@@ -113,6 +113,31 @@ TEST(RunDisassembler, EveryBadInputNamesItsFileAndWhy) {
         "same size",
         "epromasm: @.r7: 4096 bytes, but @.t7 holds 2048; the four image files must have the "
         "same size"}},
+      // The size a file is compared with is the first readable one's; a file missing or of a
+      // bad size hides no other file's difference. Each file's problem comes in file order.
+      {"a missing file and sizes that differ",
+       [](const std::string& base) {
+         WriteImages(base, {2048, 2048, 4096, 2048});
+         std::filesystem::remove(base + ".t7");
+       },
+       {"epromasm: @.t7: No such file or directory",
+        "epromasm: @.u7: 4096 bytes, but @.p7 holds 2048; the four image files must have the "
+        "same size"}},
+      {"a bad size first and sizes that differ",
+       [](const std::string& base) {
+         WriteImages(base, {1000, 4096, 2048, 4096});
+       },
+       {"epromasm: @.t7: 1000 bytes; an image file holds 2048 or 4096 bytes",
+        "epromasm: @.u7: 2048 bytes, but @.p7 holds 4096; the four image files must have the "
+        "same size"}},
+      {"a size that differs before a missing file",
+       [](const std::string& base) {
+         WriteImages(base, {4096, 2048, 4096, 2048});
+         std::filesystem::remove(base + ".r7");
+       },
+       {"epromasm: @.p7: 2048 bytes, but @.t7 holds 4096; the four image files must have the "
+        "same size",
+        "epromasm: @.r7: No such file or directory"}},
   };
   for (const CBadInput& input : cases) {
     SCOPED_TRACE(input.m_strWhat);
