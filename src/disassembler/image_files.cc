@@ -13,8 +13,7 @@ namespace epromasm {
 
 namespace {
 
-// Reads a whole image file, but never more than one byte past the larger
-// size: that is enough to tell that it is too large, even for a device.
+// Opens an image file and reads it.
 bool ReadImageFile(const std::string& name, std::vector<uint8_t>& bytes,
                    std::vector<std::string>& problems) {
   std::FILE* file = std::fopen(name.c_str(), "rb");
@@ -22,27 +21,7 @@ bool ReadImageFile(const std::string& name, std::vector<uint8_t>& bytes,
     problems.push_back(ImageFileMessage(name, std::strerror(errno)));
     return false;
   }
-  struct stat status {};
-  const bool regular = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
-  bytes.resize(IMAGE_FILE_LARGE + 1);
-  const size_t count = std::fread(bytes.data(), 1, bytes.size(), file);
-  const int readError = std::ferror(file) != 0 ? errno : 0;
-  std::fclose(file);
-  if (readError != 0) {
-    problems.push_back(ImageFileMessage(name, std::strerror(readError)));
-    return false;
-  }
-  bytes.resize(count);
-  if (count != IMAGE_FILE_SMALL && count != IMAGE_FILE_LARGE) {
-    // Past the larger size only a regular file can tell how large it is.
-    const bool cut = count > IMAGE_FILE_LARGE;
-    const uint64_t size = !cut      ? count
-                          : regular ? static_cast<uint64_t>(status.st_size)
-                                    : IMAGE_FILE_LARGE;
-    problems.push_back(ImageFileMessage(name, ImageSizeReason(size, !cut || regular)));
-    return false;
-  }
-  return true;
+  return ReadImageStream(file, name, bytes, problems);
 }
 
 // -d given the name of one of the files ("rnd.t7", as a shell completes
@@ -63,6 +42,36 @@ std::string MeantBase(const std::string& base) {
 }
 
 }  // namespace
+
+// Reads a whole image file, but never more than one byte past the larger
+// size: that is enough to tell that it is too large, even for a device.
+bool ReadImageStream(std::FILE* file, const std::string& name, std::vector<uint8_t>& bytes,
+                     std::vector<std::string>& problems) {
+  struct stat status {};
+  const bool regular = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+  bytes.resize(IMAGE_FILE_LARGE + 1);
+  // errno as the read leaves it, not as fstat or an earlier file did; a
+  // stream can fail without saying why, and the message still needs a reason.
+  errno = 0;
+  const size_t count = std::fread(bytes.data(), 1, bytes.size(), file);
+  const int readError = std::ferror(file) == 0 ? 0 : errno != 0 ? errno : EIO;
+  std::fclose(file);
+  if (readError != 0) {
+    problems.push_back(ImageFileMessage(name, std::strerror(readError)));
+    return false;
+  }
+  bytes.resize(count);
+  if (count != IMAGE_FILE_SMALL && count != IMAGE_FILE_LARGE) {
+    // Past the larger size only a regular file can tell how large it is.
+    const bool cut = count > IMAGE_FILE_LARGE;
+    const uint64_t size = !cut      ? count
+                          : regular ? static_cast<uint64_t>(status.st_size)
+                                    : IMAGE_FILE_LARGE;
+    problems.push_back(ImageFileMessage(name, ImageSizeReason(size, !cut || regular)));
+    return false;
+  }
+  return true;
+}
 
 CImageSet ReadImageSet(const std::string& base) {
   CImageSet set;

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -229,6 +233,79 @@ TEST(RunDisassembler, ABaseWithAnImageExtensionGetsAHint) {
     }
     EXPECT_EQ(err.str(), expected);
   }
+}
+
+// A stream that yields some bytes, then fails without saying why: errno is left as it was.
+struct CSilentFailure {
+  size_t m_nLeft;
+};
+
+ssize_t ReadSilently(void* cookie, char* buffer, size_t size) {
+  auto* stream = static_cast<CSilentFailure*>(cookie);
+  if (stream->m_nLeft == 0) {
+    return -1;
+  }
+  const size_t count = std::min(size, stream->m_nLeft);
+  std::memset(buffer, 0x5F, count);
+  stream->m_nLeft -= count;
+  return static_cast<ssize_t>(count);
+}
+
+int CloseSilently(void* cookie) {
+  delete static_cast<CSilentFailure*>(cookie);
+  return 0;
+}
+
+std::FILE* OpenSilentlyFailingStream(size_t bytes) {
+  cookie_io_functions_t functions{};
+  functions.read = ReadSilently;
+  functions.close = CloseSilently;
+  auto* stream = new CSilentFailure{bytes};
+  std::FILE* file = fopencookie(stream, "r", functions);
+  if (file == nullptr) {
+    delete stream;
+  }
+  return file;
+}
+
+// A read that fails is named with its reason: the stream's own, or EIO when it gives none,
+// never an errno value left from before, and never a size.
+TEST(ReadImageStream, AFailedReadSaysWhy) {
+  struct CReadCase {
+    const char* m_szWhat;
+    std::FILE* m_pFile;
+    std::string m_strMessage;
+  };
+  const CReadCase cases[] = {
+      {"no reason, after some bytes", OpenSilentlyFailingStream(1000),
+       "epromasm: chip.t7: Input/output error"},
+      {"no reason, at once", OpenSilentlyFailingStream(0), "epromasm: chip.t7: Input/output error"},
+      {"errno 0", test::OpenFailingStream(std::string(2048, '\x5F'), 0),
+       "epromasm: chip.t7: Input/output error"},
+      {"the stream's own reason", test::OpenFailingStream("", ESTALE),
+       "epromasm: chip.t7: Stale file handle"},
+  };
+  for (const CReadCase& testCase : cases) {
+    SCOPED_TRACE(testCase.m_szWhat);
+    ASSERT_NE(testCase.m_pFile, nullptr);
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> problems;
+    errno = ENOENT;  // left by an earlier call, as a missing file before this one leaves it
+    EXPECT_FALSE(ReadImageStream(testCase.m_pFile, "chip.t7", bytes, problems));
+    EXPECT_EQ(problems, std::vector<std::string>{testCase.m_strMessage});
+  }
+}
+
+TEST(ReadImageStream, AStreamOfAnImageSizeIsRead) {
+  std::string image(2048, '\x5F');
+  std::FILE* file = fmemopen(image.data(), image.size(), "r");
+  ASSERT_NE(file, nullptr);
+  std::vector<uint8_t> bytes;
+  std::vector<std::string> problems;
+  errno = ENOENT;
+  EXPECT_TRUE(ReadImageStream(file, "chip.t7", bytes, problems));
+  EXPECT_EQ(problems, std::vector<std::string>{});
+  EXPECT_EQ(bytes, std::vector<uint8_t>(2048, 0x5F));
 }
 
 TEST(RunDisassembler, AFileThatCannotBeOpenedSaysWhy) {
