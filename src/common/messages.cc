@@ -130,6 +130,10 @@ std::string WriteFailedMessage(std::string_view name, std::string_view reason) {
   return "Couldn't write to file: " + std::string(name) + ": " + std::string(reason) + "\n";
 }
 
+std::string WriteErrorMessage(std::string_view reason) {
+  return "epromasm: write error: " + std::string(reason) + "\n";
+}
+
 std::string SizeErrorMessage(int32_t value, int32_t size) {
   return " *** Error: New EPROM size: " + std::to_string(value) +
          ", is not supported.  Using default size of " + std::to_string(size) + " bytes.";

@@ -59,6 +59,9 @@ std::string SourceReadFailedMessage(std::string_view name, std::string_view reas
 std::string ListingOpenFailedMessage(std::string_view name, std::string_view reason);
 std::string OutputOpenFailedMessage(std::string_view name, std::string_view reason);
 std::string WriteFailedMessage(std::string_view name, std::string_view reason);
+// A write to the console (standard output or standard error) that failed:
+// "epromasm: write error: REASON".
+std::string WriteErrorMessage(std::string_view reason);
 inline constexpr std::string_view EMPTY_SOURCE_MESSAGE = "The source file is empty.\n";
 
 // ---- Disassembler: what is wrong with an image file, as "epromasm: FILE: reason".
@@ -69,7 +72,5 @@ std::string ImageSizesDifferReason(uint64_t size, std::string_view first, uint64
 // After the first message when -d was given a file name rather than its base:
 // " (did you mean -d BASE?)".
 std::string MeantBaseHint(std::string_view base);
-inline constexpr std::string_view SOURCE_NOT_WRITTEN_MESSAGE =
-    "epromasm: the source could not be written to standard output";
 
 }  // namespace epromasm
