@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -225,9 +227,12 @@ int RunDisassembler(const std::string& base, std::ostream& out, std::ostream& er
     }
     return DISASSEMBLE_BAD_INPUT;
   }
-  out << DisassembleMemory(images.m_byMemory, base);
+  const std::string source = DisassembleMemory(images.m_byMemory, base);
+  // errno as the write leaves it; a stream can fail without saying why.
+  errno = 0;
+  out << source;
   if (!out.flush()) {
-    err << SOURCE_NOT_WRITTEN_MESSAGE << "\n";
+    err << WriteErrorMessage(std::strerror(errno != 0 ? errno : EIO));
     return DISASSEMBLE_BAD_INPUT;
   }
   return DISASSEMBLE_DONE;

@@ -1,6 +1,7 @@
 #include "driver/memory_map.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
 namespace epromasm {
@@ -23,12 +24,24 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 
 constexpr std::array<uint32_t, 256> CRC_TABLE = MakeCrcTable();
 
-// snprintf into a string; the map's lines are short.
-template <typename... Args>
-std::string Format(const char* format, Args... args) {
-  char buffer[160];
-  const int length = std::snprintf(buffer, sizeof buffer, format, args...);
-  return std::string(buffer, static_cast<size_t>(std::clamp(length, 0, int{sizeof buffer} - 1)));
+// printf into a string as long as the text: a name column as wide as the
+// longest path keeps every row whole. The compiler checks each format
+// against its arguments.
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<size_t>(length));
+    // The string's own terminator takes the one vsnprintf writes.
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+  }
+  va_end(again);
+  return text;
 }
 
 }  // namespace
