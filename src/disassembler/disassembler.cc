@@ -61,9 +61,8 @@ class CLine {
     }
   }
   void AddHex(uint32_t value, size_t digits) {
-    constexpr std::string_view DIGITS = "0123456789ABCDEF";
-    for (size_t digit = digits; digit > 0; --digit) {
-      Add(DIGITS[(value >> (4 * (digit - 1))) & 0xF]);
+    for (char c : UpperHex(value, digits)) {
+      Add(c);
     }
   }
   void AddLabel(size_t address) {
@@ -149,7 +148,7 @@ std::string CommentSafe(std::string_view name) {
     const auto c = static_cast<unsigned char>(name[i]);
     const std::string_view rest = name.substr(i);
     if (c < 0x20 || c == 0x7F || rest.starts_with(".ORG") || rest.starts_with(".SIZE")) {
-      text += "\\x" + HexText(c, 2);
+      text += "\\x" + UpperHex(c, 2);
     } else {
       text += static_cast<char>(c);
     }
@@ -191,7 +190,7 @@ std::string DisassembleMemory(std::span<const uint8_t> memory, std::string_view 
   ForEachInstruction(memory, [&](const CPlaced& line) {
     if (line.m_bStartsRun) {
       text += "        .ORG $";
-      AppendHex(text, static_cast<uint32_t>(line.m_nAddress), 4);
+      text += UpperHex(static_cast<uint32_t>(line.m_nAddress), 4);
       text += '\n';
     }
     lineAt[line.m_nAddress] = text.size();

@@ -1,8 +1,11 @@
 #include "driver/output_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
+
+#include "common/hex.h"
 
 namespace epromasm {
 
@@ -97,16 +100,8 @@ void COutputFile::WritePadded(std::string_view digits, int width, char pad) {
 // Every row has an address and code bytes in hexadecimal; digits taken a
 // nibble at a time cost a fraction of a general conversion.
 void COutputFile::WriteHex(uint32_t value, int width, char pad) {
-  static constexpr char HEX_DIGITS[] = "0123456789abcdef";
-  char digits[8];
-  size_t count = 1;
-  for (uint32_t rest = value >> 4; rest != 0; rest >>= 4) {
-    ++count;
-  }
-  for (size_t i = 0; i < count; ++i) {
-    digits[count - 1 - i] = HEX_DIGITS[(value >> (4 * i)) & 0xF];
-  }
-  WritePadded(std::string_view(digits, count), width, pad);
+  std::array<char, 8> buffer{};
+  WritePadded(HexDigits(value, buffer), width, pad);
 }
 
 void COutputFile::WriteDecimal(int64_t value, int width, char pad) {
