@@ -136,8 +136,8 @@ int main(int argc, char** argv) {
   // Temporary files beside the outputs, then renamed into place under the folder's lock.
   const size_t nSlash = strSource.rfind('/');
   const std::string strFolder = nSlash == std::string::npos ? std::string(".")
-                                : nSlash == 0                ? std::string("/")
-                                                             : strSource.substr(0, nSlash);
+                                : nSlash == 0               ? std::string("/")
+                                                            : strSource.substr(0, nSlash);
   const std::string strBase =
       nSlash == std::string::npos ? strSource : strSource.substr(nSlash + 1);
   const mode_t nMask = umask(0);

@@ -9,7 +9,7 @@
 //   is filled up to within 16 bytes of where the next one starts (or of the memory's end);
 // - a segment is a run of blocks: now and then a blank line and a comment line, then a line
 //   that defines a label, then 4 to 7 more code lines (about 6.5 code lines a label);
-// - about a fifth of the code lines after a label line use a label with ldj (two bytes). An
+// - nearly a quarter of the code lines after a label line use a label with ldj (two bytes). An
 //   ldj reaches 12-bit addresses only, so every target is a library label (below $1000); the
 //   main program's labels are defined and never used. The uses take turns: one backward (a
 //   label defined on an earlier line: in library part one or two, the block's own label
@@ -43,7 +43,7 @@ namespace {
 enum class EDialect { Epromasm, Tass64, Acme, Xa };
 
 constexpr int32_t GEN_MEMORY = 16384;
-constexpr int32_t GEN_LDJ_LIMIT = 0x1000;  // ldj takes a 12-bit address
+constexpr int32_t GEN_LDJ_LIMIT = 0x1000;    // ldj takes a 12-bit address
 constexpr int32_t GEN_BLOCK_MAX_BYTES = 16;  // 8 code lines of at most two bytes
 constexpr int32_t GEN_PEER_BASE = 0x1000;    // where the 6502 version starts
 constexpr int32_t GEN_PEER_ALIGN = 0x100;
@@ -66,14 +66,14 @@ constexpr int GEN_SEGMENT_COUNT = sizeof(GEN_SEGMENTS) / sizeof(GEN_SEGMENTS[0])
 // epromasm: one-byte instructions of every addressing type, no error, no warning (no ldj:
 // the only ldj lines are the label uses).
 constexpr const char* GEN_ONE_BYTE[] = {
-    "clr",      "nop",      "usb",      "vdr",      "xlt",     "llt",     "wai",
-    "lsr",      "lsl",      "asr",      "asrd",     "lsld",    "vin",     "mul\t[i]",
-    "sta\t[i]", "add\t[i]", "sub\t[i]", "and\t[i]", "lda\t[i]", "awd\t[i]", "inp\t$5",
-    "out\t$F",  "cmp\t$A",  "ldi\t$3",  "sta\t$E",  "add\t$7", "sub\t$2", "lda\t$C",
-    "jmp\t$3",  "jppb\t$1", "jmib\t$4", "jeib\t$6", "jdrb\t$8", "jltb\t$9", "jeqb\t$B",
-    "jncb\t$D", "ja0b\t$0", "jmi\t$2",  "jei\t$5",  "jdr\t$7", "jlt\t$1", "jeq\t$4",
-    "jnc\t$6",  "ja0\t$8",  "inp\t5",   "out\t15",  "add\t#5", "sub\t#3", "lda\t#$300",
-    "lda\t#$F00", "lda\t#0", "ldp\t#5", "ldp\t#0",
+    "clr",        "nop",      "usb",      "vdr",      "xlt",      "llt",      "wai",
+    "lsr",        "lsl",      "asr",      "asrd",     "lsld",     "vin",      "mul\t[i]",
+    "sta\t[i]",   "add\t[i]", "sub\t[i]", "and\t[i]", "lda\t[i]", "awd\t[i]", "inp\t$5",
+    "out\t$F",    "cmp\t$A",  "ldi\t$3",  "sta\t$E",  "add\t$7",  "sub\t$2",  "lda\t$C",
+    "jmp\t$3",    "jppb\t$1", "jmib\t$4", "jeib\t$6", "jdrb\t$8", "jltb\t$9", "jeqb\t$B",
+    "jncb\t$D",   "ja0b\t$0", "jmi\t$2",  "jei\t$5",  "jdr\t$7",  "jlt\t$1",  "jeq\t$4",
+    "jnc\t$6",    "ja0\t$8",  "inp\t5",   "out\t15",  "add\t#5",  "sub\t#3",  "lda\t#$300",
+    "lda\t#$F00", "lda\t#0",  "ldp\t#5",  "ldp\t#0",
 };
 constexpr const char* GEN_TWO_BYTE[] = {
     "add\t#$1F", "add\t#$05", "sub\t#200", "add\t#$80", "sub\t#$3C",
@@ -118,21 +118,21 @@ enum class EKind { Header, Size, Heading, Org, Blank, Comment, Code };
 struct CLine {
   EKind m_eKind = EKind::Blank;
   int m_nSegment = 0;
-  int64_t m_nLabel = -1;   // the label this line defines
-  int64_t m_nBlock = -1;   // the label of the block the line is in
-  bool m_bUse = false;     // a code line that uses a label
+  int64_t m_nLabel = -1;  // the label this line defines
+  int64_t m_nBlock = -1;  // the label of the block the line is in
+  bool m_bUse = false;    // a code line that uses a label
   bool m_bTwoByte = false;
   int64_t m_nTarget = -1;  // the label it uses
   bool m_bForward = false;
-  uint64_t m_nHash = 0;    // picks the instruction, the comment and the spelling
-  bool m_bComment = false; // a code line with a trailing comment
+  uint64_t m_nHash = 0;     // picks the instruction, the comment and the spelling
+  bool m_bComment = false;  // a code line with a trailing comment
 };
 
 struct CProgram {
   std::vector<CLine> m_vecLines;
-  std::vector<int> m_vecLabelSegment;  // segment of each label, labels in source order
-  int64_t m_nFirst[GEN_SEGMENT_COUNT] = {};  // first label of each segment
-  int64_t m_nEnd[GEN_SEGMENT_COUNT] = {};    // one past its last label
+  std::vector<int> m_vecLabelSegment;            // segment of each label, labels in source order
+  int64_t m_nFirst[GEN_SEGMENT_COUNT] = {};      // first label of each segment
+  int64_t m_nEnd[GEN_SEGMENT_COUNT] = {};        // one past its last label
   int32_t m_nBytes[GEN_SEGMENT_COUNT] = {};      // epromasm code bytes
   int32_t m_nPeerBytes[GEN_SEGMENT_COUNT] = {};  // 6502 code bytes
   int32_t m_nPeerOrigin[GEN_SEGMENT_COUNT] = {};

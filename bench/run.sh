@@ -119,6 +119,199 @@ listing_problem() {
   echo "$problem"
 }
 
+# The real-sized program: epromasm, the bound in both modes and the peers in turns, each in
+# a folder of its own, REAL_RUNS rounds; the best time of each wins. Its runs take a few ms,
+# so it goes first, after a sync, before the large sources leave the disk busy; its report
+# is printed after theirs.
+sync
+real_dir="$WORK/real"
+mkdir -p "$real_dir/epromasm" "$real_dir/bound" "$real_dir/rename" "$real_dir/peers"
+real="$real_dir/epromasm/real16k.asm"
+real_counts=$("$GEN_PROGRAM" --counts epromasm "$real")
+real_lines=$(count lines "$real_counts")
+real_labels=$(count labels "$real_counts")
+real_forward=$(count forward "$real_counts")
+real_backward=$(count backward "$real_counts")
+real_code=$(count code_bytes "$real_counts")
+real_bytes=$(count source_bytes "$real_counts")
+cp "$real" "$real_dir/bound/real16k.asm"
+cp "$real" "$real_dir/rename/real16k.asm"
+
+# One run first to check the program and take the listing's size for the bound.
+real_problem=""
+"$EPROMASM" "$real" >"$WORK/console.txt" 2>&1 || real_problem="exit status $?"
+if [[ -s "$WORK/console.txt" ]]; then real_problem+="${real_problem:+; }console output"; fi
+listing=$(listing_problem "$real.out")
+real_problem+="${real_problem:+${listing:+; }}$listing"
+# The listing must show the generator's counts: its labels, and one forward or backward
+# reference line per use.
+listed_labels=$(sed -n 's/^\*\*\*  There are \([0-9]*\) parsed labels \*\*\*\*$/\1/p' "$real.out")
+listed_forward=$(grep -c 'Forward LDJ Reference At' "$real.out" || true)
+listed_backward=$(grep -c 'Backward LDJ Reference At' "$real.out" || true)
+if [[ "$listed_labels $listed_forward $listed_backward" != \
+  "$real_labels $real_forward $real_backward" ]]; then
+  real_problem+="${real_problem:+; }the listing shows ${listed_labels:-no} labels,"
+  real_problem+=" $listed_forward forward and $listed_backward backward uses"
+fi
+[[ $(wc -l <"$real") == "$real_lines" ]] || real_problem+="${real_problem:+; }line count"
+real_listing=$(stat -c %s "$real.out" 2>/dev/null || echo 0)
+real_image=4096
+for ext in t7 p7 u7 r7; do
+  [[ $(stat -c %s "$real.$ext" 2>/dev/null) == "$real_image" ]] || real_problem+="${real_problem:+; }.$ext size"
+done
+
+# shellcheck disable=SC2034  # the CMD_ arrays are read through a name reference
+CMD_epromasm=("$EPROMASM" "$real")
+# shellcheck disable=SC2034
+CMD_bound=("$BOUND" "$real_dir/bound/real16k.asm" "$real_listing" "$real_image")
+# shellcheck disable=SC2034
+CMD_bound_rename=("$BOUND" --rename "$real_dir/rename/real16k.asm" "$real_listing" "$real_image")
+p="$real_dir/peers/real16k"
+# shellcheck disable=SC2034
+CMD_64tass=(64tass -q -a -C -b -o "$p.64tass.bin" -L "$p.64tass.lst" "$p.64tass.s")
+# shellcheck disable=SC2034
+CMD_acme=(acme -f plain -o "$p.acme.bin" -r "$p.acme.report" "$p.acme.a")
+# shellcheck disable=SC2034
+CMD_xa=(xa -o "$p.xa.bin" -l "$p.xa.labels" -r "$p.xa.s")
+real_programs=(epromasm bound bound_rename)
+declare -A peer_source=([64tass]="$p.64tass.s" [acme]="$p.acme.a" [xa]="$p.xa.s")
+declare -A peer_counts
+if [[ -z $peer_problem ]]; then
+  for tool in "${PEERS[@]}"; do
+    peer_counts[$tool]=$("$GEN_PROGRAM" --counts "$tool" "${peer_source[$tool]}")
+    for field in lines labels forward backward; do
+      if [[ $(count $field "${peer_counts[$tool]}") != $(count $field "$real_counts") ]]; then
+        peer_problem+="${peer_problem:+; }the $tool source has other $field"
+      fi
+    done
+    [[ $(wc -l <"${peer_source[$tool]}") == "$real_lines" ]] ||
+      peer_problem+="${peer_problem:+; }the $tool source has another line count"
+    real_programs+=("$tool")
+  done
+fi
+
+declare -A r_best r_peak r_codes r_console
+for name in "${real_programs[@]}"; do
+  r_best[$name]="" r_peak[$name]=0 r_codes[$name]="" r_console[$name]=no
+done
+# measure_once NAME: one run of CMD_NAME, kept in the r_ tables.
+measure_once() {
+  local -n cmd="CMD_$1"
+  local line secs kib code
+  line=$("$MEASURE" -o "$WORK/console.$1.txt" "${cmd[@]}")
+  read -r secs kib code <<<"$line"
+  r_codes[$1]+="${r_codes[$1]:+ }$code"
+  if [[ -z ${r_best[$1]} ]] || awk -v a="$secs" -v b="${r_best[$1]}" 'BEGIN { exit !(a < b) }'; then
+    r_best[$1]=$secs
+  fi
+  if ((kib > r_peak[$1])); then r_peak[$1]=$kib; fi
+  if [[ -s "$WORK/console.$1.txt" ]]; then r_console[$1]=yes; fi
+}
+for ((run = 0; run < REAL_RUNS; run++)); do
+  for name in "${real_programs[@]}"; do
+    measure_once "$name"
+  done
+done
+
+# Each program's problems: exit status, console output, and what it wrote.
+declare -A r_problem
+for name in "${real_programs[@]}"; do
+  problem=""
+  for code in ${r_codes[$name]}; do
+    [[ $code == 0 ]] || problem="exit status $code"
+  done
+  if [[ ${r_console[$name]} == yes ]]; then
+    problem+="${problem:+; }console output: $(head -c 200 "$WORK/console.$name.txt" | tr '\n' ' ')"
+  fi
+  r_problem[$name]=$problem
+done
+r_problem[epromasm]+="${r_problem[epromasm]:+${real_problem:+; }}$real_problem"
+for name in bound bound_rename; do
+  folder=$([[ $name == bound ]] && echo bound || echo rename)
+  [[ $(stat -c %s "$real_dir/$folder/real16k.asm.out" 2>/dev/null) == "$real_listing" ]] ||
+    r_problem[$name]+="${r_problem[$name]:+; }listing size"
+  for ext in t7 p7 u7 r7; do
+    [[ $(stat -c %s "$real_dir/$folder/real16k.asm.$ext" 2>/dev/null) == "$real_image" ]] ||
+      r_problem[$name]+="${r_problem[$name]:+; }.$ext size"
+  done
+  if compgen -G "$real_dir/$folder/.real16k*" >/dev/null; then
+    r_problem[$name]+="${r_problem[$name]:+; }temporary files left"
+  fi
+done
+if [[ -z $peer_problem ]]; then
+  # Two assemblers of the same 6502 program must give the same bytes, and xa's stream holds
+  # every code byte; each wrote its listing, report or label list.
+  cmp -s "$p.64tass.bin" "$p.acme.bin" ||
+    r_problem[acme]+="${r_problem[acme]:+; }binary differs from 64tass's"
+  [[ $(stat -c %s "$p.xa.bin" 2>/dev/null) == "$(count code_bytes "${peer_counts[xa]}")" ]] ||
+    r_problem[xa]+="${r_problem[xa]:+; }binary size"
+  for file in "$p.64tass.lst" "$p.acme.report" "$p.xa.labels"; do
+    [[ -s $file ]] || peer_problem+="${peer_problem:+; }no $(basename "$file")"
+  done
+fi
+for name in "${real_programs[@]}"; do
+  if [[ -n ${r_problem[$name]} ]]; then
+    echo "real-sized program, $name: ${r_problem[$name]}" >&2
+  fi
+done
+
+{
+  for name in "${real_programs[@]}"; do
+    # Exit statuses: "0 x30" when every run gave the same.
+    read -r -a all <<<"${r_codes[$name]}"
+    summary=$(printf '%s\n' "${all[@]}" | sort -u | tr '\n' ',' | sed 's/,$//')
+    [[ $summary == *,* ]] || summary="$summary x${#all[@]}"
+    verdict=$([[ -z ${r_problem[$name]} ]] && echo yes || echo NO)
+    echo "$name ${r_best[$name]} ${r_peak[$name]} ${summary// /_} $verdict"
+  done
+} | awk -v rounds="$REAL_RUNS" -v lines="$real_lines" -v labels="$real_labels" \
+  -v fwd="$real_forward" -v bwd="$real_backward" -v code="$real_code" -v size="$real_bytes" \
+  -v peer_problem="$peer_problem" '
+  {
+    name[NR] = $1; t[NR] = $2; rss[NR] = $3; st[NR] = $4; cl[NR] = $5; row[$1] = NR
+    gsub("_", " ", st[NR])
+  }
+  END {
+    label["epromasm"] = "epromasm"
+    label["bound"] = "bound"
+    label["bound_rename"] = "bound --rename"
+    label["64tass"] = "64tass"
+    label["acme"] = "acme"
+    label["xa"] = "xa"
+    tb = t[row["bound"]]
+    te = t[row["epromasm"]]
+    printf "\nThe real-sized program: %d lines, %d labels, %d label uses (%d forward, %d backward), %d of 16384 bytes placed, %.0f KB of source; best of %d rounds, the programs taking turns.\n\n",
+           lines, labels, fwd + bwd, fwd, bwd, code, size / 1000, rounds
+    printf "| program | ms | x bound | x epromasm | peak RSS MiB | exit status | clean |\n"
+    printf "|:---|---:|---:|---:|---:|:---|:---|\n"
+    for (i = 1; i <= NR; i++) {
+      printf "| %s | %.2f | %.2f | %.2f | %.1f | %s | %s |\n", label[name[i]], t[i] * 1000,
+             t[i] / tb, t[i] / te, rss[i] / 1024, st[i], cl[i]
+    }
+    clean_asm = cl[row["epromasm"]] == "yes" && cl[row["bound"]] == "yes"
+    f = te <= 1.5 * tb && clean_asm
+    printf "\n- (f) the real-sized program in at most 1.5 x the bound: epromasm %.2f ms, the bound %.2f ms: %.2f x, %s%s\n",
+           te * 1000, tb * 1000, te / tb, f ? "met" : "FAILED", clean_asm ? "" : " (not a clean run)"
+    g = peer_problem == "" && clean_asm
+    peers = ""
+    n = split("64tass acme xa", peer, " ")
+    for (k = 1; k <= n; k++) {
+      if (!(peer[k] in row)) { g = 0; continue }
+      i = row[peer[k]]
+      ok = te < t[i] && cl[i] == "yes"
+      if (!ok) g = 0
+      peers = peers sprintf("%s%s %.2f ms (%.2f x epromasm)%s", peers == "" ? "" : ", ", peer[k],
+                            t[i] * 1000, t[i] / te, cl[i] == "yes" ? "" : " not clean")
+    }
+    printf "- (g) epromasm faster than 64tass, acme and xa on it: epromasm %.2f ms; %s: %s%s\n",
+           te * 1000, peer_problem != "" ? peer_problem (peers == "" ? "" : "; " peers) : peers,
+           g ? "met" : "FAILED", clean_asm ? "" : " (not a clean run)"
+    tr = t[row["bound_rename"]]
+    printf "- temporary files and renames (not a goal): the bound with --rename %.2f ms, without %.2f ms: %.2f ms more, %.0f %%\n",
+           tr * 1000, tb * 1000, (tr - tb) * 1000, (tr - tb) / tb * 100
+    exit !(f && g)
+  }' >"$WORK/real_report.txt" || failed=1
+
 for n in "${SIZES[@]}"; do
   src="$WORK/bench_$n.asm"
   counts=$("$GEN" --counts "$n" "$src" 2>"$WORK/gen.txt") || { cat "$WORK/gen.txt" >&2; exit 2; }
@@ -220,196 +413,13 @@ awk -v lines="$BLANK_LINES" -v size="$blank_bytes" -v secs="$blank_secs" -v kib=
   exit !ok
 }' || failed=1
 
-# The real-sized program: epromasm, the bound in both modes and the peers in turns, each in
-# a folder of its own, REAL_RUNS rounds; the best time of each wins.
-real_dir="$WORK/real"
-mkdir -p "$real_dir/epromasm" "$real_dir/bound" "$real_dir/rename" "$real_dir/peers"
-real="$real_dir/epromasm/real16k.asm"
-real_counts=$("$GEN_PROGRAM" --counts epromasm "$real")
-real_lines=$(count lines "$real_counts")
-real_labels=$(count labels "$real_counts")
-real_forward=$(count forward "$real_counts")
-real_backward=$(count backward "$real_counts")
-real_code=$(count code_bytes "$real_counts")
-real_bytes=$(count source_bytes "$real_counts")
-cp "$real" "$real_dir/bound/real16k.asm"
-cp "$real" "$real_dir/rename/real16k.asm"
-
-# One run first to check the program and take the listing's size for the bound.
-real_problem=""
-"$EPROMASM" "$real" >"$WORK/console.txt" 2>&1 || real_problem="exit status $?"
-if [[ -s "$WORK/console.txt" ]]; then real_problem+="${real_problem:+; }console output"; fi
-listing=$(listing_problem "$real.out")
-real_problem+="${real_problem:+${listing:+; }}$listing"
-# The listing must show the generator's counts: its labels, and one forward or backward
-# reference line per use.
-listed_labels=$(sed -n 's/^\*\*\*  There are \([0-9]*\) parsed labels \*\*\*\*$/\1/p' "$real.out")
-listed_forward=$(grep -c 'Forward LDJ Reference At' "$real.out" || true)
-listed_backward=$(grep -c 'Backward LDJ Reference At' "$real.out" || true)
-if [[ "$listed_labels $listed_forward $listed_backward" != \
-  "$real_labels $real_forward $real_backward" ]]; then
-  real_problem+="${real_problem:+; }the listing shows ${listed_labels:-no} labels, $listed_forward forward and $listed_backward backward uses"
-fi
-[[ $(wc -l <"$real") == "$real_lines" ]] || real_problem+="${real_problem:+; }line count"
-real_listing=$(stat -c %s "$real.out")
-real_image=4096
-for ext in t7 p7 u7 r7; do
-  [[ $(stat -c %s "$real.$ext") == "$real_image" ]] || real_problem+="${real_problem:+; }.$ext size"
-done
-
-# shellcheck disable=SC2034  # the CMD_ arrays are read through a name reference
-CMD_epromasm=("$EPROMASM" "$real")
-# shellcheck disable=SC2034
-CMD_bound=("$BOUND" "$real_dir/bound/real16k.asm" "$real_listing" "$real_image")
-# shellcheck disable=SC2034
-CMD_bound_rename=("$BOUND" --rename "$real_dir/rename/real16k.asm" "$real_listing" "$real_image")
-p="$real_dir/peers/real16k"
-# shellcheck disable=SC2034
-CMD_64tass=(64tass -q -a -C -b -o "$p.64tass.bin" -L "$p.64tass.lst" "$p.64tass.s")
-# shellcheck disable=SC2034
-CMD_acme=(acme -f plain -o "$p.acme.bin" -r "$p.acme.report" "$p.acme.a")
-# shellcheck disable=SC2034
-CMD_xa=(xa -o "$p.xa.bin" -l "$p.xa.labels" -r "$p.xa.s")
-real_programs=(epromasm bound bound_rename)
-declare -A peer_source=([64tass]="$p.64tass.s" [acme]="$p.acme.a" [xa]="$p.xa.s")
-declare -A peer_counts
-if [[ -z $peer_problem ]]; then
-  for tool in "${PEERS[@]}"; do
-    peer_counts[$tool]=$("$GEN_PROGRAM" --counts "$tool" "${peer_source[$tool]}")
-    for field in lines labels forward backward; do
-      if [[ $(count $field "${peer_counts[$tool]}") != $(count $field "$real_counts") ]]; then
-        peer_problem+="${peer_problem:+; }the $tool source has other $field"
-      fi
-    done
-    [[ $(wc -l <"${peer_source[$tool]}") == "$real_lines" ]] ||
-      peer_problem+="${peer_problem:+; }the $tool source has another line count"
-    real_programs+=("$tool")
-  done
-fi
-
-declare -A r_best r_peak r_codes r_console
-for name in "${real_programs[@]}"; do
-  r_best[$name]="" r_peak[$name]=0 r_codes[$name]="" r_console[$name]=no
-done
-# measure_once NAME: one run of CMD_NAME, kept in the r_ tables.
-measure_once() {
-  local -n cmd="CMD_$1"
-  local line secs kib code
-  line=$("$MEASURE" -o "$WORK/console.$1.txt" "${cmd[@]}")
-  read -r secs kib code <<<"$line"
-  r_codes[$1]+="${r_codes[$1]:+ }$code"
-  if [[ -z ${r_best[$1]} ]] || awk -v a="$secs" -v b="${r_best[$1]}" 'BEGIN { exit !(a < b) }'; then
-    r_best[$1]=$secs
-  fi
-  if ((kib > r_peak[$1])); then r_peak[$1]=$kib; fi
-  if [[ -s "$WORK/console.$1.txt" ]]; then r_console[$1]=yes; fi
-}
-for ((run = 0; run < REAL_RUNS; run++)); do
-  for name in "${real_programs[@]}"; do
-    measure_once "$name"
-  done
-done
-
-# Each program's problems: exit status, console output, and what it wrote.
-declare -A r_problem
-for name in "${real_programs[@]}"; do
-  problem=""
-  for code in ${r_codes[$name]}; do
-    [[ $code == 0 ]] || problem="exit status $code"
-  done
-  if [[ ${r_console[$name]} == yes ]]; then
-    problem+="${problem:+; }console output: $(head -c 200 "$WORK/console.$name.txt" | tr '\n' ' ')"
-  fi
-  r_problem[$name]=$problem
-done
-r_problem[epromasm]+="${r_problem[epromasm]:+${real_problem:+; }}$real_problem"
-for name in bound bound_rename; do
-  folder=$([[ $name == bound ]] && echo bound || echo rename)
-  [[ $(stat -c %s "$real_dir/$folder/real16k.asm.out") == "$real_listing" ]] ||
-    r_problem[$name]+="${r_problem[$name]:+; }listing size"
-  for ext in t7 p7 u7 r7; do
-    [[ $(stat -c %s "$real_dir/$folder/real16k.asm.$ext") == "$real_image" ]] ||
-      r_problem[$name]+="${r_problem[$name]:+; }.$ext size"
-  done
-  if compgen -G "$real_dir/$folder/.real16k*" >/dev/null; then
-    r_problem[$name]+="${r_problem[$name]:+; }temporary files left"
-  fi
-done
-if [[ -z $peer_problem ]]; then
-  # Two assemblers of the same 6502 program must give the same bytes, and xa's stream holds
-  # every code byte; each wrote its listing, report or label list.
-  cmp -s "$p.64tass.bin" "$p.acme.bin" ||
-    r_problem[acme]+="${r_problem[acme]:+; }binary differs from 64tass's"
-  [[ $(stat -c %s "$p.xa.bin") == "$(count code_bytes "${peer_counts[xa]}")" ]] ||
-    r_problem[xa]+="${r_problem[xa]:+; }binary size"
-  for file in "$p.64tass.lst" "$p.acme.report" "$p.xa.labels"; do
-    [[ -s $file ]] || peer_problem+="${peer_problem:+; }no $(basename "$file")"
-  done
-fi
-for name in "${real_programs[@]}"; do
-  if [[ -n ${r_problem[$name]} ]]; then echo "real-sized program, $name: ${r_problem[$name]}" >&2; fi
-done
-
-{
-  for name in "${real_programs[@]}"; do
-    # Exit statuses: "0 x30" when every run gave the same.
-    read -r -a all <<<"${r_codes[$name]}"
-    summary=$(printf '%s\n' "${all[@]}" | sort -u | tr '\n' ',' | sed 's/,$//')
-    [[ $summary == *,* ]] || summary="$summary x${#all[@]}"
-    echo "$name ${r_best[$name]} ${r_peak[$name]} ${summary// /_} $([[ -z ${r_problem[$name]} ]] && echo yes || echo NO)"
-  done
-} | awk -v rounds="$REAL_RUNS" -v lines="$real_lines" -v labels="$real_labels" \
-  -v fwd="$real_forward" -v bwd="$real_backward" -v code="$real_code" -v size="$real_bytes" \
-  -v peer_problem="$peer_problem" '
-  {
-    name[NR] = $1; t[NR] = $2; rss[NR] = $3; st[NR] = $4; cl[NR] = $5; row[$1] = NR
-    gsub("_", " ", st[NR])
-  }
-  END {
-    label["epromasm"] = "epromasm"
-    label["bound"] = "bound"
-    label["bound_rename"] = "bound --rename"
-    label["64tass"] = "64tass"
-    label["acme"] = "acme"
-    label["xa"] = "xa"
-    tb = t[row["bound"]]
-    te = t[row["epromasm"]]
-    printf "\nThe real-sized program: %d lines, %d labels, %d label uses (%d forward, %d backward), %d of 16384 bytes placed, %.0f KB of source; best of %d rounds, the programs taking turns.\n\n",
-           lines, labels, fwd + bwd, fwd, bwd, code, size / 1000, rounds
-    printf "| program | ms | x bound | x epromasm | peak RSS MiB | exit status | clean |\n"
-    printf "|:---|---:|---:|---:|---:|:---|:---|\n"
-    for (i = 1; i <= NR; i++) {
-      printf "| %s | %.2f | %.2f | %.2f | %.1f | %s | %s |\n", label[name[i]], t[i] * 1000,
-             t[i] / tb, t[i] / te, rss[i] / 1024, st[i], cl[i]
-    }
-    clean_asm = cl[row["epromasm"]] == "yes" && cl[row["bound"]] == "yes"
-    f = te <= 1.5 * tb && clean_asm
-    printf "\n- (f) the real-sized program in at most 1.5 x the bound: epromasm %.2f ms, the bound %.2f ms: %.2f x, %s%s\n",
-           te * 1000, tb * 1000, te / tb, f ? "met" : "FAILED", clean_asm ? "" : " (not a clean run)"
-    g = peer_problem == ""
-    peers = ""
-    n = split("64tass acme xa", peer, " ")
-    for (k = 1; k <= n; k++) {
-      if (!(peer[k] in row)) { g = 0; continue }
-      i = row[peer[k]]
-      ok = te < t[i] && cl[i] == "yes"
-      if (!ok) g = 0
-      peers = peers sprintf("%s%s %.2f ms (%.2f x epromasm)%s", peers == "" ? "" : ", ", peer[k],
-                            t[i] * 1000, t[i] / te, cl[i] == "yes" ? "" : " not clean")
-    }
-    printf "- (g) epromasm faster than 64tass, acme and xa on it: epromasm %.2f ms; %s: %s\n",
-           te * 1000, peer_problem != "" ? peer_problem (peers == "" ? "" : "; " peers) : peers,
-           g ? "met" : "FAILED"
-    tr = t[row["bound_rename"]]
-    printf "- temporary files and renames (not a goal): the bound with --rename %.2f ms, without %.2f ms: %.2f ms more, %.0f %%\n",
-           tr * 1000, tb * 1000, (tr - tb) * 1000, (tr - tb) / tb * 100
-    exit !(f && g)
-  }' || failed=1
+cat "$WORK/real_report.txt"
 
 # The disassembler: four 4096-byte images with every cell written, read back into a source
 # as a whole process and timed against the floor reading and writing that source, as the
 # assembler is; the source must assemble again, cleanly, to the same four images.
 chip="$WORK/chip"
+sync
 "$GEN_IMAGES" "$chip"
 best_of "$EPROMASM" -d "$chip"
 time_dis=$best
