@@ -190,9 +190,9 @@ if [[ -z $peer_problem ]]; then
   done
 fi
 
-declare -A r_best r_peak r_codes r_console
+declare -A r_best r_peak r_codes r_console r_times
 for name in "${real_programs[@]}"; do
-  r_best[$name]="" r_peak[$name]=0 r_codes[$name]="" r_console[$name]=no
+  r_best[$name]="" r_peak[$name]=0 r_codes[$name]="" r_console[$name]=no r_times[$name]=""
 done
 # measure_once NAME: one run of CMD_NAME, kept in the r_ tables.
 measure_once() {
@@ -201,6 +201,7 @@ measure_once() {
   line=$("$MEASURE" -o "$WORK/console.$1.txt" "${cmd[@]}")
   read -r secs kib code <<<"$line"
   r_codes[$1]+="${r_codes[$1]:+ }$code"
+  r_times[$1]+="${r_times[$1]:+,}$secs"
   if [[ -z ${r_best[$1]} ]] || awk -v a="$secs" -v b="${r_best[$1]}" 'BEGIN { exit !(a < b) }'; then
     r_best[$1]=$secs
   fi
@@ -262,7 +263,7 @@ done
     summary=$(printf '%s\n' "${all[@]}" | sort -u | tr '\n' ',' | sed 's/,$//')
     [[ $summary == *,* ]] || summary="$summary x${#all[@]}"
     verdict=$([[ -z ${r_problem[$name]} ]] && echo yes || echo NO)
-    echo "$name ${r_best[$name]} ${r_peak[$name]} ${summary// /_} $verdict"
+    echo "$name ${r_best[$name]} ${r_peak[$name]} ${summary// /_} $verdict ${r_times[$name]}"
   done
 } | awk -v rounds="$REAL_RUNS" -v lines="$real_lines" -v labels="$real_labels" \
   -v fwd="$real_forward" -v bwd="$real_backward" -v code="$real_code" -v size="$real_bytes" \
@@ -270,6 +271,14 @@ done
   {
     name[NR] = $1; t[NR] = $2; rss[NR] = $3; st[NR] = $4; cl[NR] = $5; row[$1] = NR
     gsub("_", " ", st[NR])
+    # The median of the runs, to show how far the best one is from the usual.
+    count = split($6, times, ",")
+    for (i = 2; i <= count; i++) {
+      v = times[i]
+      for (j = i - 1; j >= 1 && times[j] > v; j--) times[j + 1] = times[j]
+      times[j + 1] = v
+    }
+    med[NR] = count % 2 ? times[(count + 1) / 2] : (times[count / 2] + times[count / 2 + 1]) / 2
   }
   END {
     label["epromasm"] = "epromasm"
@@ -282,11 +291,11 @@ done
     te = t[row["epromasm"]]
     printf "\nThe real-sized program: %d lines, %d labels, %d label uses (%d forward, %d backward), %d of 16384 bytes placed, %.0f KB of source; best of %d rounds, the programs taking turns.\n\n",
            lines, labels, fwd + bwd, fwd, bwd, code, size / 1000, rounds
-    printf "| program | ms | x bound | x epromasm | peak RSS MiB | exit status | clean |\n"
-    printf "|:---|---:|---:|---:|---:|:---|:---|\n"
+    printf "| program | best ms | x bound | x epromasm | median ms | peak RSS MiB | exit status | clean |\n"
+    printf "|:---|---:|---:|---:|---:|---:|:---|:---|\n"
     for (i = 1; i <= NR; i++) {
-      printf "| %s | %.2f | %.2f | %.2f | %.1f | %s | %s |\n", label[name[i]], t[i] * 1000,
-             t[i] / tb, t[i] / te, rss[i] / 1024, st[i], cl[i]
+      printf "| %s | %.2f | %.2f | %.2f | %.2f | %.1f | %s | %s |\n", label[name[i]], t[i] * 1000,
+             t[i] / tb, t[i] / te, med[i] * 1000, rss[i] / 1024, st[i], cl[i]
     }
     clean_asm = cl[row["epromasm"]] == "yes" && cl[row["bound"]] == "yes"
     f = te <= 1.5 * tb && clean_asm
@@ -307,8 +316,11 @@ done
            te * 1000, peer_problem != "" ? peer_problem (peers == "" ? "" : "; " peers) : peers,
            g ? "met" : "FAILED", clean_asm ? "" : " (not a clean run)"
     tr = t[row["bound_rename"]]
-    printf "- temporary files and renames (not a goal): the bound with --rename %.2f ms, without %.2f ms: %.2f ms more, %.0f %%\n",
-           tr * 1000, tb * 1000, (tr - tb) * 1000, (tr - tb) / tb * 100
+    mr = med[row["bound_rename"]]
+    mb = med[row["bound"]]
+    printf "- temporary files and renames (not a goal): the bound with --rename %.2f ms, without %.2f ms: %+.2f ms (%+.0f %%); medians %.2f and %.2f ms: %+.2f ms (%+.0f %%)\n",
+           tr * 1000, tb * 1000, (tr - tb) * 1000, (tr - tb) / tb * 100,
+           mr * 1000, mb * 1000, (mr - mb) * 1000, (mr - mb) / mb * 100
     exit !(f && g)
   }' >"$WORK/real_report.txt" || failed=1
 
