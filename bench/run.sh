@@ -208,6 +208,13 @@ measure_once() {
   if ((kib > r_peak[$1])); then r_peak[$1]=$kib; fi
   if [[ -s "$WORK/console.$1.txt" ]]; then r_console[$1]=yes; fi
 }
+# A round that is not counted first: every program then replaces outputs that exist, as
+# the assembler's validation run left them, from a binary in the page cache.
+for name in "${real_programs[@]}"; do
+  declare -n warm="CMD_$name"
+  "${warm[@]}" >/dev/null 2>&1 || true
+  unset -n warm
+done
 for ((run = 0; run < REAL_RUNS; run++)); do
   for name in "${real_programs[@]}"; do
     measure_once "$name"
