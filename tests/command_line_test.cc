@@ -363,6 +363,22 @@ std::vector<CCommandCase> CommandCases() {
        "",
        {}},
 
+      // --images-on-error: an option of the assembly; what it does to the images is the run's.
+      {"-Z", {"-Z", "bad.asm"}, 1, BAD_CONSOLE, "", Outputs("bad.asm")},
+      {"--images-on-error after the source",
+       {"bad.asm", "--images-on-error"},
+       1,
+       BAD_CONSOLE,
+       "",
+       Outputs("bad.asm")},
+      {"-Z on a clean source", {"-qZ", "prog.asm"}, 0, "", "", Outputs("prog.asm")},
+      {"value given to --images-on-error",
+       {"--images-on-error=yes", "bad.asm"},
+       2,
+       "",
+       CommandLineError("option '--images-on-error' doesn't allow an argument"),
+       {}},
+
       // --disassemble: the source on standard output, no file written; no source or option
       // about an assembly's files beside it.
       {"-d BASE", {"-d", "chip"}, 0, CHIP_SOURCE, "", {}, CHIP_IMAGES},
@@ -423,7 +439,108 @@ std::vector<CCommandCase> CommandCases() {
        CommandLineError("option '--map' cannot be used with '--disassemble'"),
        {},
        CHIP_IMAGES},
+      {"-d with -Z",
+       {"-Z", "-d", "chip"},
+       2,
+       "",
+       CommandLineError("option '--images-on-error' cannot be used with '--disassemble'"),
+       {},
+       CHIP_IMAGES},
+      {"-d with --images-on-error and --map",
+       {"-d", "chip", "--images-on-error", "--map"},
+       2,
+       "",
+       CommandLineError("option '--map' cannot be used with '--disassemble'"),
+       {},
+       CHIP_IMAGES},
       {"--help wins over -d", {"-d", "chip", "--help"}, 0, help, "", {}},
+      // Several wrong combinations: the first of the table's order is named, wherever
+      // the options stand on the line.
+      {"-d with a source, -o and --map",
+       {"-m", "-o", "out", "prog.asm", "-d", "chip"},
+       2,
+       "",
+       CommandLineError("--disassemble takes no source file: 'prog.asm'"),
+       {},
+       CHIP_IMAGES},
+      {"-d with --map and -o",
+       {"--map", "-d", "chip", "-o", "out"},
+       2,
+       "",
+       CommandLineError("option '--output-dir' cannot be used with '--disassemble'"),
+       {},
+       CHIP_IMAGES},
+      {"an error in an option wins over a wrong combination",
+       {"-d", "chip", "prog.asm", "-W", "all"},
+       2,
+       "",
+       CommandLineError("unknown warning option 'all' (only '-W error' is known)"),
+       {},
+       CHIP_IMAGES},
+      {"--version wins over -d with a source",
+       {"-d", "chip", "prog.asm", "-V"},
+       0,
+       version,
+       "",
+       {}},
+
+      // --lsp: the language server stands alone; anything beside it, even --help, is a wrong
+      // command line, and an option wrong in itself is named first.
+      {"--lsp with a source",
+       {"--lsp", "prog.asm"},
+       2,
+       "",
+       CommandLineError("option '--lsp' cannot be used with other arguments"),
+       {}},
+      {"--lsp after an option",
+       {"-q", "--lsp"},
+       2,
+       "",
+       CommandLineError("option '--lsp' cannot be used with other arguments"),
+       {}},
+      {"--lsp with --help",
+       {"--lsp", "--help"},
+       2,
+       "",
+       CommandLineError("option '--lsp' cannot be used with other arguments"),
+       {}},
+      {"--lsp with --version",
+       {"--version", "--lsp"},
+       2,
+       "",
+       CommandLineError("option '--lsp' cannot be used with other arguments"),
+       {}},
+      {"--lsp with -d",
+       {"--lsp", "-d", "chip"},
+       2,
+       "",
+       CommandLineError("option '--lsp' cannot be used with other arguments"),
+       {},
+       CHIP_IMAGES},
+      {"--lsp twice",
+       {"--lsp", "--lsp"},
+       2,
+       "",
+       CommandLineError("option '--lsp' cannot be used with other arguments"),
+       {}},
+      {"--lsp before --",
+       {"--lsp", "--"},
+       2,
+       "",
+       CommandLineError("option '--lsp' cannot be used with other arguments"),
+       {}},
+      {"value given to --lsp",
+       {"--lsp=stdio"},
+       2,
+       "",
+       CommandLineError("option '--lsp' doesn't allow an argument"),
+       {}},
+      {"--lsp with an unknown option",
+       {"--lsp", "--bogus"},
+       2,
+       "",
+       CommandLineError("unrecognized option '--bogus'"),
+       {}},
 
       // Files that cannot be opened, each with the system's reason. The source is opened first,
       // so a name typed wrong leaves no listing; one left by an earlier run stays as it was.
@@ -521,12 +638,87 @@ TEST(CommandLine, HelpListsEveryOption) {
   EXPECT_EQ(lines[0], "Usage: epromasm [OPTION]... SOURCE");
   for (const char* option :
        {"  -o, --output-dir=DIR  ", "  -W error, --werror  ", "  -q, --quiet  ", "  -m, --map  ",
-        "  -d, --disassemble=BASE  ", "  -h, --help  ", "  -V, --version  "}) {
+        "  -d, --disassemble=BASE  ", "  -Z, --images-on-error  ", "  --lsp  ", "  -h, --help  ",
+        "  -V, --version  "}) {
     int count = 0;
     for (const std::string& line : lines) {
       count += line.starts_with(option) ? 1 : 0;
     }
     EXPECT_EQ(count, 1) << option;
+  }
+}
+
+// The options the run reads from COptions, as the command line sets them.
+TEST(CommandLine, ImagesOnErrorSetsItsField) {
+  struct CFieldCase {
+    std::vector<std::string> m_args;
+    bool m_bImagesOnError;
+  };
+  const CFieldCase cases[] = {
+      {{"epromasm", "bad.asm"}, false},
+      {{"epromasm", "-Z", "bad.asm"}, true},
+      {{"epromasm", "bad.asm", "--images-on-error"}, true},
+      {{"epromasm", "-qZm", "bad.asm"}, true},
+      {{"epromasm", "--images", "bad.asm"}, true},
+  };
+  for (const CFieldCase& testCase : cases) {
+    SCOPED_TRACE(testCase.m_args[1]);
+    const epromasm::COptions options = epromasm::ParseCommandLine(testCase.m_args);
+    EXPECT_EQ(options.m_eAction, epromasm::CommandAction::Assemble);
+    EXPECT_EQ(options.m_strSource, "bad.asm");
+    EXPECT_EQ(options.m_bImagesOnError, testCase.m_bImagesOnError);
+  }
+}
+
+// An option's description in --help: the text after its name, continued on the lines below
+// it that are indented to the description column, joined with single blanks.
+std::string HelpDescription(const std::string& option) {
+  const std::vector<std::string> lines = test::SplitLines(epromasm::HelpText());
+  std::string description;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].starts_with("  " + option + "  ")) {
+      continue;
+    }
+    const size_t column = lines[i].find_first_not_of(' ', option.size() + 2);
+    description = lines[i].substr(column);
+    const std::string indent(column, ' ');
+    for (size_t next = i + 1; next < lines.size() && lines[next].starts_with(indent) &&
+                              lines[next].size() > column && lines[next][column] != ' ';
+         ++next) {
+      description += " " + lines[next].substr(column);
+    }
+    break;
+  }
+  return description;
+}
+
+TEST(CommandLine, HelpDescribesTheNewOptions) {
+  EXPECT_EQ(HelpDescription("--lsp"),
+            "speak the Language Server Protocol on standard input and output, for an editor");
+  EXPECT_EQ(HelpDescription("-Z, --images-on-error"),
+            "write the images even when the assembly has errors (the exit status stays 1)");
+}
+
+// The diagnostics and the summary go to standard error, and -q is about those.
+TEST(CommandLine, HelpSaysWhereQuietIsQuiet) {
+  EXPECT_EQ(HelpDescription("-q, --quiet"),
+            "print no diagnostics and no summary on standard error");
+}
+
+TEST(CommandLine, HelpLinesFitATerminal) {
+  for (const std::string& line : test::SplitLines(epromasm::HelpText())) {
+    EXPECT_LT(line.size(), 80u) << line;
+  }
+}
+
+// --lsp alone asks for the language server; the run is told so and nothing else.
+TEST(CommandLine, LspAloneStartsTheLanguageServer) {
+  for (const char* argument : {"--lsp", "--ls"}) {
+    SCOPED_TRACE(argument);
+    const epromasm::COptions options = epromasm::ParseCommandLine({"epromasm", argument});
+    EXPECT_EQ(options.m_eAction, epromasm::CommandAction::Lsp);
+    EXPECT_EQ(options.m_strSource, "");
+    EXPECT_EQ(options.m_strError, "");
   }
 }
 

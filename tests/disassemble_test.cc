@@ -161,4 +161,32 @@ TEST(RandomImagesRoundTrip, EveryByteValueEverywhere) {
   ExpectRoundTrip(dir, base);
 }
 
+// `epromasm -d rnd.t7`, as a shell completes the name: the first message says what was meant,
+// the way the user typed it.
+TEST(DisassembleCommand, ABaseWithAnImageExtensionGetsAHint) {
+  test::CTempDir dir;
+  test::CWorkingDirectory cd(dir.Path());
+  for (const char* extension : EXTENSIONS) {
+    test::WriteFile(std::string("rnd") + extension, std::string(2048, '\xFF'));
+  }
+  const test::CRunResult run = test::Run({"-d", "rnd.t7"});
+  EXPECT_EQ(run.m_nExit, 2);
+  EXPECT_EQ(run.m_strOut, "");
+  EXPECT_EQ(run.m_strErr,
+            "epromasm: rnd.t7.t7: No such file or directory (did you mean -d rnd?)\n"
+            "epromasm: rnd.t7.p7: No such file or directory\n"
+            "epromasm: rnd.t7.u7: No such file or directory\n"
+            "epromasm: rnd.t7.r7: No such file or directory\n");
+
+  // A hint of an empty base would name a wrong command line: there is none.
+  test::WriteFile(".t7", std::string(2048, '\xFF'));
+  const test::CRunResult bare = test::Run({"-d", ".t7"});
+  EXPECT_EQ(bare.m_nExit, 2);
+  EXPECT_EQ(bare.m_strErr,
+            "epromasm: .t7.t7: No such file or directory\n"
+            "epromasm: .t7.p7: No such file or directory\n"
+            "epromasm: .t7.u7: No such file or directory\n"
+            "epromasm: .t7.r7: No such file or directory\n");
+}
+
 }  // namespace

@@ -67,13 +67,17 @@ class CCollector {
   // `issue` is moved past the line's issues.
   void AddLine(size_t index, size_t& issue) {
     const CSourceLine& line = m_analysis.m_lines.ElementAt(index);
+    const std::vector<CPlacementIssue>& issues = m_analysis.m_image.m_issues;
+    const bool placedBadly = issue < issues.size() && issues[issue].m_nLine == index;
+    if (!line.HasMessage() && !placedBadly) {
+      return;  // most lines
+    }
     const std::string_view text = m_analysis.GetLineText(index);
     if (const CLineMessage* message = m_analysis.m_lines.GetMessage(index)) {
       // Warnings are shown like errors: each one is about the program burnt.
       Add(line.GetSourceLine(), SpanOfField(text, message->m_eField),
           line.GetStatus() != LineStatus::LINE_OK, message->m_strText);
     }
-    const std::vector<CPlacementIssue>& issues = m_analysis.m_image.m_issues;
     for (; issue < issues.size() && issues[issue].m_nLine == index; ++issue) {
       Add(line.GetSourceLine(), WholeLine(text),
           issues[issue].m_eProblem != PlacementProblem::PLACE_WRITTEN_TWICE,

@@ -76,7 +76,14 @@ std::optional<int32_t> ReadDirective(std::string_view line, CDirectiveEvent& eve
   return NumberValue(word);
 }
 
-void CarryOutOrigin(CDirectiveEvent& event, std::string_view line, std::optional<int32_t>& origin) {
+// An origin set by .ORG and not yet taken by a stored line. (Not an
+// optional: g++ -O2 takes the value of an empty one for uninitialised.)
+struct CPendingOrigin {
+  bool m_bSet = false;
+  int32_t m_nAddress = 0;
+};
+
+void CarryOutOrigin(CDirectiveEvent& event, std::string_view line, CPendingOrigin& origin) {
   const std::optional<int32_t> value = ReadDirective(line, event);
   if (!value) {
     return;
@@ -87,7 +94,7 @@ void CarryOutOrigin(CDirectiveEvent& event, std::string_view line, std::optional
     event.m_strError = ORIGIN_ERROR_MESSAGE;
     return;
   }
-  origin = *value;
+  origin = CPendingOrigin{true, *value};
   event.m_nValue = *value;
 }
 
@@ -115,7 +122,7 @@ void RunFirstPass(CAnalysis& analysis) {
   const std::string_view text = *analysis.m_pText;
   analysis.m_lines.Reserve(CLineSplitter::CountLines(text));
   int32_t address = 0;
-  std::optional<int32_t> origin;  // set by .ORG, taken by the next stored line
+  CPendingOrigin origin;  // set by .ORG, taken by the next stored line
   CLineSplitter splitter(text);
   std::string_view line;
   while (splitter.Next(line)) {
@@ -134,9 +141,9 @@ void RunFirstPass(CAnalysis& analysis) {
       }
       continue;
     }
-    if (origin) {
-      address = *origin;
-      origin.reset();
+    if (origin.m_bSet) {
+      address = origin.m_nAddress;
+      origin.m_bSet = false;
     }
     const size_t index = AssembleLine(line, RangeOf(text, line), address, splitter.GetLineNumber(),
                                       analysis.m_lines, analysis.m_labels);

@@ -119,6 +119,10 @@ std::string WriteFailedMessage(std::string_view name, std::string_view reason) {
   return "Couldn't write to file: " + std::string(name) + ": " + std::string(reason) + "\n";
 }
 
+std::string WriteErrorMessage(std::string_view reason) {
+  return "epromasm: write error: " + std::string(reason) + "\n";
+}
+
 std::string SizeErrorMessage(int32_t value, int32_t size) {
   return " *** Error: New EPROM size: " + std::to_string(value) +
          ", is not supported.  Using default size of " + std::to_string(size) + " bytes.";
@@ -141,6 +145,10 @@ std::string ImageSizeReason(uint64_t size, bool exact) {
 std::string ImageSizesDifferReason(uint64_t size, std::string_view first, uint64_t firstSize) {
   return std::to_string(size) + " bytes, but " + std::string(first) + " holds " +
          std::to_string(firstSize) + "; the four image files must have the same size";
+}
+
+std::string MeantBaseHint(std::string_view base) {
+  return " (did you mean -d " + std::string(base) + "?)";
 }
 
 }  // namespace epromasm

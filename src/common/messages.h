@@ -61,6 +61,9 @@ std::string SourceReadFailedMessage(std::string_view name, std::string_view reas
 std::string ListingOpenFailedMessage(std::string_view name, std::string_view reason);
 std::string OutputOpenFailedMessage(std::string_view name, std::string_view reason);
 std::string WriteFailedMessage(std::string_view name, std::string_view reason);
+// A write to the console (standard output or standard error) that failed:
+// "epromasm: write error: REASON".
+std::string WriteErrorMessage(std::string_view reason);
 inline constexpr std::string_view EMPTY_SOURCE_MESSAGE = "The source file is empty.\n";
 
 // ---- Disassembler: what is wrong with an image file, as "epromasm: FILE: reason".
@@ -68,7 +71,8 @@ std::string ImageFileMessage(std::string_view file, std::string_view reason);
 // `exact` false: the file holds more bytes than were read.
 std::string ImageSizeReason(uint64_t size, bool exact);
 std::string ImageSizesDifferReason(uint64_t size, std::string_view first, uint64_t firstSize);
-inline constexpr std::string_view SOURCE_NOT_WRITTEN_MESSAGE =
-    "epromasm: the source could not be written to standard output";
+// After the first message when -d was given a file name rather than its base:
+// " (did you mean -d BASE?)".
+std::string MeantBaseHint(std::string_view base);
 
 }  // namespace epromasm

@@ -27,15 +27,15 @@ std::string OperandText(const InstructionEntry& entry, int32_t value, bool longF
     case AddressingType::Indirect:
       return "[i]";
     case AddressingType::DirectPage:
-      return "$" + HexText(static_cast<uint32_t>(value), 1);
+      return "$" + UpperHex(static_cast<uint32_t>(value), 1);
     case AddressingType::Immediate:
       if (longForm) {
-        return "#$" + HexText(static_cast<uint32_t>(value), 3);
+        return "#$" + UpperHex(static_cast<uint32_t>(value), 3);
       }
       if (value < FIRST_HEX_IMMEDIATE) {
         return "#" + std::to_string(value);
       }
-      return "#$" + HexText(static_cast<uint32_t>(value), 1);
+      return "#$" + UpperHex(static_cast<uint32_t>(value), 1);
     case AddressingType::Unknown:
     case AddressingType::Implied:
     case AddressingType::EndOfList:
@@ -118,9 +118,10 @@ class CDecodeTable {
         Offer(row, 0, false);
         break;
       case CodeForm::Nibble:
-        OfferValues(
-            row, 0,
-            entry.m_eType == AddressingType::DirectPage ? NIBBLE_VALUES - 1 : BYTE_VALUES - 1, 1);
+        OfferValues(row, 0, BYTE_VALUES - 1, 1);
+        break;
+      case CodeForm::Carry:
+        OfferValues(row, 0, NIBBLE_VALUES - 1, 1);
         break;
       case CodeForm::BytePair:
         OfferValues(row, 0, BYTE_VALUES - 1, 1);
@@ -228,23 +229,6 @@ CDecodedInstruction FromChoice(const CChoice& choice, std::array<uint8_t, 2> cod
 }
 
 }  // namespace
-
-void AppendHex(std::string& text, uint32_t value, size_t width) {
-  constexpr std::string_view DIGITS = "0123456789ABCDEF";
-  size_t count = 1;
-  while (count < 8 && (value >> (4 * count)) != 0) {
-    ++count;
-  }
-  for (size_t digit = std::max(count, width); digit > 0; --digit) {
-    text += digit > 8 ? '0' : DIGITS[(value >> (4 * (digit - 1))) & 0xF];
-  }
-}
-
-std::string HexText(uint32_t value, size_t width) {
-  std::string text;
-  AppendHex(text, value, width);
-  return text;
-}
 
 CDecodedInstruction DecodeByte(uint8_t byte) {
   // Every byte has a line: a DirectPage operand reaches any byte through the

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/hex.h"
 #include "encoder/instruction_table.h"
 
 namespace epromasm {
@@ -37,9 +38,10 @@ struct CDecodedInstruction {
   bool LoadsAddress() const { return m_nLength == 2 && Entry().m_eForm == CodeForm::Address; }
 };
 
-// Upper-case hexadecimal digits of `value`, at least `width` of them.
-void AppendHex(std::string& text, uint32_t value, size_t width);
-std::string HexText(uint32_t value, size_t width);
+// The disassembly writes hexadecimal in upper case, at least `width` digits.
+inline std::string UpperHex(uint32_t value, size_t width) {
+  return FormatHex(value, width, '0', HexCase::HEX_UPPER);
+}
 
 // The instruction at `address` of the program memory; `address` is below
 // the memory's size. A pair is taken whenever the two bytes make one.

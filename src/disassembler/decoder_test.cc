@@ -84,7 +84,7 @@ TEST(DecodeByte, ChoosesWhatAProgrammerWrites) {
       {0xFF, "sta $2F", true},  // the second lsld row is never selected either
   };
   for (const CCase& expected : cases) {
-    SCOPED_TRACE("byte " + HexText(expected.m_byByte, 2));
+    SCOPED_TRACE("byte " + UpperHex(expected.m_byByte, 2));
     const CDecodedInstruction decoded = DecodeByte(expected.m_byByte);
     EXPECT_EQ(Line(decoded), expected.m_strLine);
     EXPECT_EQ(decoded.m_nLength, 1u);
@@ -97,7 +97,7 @@ TEST(DecodeByte, ChoosesWhatAProgrammerWrites) {
 // that a first-match lookup never selects.
 TEST(DecodeByte, OnlyTheseBytesNeedTheCarry) {
   for (int byte = 0; byte < 256; ++byte) {
-    SCOPED_TRACE("byte " + HexText(static_cast<uint32_t>(byte), 2));
+    SCOPED_TRACE("byte " + UpperHex(static_cast<uint32_t>(byte), 2));
     const bool expected =
         (byte >= 0x41 && byte <= 0x4F) || (byte >= 0xF1 && byte <= 0xFF && byte != 0xF7);
     EXPECT_EQ(DecodeByte(static_cast<uint8_t>(byte)).m_bNotInstruction, expected);
@@ -108,7 +108,7 @@ TEST(DecodeByte, OnlyTheseBytesNeedTheCarry) {
 // memory is it decoded alone.
 TEST(DecodeByte, TheCarriedBytesAndThePairStartsAloneWarn) {
   for (int byte = 0; byte < 256; ++byte) {
-    SCOPED_TRACE("byte " + HexText(static_cast<uint32_t>(byte), 2));
+    SCOPED_TRACE("byte " + UpperHex(static_cast<uint32_t>(byte), 2));
     const CDecodedInstruction decoded = DecodeByte(static_cast<uint8_t>(byte));
     EXPECT_EQ(decoded.m_bWarned,
               decoded.m_bNotInstruction || byte == 0x20 || byte == 0x30 || byte == 0x40);
@@ -191,8 +191,8 @@ TEST(DecodeAt, EveryPairOfTheTwoByteFormsReencodes) {
                                            static_cast<uint8_t>(byte1)};
       const CDecodedInstruction decoded = DecodeAt(memory, 0);
       ASSERT_EQ(decoded.m_nLength, startsPair ? 2u : 1u)
-          << HexText(static_cast<uint32_t>(byte0), 2) << " "
-          << HexText(static_cast<uint32_t>(byte1), 2);
+          << UpperHex(static_cast<uint32_t>(byte0), 2) << " "
+          << UpperHex(static_cast<uint32_t>(byte1), 2);
       if (startsPair) {
         ++pairs;
         ASSERT_FALSE(decoded.m_bNotInstruction);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -59,9 +61,8 @@ class CLine {
     }
   }
   void AddHex(uint32_t value, size_t digits) {
-    constexpr std::string_view DIGITS = "0123456789ABCDEF";
-    for (size_t digit = digits; digit > 0; --digit) {
-      Add(DIGITS[(value >> (4 * (digit - 1))) & 0xF]);
+    for (char c : UpperHex(value, digits)) {
+      Add(c);
     }
   }
   void AddLabel(size_t address) {
@@ -147,7 +148,7 @@ std::string CommentSafe(std::string_view name) {
     const auto c = static_cast<unsigned char>(name[i]);
     const std::string_view rest = name.substr(i);
     if (c < 0x20 || c == 0x7F || rest.starts_with(".ORG") || rest.starts_with(".SIZE")) {
-      text += "\\x" + HexText(c, 2);
+      text += "\\x" + UpperHex(c, 2);
     } else {
       text += static_cast<char>(c);
     }
@@ -189,7 +190,7 @@ std::string DisassembleMemory(std::span<const uint8_t> memory, std::string_view 
   ForEachInstruction(memory, [&](const CPlaced& line) {
     if (line.m_bStartsRun) {
       text += "        .ORG $";
-      AppendHex(text, static_cast<uint32_t>(line.m_nAddress), 4);
+      text += UpperHex(static_cast<uint32_t>(line.m_nAddress), 4);
       text += '\n';
     }
     lineAt[line.m_nAddress] = text.size();
@@ -225,9 +226,12 @@ int RunDisassembler(const std::string& base, std::ostream& out, std::ostream& er
     }
     return DISASSEMBLE_BAD_INPUT;
   }
-  out << DisassembleMemory(images.m_byMemory, base);
+  const std::string source = DisassembleMemory(images.m_byMemory, base);
+  // errno as the write leaves it; a stream can fail without saying why.
+  errno = 0;
+  out << source;
   if (!out.flush()) {
-    err << SOURCE_NOT_WRITTEN_MESSAGE << "\n";
+    err << WriteErrorMessage(std::strerror(errno != 0 ? errno : EIO));
     return DISASSEMBLE_BAD_INPUT;
   }
   return DISASSEMBLE_DONE;

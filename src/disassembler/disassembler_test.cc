@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -128,14 +130,55 @@ TEST(Disassembler, HeaderNamesAreWrittenSafely) {
   EXPECT_NE(header.find("xxxend.t7"), std::string::npos);
 }
 
+// A stream buffer that takes nothing: every write fails with the errno value it is given, as a
+// full disk or a closed pipe fails.
+class CFailingBuffer : public std::streambuf {
+ public:
+  explicit CFailingBuffer(int error) : m_nError(error) {}
+
+ protected:
+  int_type overflow(int_type) override {
+    errno = m_nError;
+    return traits_type::eof();
+  }
+  std::streamsize xsputn(const char*, std::streamsize) override {
+    errno = m_nError;
+    return 0;
+  }
+
+ private:
+  int m_nError;
+};
+
 TEST(Disassembler, ASourceThatCannotBeWrittenIsAFailure) {
   test::CTempDir dir;
   const std::string base = dir.File("chip");
   WriteImages(base, 2048, {{{0, 0x5F}}, {}, {}, {}});
+  struct CWriteCase {
+    const char* m_szWhat;
+    int m_nError;
+    std::string m_strErr;
+  };
+  const CWriteCase cases[] = {
+      {"a full disk", ENOSPC, "epromasm: write error: No space left on device\n"},
+      {"a closed pipe", EPIPE, "epromasm: write error: Broken pipe\n"},
+      {"no reason", 0, "epromasm: write error: Input/output error\n"},
+  };
+  for (const CWriteCase& testCase : cases) {
+    SCOPED_TRACE(testCase.m_szWhat);
+    CFailingBuffer buffer(testCase.m_nError);
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    errno = ENOENT;  // left from before: not the write's reason
+    EXPECT_EQ(RunDisassembler(base, out, err), DISASSEMBLE_BAD_INPUT);
+    EXPECT_EQ(err.str(), testCase.m_strErr);
+  }
+
+  // A stream that is bad before anything is written says no more than that.
   std::ostringstream out, err;
   out.setstate(std::ios::badbit);
   EXPECT_EQ(RunDisassembler(base, out, err), DISASSEMBLE_BAD_INPUT);
-  EXPECT_EQ(err.str(), "epromasm: the source could not be written to standard output\n");
+  EXPECT_EQ(err.str(), "epromasm: write error: Input/output error\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,5 +27,11 @@ struct CImageSet {
 
 // Reads BASE.t7, BASE.p7, BASE.u7 and BASE.r7.
 CImageSet ReadImageSet(const std::string& base);
+
+// Reads one image file from `file`, open for reading, and closes it: false,
+// with a problem named after `name` in `problems`, when the read fails or
+// the file is not of an image's size. ReadImageSet reads each file so.
+bool ReadImageStream(std::FILE* file, const std::string& name, std::vector<uint8_t>& bytes,
+                     std::vector<std::string>& problems);
 
 }  // namespace epromasm

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -113,6 +117,31 @@ TEST(RunDisassembler, EveryBadInputNamesItsFileAndWhy) {
         "same size",
         "epromasm: @.r7: 4096 bytes, but @.t7 holds 2048; the four image files must have the "
         "same size"}},
+      // The size a file is compared with is the first readable one's; a file missing or of a
+      // bad size hides no other file's difference. Each file's problem comes in file order.
+      {"a missing file and sizes that differ",
+       [](const std::string& base) {
+         WriteImages(base, {2048, 2048, 4096, 2048});
+         std::filesystem::remove(base + ".t7");
+       },
+       {"epromasm: @.t7: No such file or directory",
+        "epromasm: @.u7: 4096 bytes, but @.p7 holds 2048; the four image files must have the "
+        "same size"}},
+      {"a bad size first and sizes that differ",
+       [](const std::string& base) {
+         WriteImages(base, {1000, 4096, 2048, 4096});
+       },
+       {"epromasm: @.t7: 1000 bytes; an image file holds 2048 or 4096 bytes",
+        "epromasm: @.u7: 2048 bytes, but @.p7 holds 4096; the four image files must have the "
+        "same size"}},
+      {"a size that differs before a missing file",
+       [](const std::string& base) {
+         WriteImages(base, {4096, 2048, 4096, 2048});
+         std::filesystem::remove(base + ".r7");
+       },
+       {"epromasm: @.p7: 2048 bytes, but @.t7 holds 4096; the four image files must have the "
+        "same size",
+        "epromasm: @.r7: No such file or directory"}},
   };
   for (const CBadInput& input : cases) {
     SCOPED_TRACE(input.m_strWhat);
@@ -128,6 +157,155 @@ TEST(RunDisassembler, EveryBadInputNamesItsFileAndWhy) {
     }
     EXPECT_EQ(err.str(), expected);
   }
+}
+
+// A base typed with an image extension, as a shell completes it: when that file is there and
+// the name with the extension doubled is not, the first message says what was meant.
+TEST(RunDisassembler, ABaseWithAnImageExtensionGetsAHint) {
+  struct CHintCase {
+    const char* m_szWhat;
+    std::string m_strBase;                // appended to the folder
+    std::vector<std::string> m_files;     // made in the folder, 2048 bytes each
+    std::vector<std::string> m_messages;  // @ for the folder
+  };
+  const std::vector<CHintCase> cases = {
+      {"-d chip.t7",
+       "chip.t7",
+       {"chip.t7", "chip.p7", "chip.u7", "chip.r7"},
+       {"epromasm: @chip.t7.t7: No such file or directory (did you mean -d @chip?)",
+        "epromasm: @chip.t7.p7: No such file or directory",
+        "epromasm: @chip.t7.u7: No such file or directory",
+        "epromasm: @chip.t7.r7: No such file or directory"}},
+      {"-d chip.r7, the hint on the first message",
+       "chip.r7",
+       {"chip.r7", "chip.r7.t7"},
+       {"epromasm: @chip.r7.p7: No such file or directory (did you mean -d @chip?)",
+        "epromasm: @chip.r7.u7: No such file or directory",
+        "epromasm: @chip.r7.r7: No such file or directory"}},
+      {"-d chip.p7, nothing else there",
+       "chip.p7",
+       {"chip.p7"},
+       {"epromasm: @chip.p7.t7: No such file or directory (did you mean -d @chip?)",
+        "epromasm: @chip.p7.p7: No such file or directory",
+        "epromasm: @chip.p7.u7: No such file or directory",
+        "epromasm: @chip.p7.r7: No such file or directory"}},
+      {"the doubled name is there",
+       "chip.u7",
+       {"chip.u7", "chip.u7.u7"},
+       {"epromasm: @chip.u7.t7: No such file or directory",
+        "epromasm: @chip.u7.p7: No such file or directory",
+        "epromasm: @chip.u7.r7: No such file or directory"}},
+      {"the named file is not there",
+       "chip.t7",
+       {},
+       {"epromasm: @chip.t7.t7: No such file or directory",
+        "epromasm: @chip.t7.p7: No such file or directory",
+        "epromasm: @chip.t7.u7: No such file or directory",
+        "epromasm: @chip.t7.r7: No such file or directory"}},
+      {"another extension",
+       "chip.x7",
+       {"chip.x7"},
+       {"epromasm: @chip.x7.t7: No such file or directory",
+        "epromasm: @chip.x7.p7: No such file or directory",
+        "epromasm: @chip.x7.u7: No such file or directory",
+        "epromasm: @chip.x7.r7: No such file or directory"}},
+      {"an extension alone",
+       ".t7",
+       {".t7", ".p7"},
+       {"epromasm: @.t7.t7: No such file or directory (did you mean -d @?)",
+        "epromasm: @.t7.p7: No such file or directory",
+        "epromasm: @.t7.u7: No such file or directory",
+        "epromasm: @.t7.r7: No such file or directory"}},
+  };
+  for (const CHintCase& testCase : cases) {
+    SCOPED_TRACE(testCase.m_szWhat);
+    test::CTempDir dir;
+    const std::string folder = dir.Path().string() + "/";
+    for (const std::string& file : testCase.m_files) {
+      test::WriteFile(folder + file, std::string(2048, '\x5F'));
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(RunDisassembler(folder + testCase.m_strBase, out, err), DISASSEMBLE_BAD_INPUT);
+    EXPECT_EQ(out.str(), "");
+    std::string expected;
+    for (const std::string& message : testCase.m_messages) {
+      expected += WithBase(message, folder) + "\n";
+    }
+    EXPECT_EQ(err.str(), expected);
+  }
+}
+
+// A stream that yields some bytes, then fails without saying why: errno is left as it was.
+struct CSilentFailure {
+  size_t m_nLeft;
+};
+
+ssize_t ReadSilently(void* cookie, char* buffer, size_t size) {
+  auto* stream = static_cast<CSilentFailure*>(cookie);
+  if (stream->m_nLeft == 0) {
+    return -1;
+  }
+  const size_t count = std::min(size, stream->m_nLeft);
+  std::memset(buffer, 0x5F, count);
+  stream->m_nLeft -= count;
+  return static_cast<ssize_t>(count);
+}
+
+int CloseSilently(void* cookie) {
+  delete static_cast<CSilentFailure*>(cookie);
+  return 0;
+}
+
+std::FILE* OpenSilentlyFailingStream(size_t bytes) {
+  cookie_io_functions_t functions{};
+  functions.read = ReadSilently;
+  functions.close = CloseSilently;
+  auto* stream = new CSilentFailure{bytes};
+  std::FILE* file = fopencookie(stream, "r", functions);
+  if (file == nullptr) {
+    delete stream;
+  }
+  return file;
+}
+
+// A read that fails is named with its reason: the stream's own, or EIO when it gives none,
+// never an errno value left from before, and never a size.
+TEST(ReadImageStream, AFailedReadSaysWhy) {
+  struct CReadCase {
+    const char* m_szWhat;
+    std::FILE* m_pFile;
+    std::string m_strMessage;
+  };
+  const CReadCase cases[] = {
+      {"no reason, after some bytes", OpenSilentlyFailingStream(1000),
+       "epromasm: chip.t7: Input/output error"},
+      {"no reason, at once", OpenSilentlyFailingStream(0), "epromasm: chip.t7: Input/output error"},
+      {"errno 0", test::OpenFailingStream(std::string(2048, '\x5F'), 0),
+       "epromasm: chip.t7: Input/output error"},
+      {"the stream's own reason", test::OpenFailingStream("", ESTALE),
+       "epromasm: chip.t7: Stale file handle"},
+  };
+  for (const CReadCase& testCase : cases) {
+    SCOPED_TRACE(testCase.m_szWhat);
+    ASSERT_NE(testCase.m_pFile, nullptr);
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> problems;
+    errno = ENOENT;  // left by an earlier call, as a missing file before this one leaves it
+    EXPECT_FALSE(ReadImageStream(testCase.m_pFile, "chip.t7", bytes, problems));
+    EXPECT_EQ(problems, std::vector<std::string>{testCase.m_strMessage});
+  }
+}
+
+TEST(ReadImageStream, AStreamOfAnImageSizeIsRead) {
+  std::string image(2048, '\x5F');
+  std::FILE* file = fmemopen(image.data(), image.size(), "r");
+  ASSERT_NE(file, nullptr);
+  std::vector<uint8_t> bytes;
+  std::vector<std::string> problems;
+  errno = ENOENT;
+  EXPECT_TRUE(ReadImageStream(file, "chip.t7", bytes, problems));
+  EXPECT_EQ(problems, std::vector<std::string>{});
+  EXPECT_EQ(bytes, std::vector<uint8_t>(2048, 0x5F));
 }
 
 TEST(RunDisassembler, AFileThatCannotBeOpenedSaysWhy) {

@@ -1,5 +1,10 @@
 #include "driver/listing.h"
 
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "common/hex.h"
 #include "common/messages.h"
 
 namespace epromasm {
@@ -44,24 +49,50 @@ void WriteForwardNote(COutputFile& listing, const CForwardNote& note) {
   listing.WriteChar('\n');
 }
 
-// The code field: two bytes, one, or blanks.
-void WriteCode(COutputFile& listing, std::span<const uint8_t> code) {
-  switch (code.size()) {
-    case 0:
-      listing.Write("      ");
-      break;
-    case 1:
-      listing.WriteHex(code[0], 2, '0');
-      listing.Write("    ");
-      break;
-    default:
-      listing.WriteHex(code[0], 2, '0');
-      listing.WriteChar(' ');
-      listing.WriteHex(code[1], 2, '0');
-      listing.WriteChar(' ');
-      break;
+// A row's fixed fields, composed in one buffer: every row has them.
+class CRowFields {
+ public:
+  // "%04x: ", as wide as the address needs.
+  void AddAddress(int32_t address) {
+    std::array<char, 8> buffer{};
+    const std::string_view digits = HexDigits(static_cast<uint32_t>(address), buffer);
+    for (size_t i = digits.size(); i < 4; ++i) {
+      Add('0');
+    }
+    for (char c : digits) {
+      Add(c);
+    }
+    Add(':');
+    Add(' ');
   }
-}
+  // Two bytes, one, or blanks: six characters.
+  void AddCode(std::span<const uint8_t> code) {
+    for (size_t i = 0; i < 2; ++i) {
+      if (i < code.size()) {
+        AddByte(code[i]);
+      } else {
+        Add(' ');
+        Add(' ');
+      }
+      Add(' ');
+    }
+  }
+  void WriteTo(COutputFile& listing) {
+    listing.Write(std::string_view(m_chars.data(), m_nUsed));
+    m_nUsed = 0;
+  }
+
+ private:
+  void Add(char c) { m_chars[m_nUsed++] = c; }
+  void AddByte(uint8_t byte) {
+    constexpr std::string_view DIGITS = "0123456789abcdef";
+    Add(DIGITS[byte >> 4]);
+    Add(DIGITS[byte & 0xF]);
+  }
+
+  std::array<char, 24> m_chars{};  // an address of eight digits, ": " and the code field
+  size_t m_nUsed = 0;
+};
 
 // A row is its message, its address field, a message line for every byte
 // that did not land well, then its code field and source text. `issue` is
@@ -72,13 +103,17 @@ void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index, siz
   if (const CLineMessage* message = lines.GetMessage(index)) {
     WriteMessageLine(listing, message->m_strText);
   }
-  listing.WriteHex(static_cast<uint32_t>(line.GetAddress()), 4, '0');
-  listing.Write(": ");
+  CRowFields fields;
+  fields.AddAddress(line.GetAddress());
   const std::vector<CPlacementIssue>& issues = analysis.m_image.m_issues;
-  for (; issue < issues.size() && issues[issue].m_nLine == index; ++issue) {
-    WriteMessageLine(listing, PlacementIssueMessage(issues[issue], analysis.m_nEpromSize));
+  if (issue < issues.size() && issues[issue].m_nLine == index) {
+    fields.WriteTo(listing);
+    for (; issue < issues.size() && issues[issue].m_nLine == index; ++issue) {
+      WriteMessageLine(listing, PlacementIssueMessage(issues[issue], analysis.m_nEpromSize));
+    }
   }
-  WriteCode(listing, lines.GetCode(index));
+  fields.AddCode(lines.GetCode(index));
+  fields.WriteTo(listing);
   WriteMessageLine(listing, analysis.GetLineText(index));
 }
 

@@ -1,6 +1,7 @@
 #include "driver/memory_map.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
 namespace epromasm {
@@ -23,12 +24,24 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 
 constexpr std::array<uint32_t, 256> CRC_TABLE = MakeCrcTable();
 
-// snprintf into a string; the map's lines are short.
-template <typename... Args>
-std::string Format(const char* format, Args... args) {
-  char buffer[160];
-  const int length = std::snprintf(buffer, sizeof buffer, format, args...);
-  return std::string(buffer, static_cast<size_t>(std::clamp(length, 0, int{sizeof buffer} - 1)));
+// printf into a string as long as the text: a name column as wide as the
+// longest path keeps every row whole. The compiler checks each format
+// against its arguments.
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<size_t>(length));
+    // The string's own terminator takes the one vsnprintf writes.
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+  }
+  va_end(again);
+  return text;
 }
 
 }  // namespace
@@ -76,8 +89,7 @@ std::vector<CPlacedRun> FindPlacedRuns(std::span<const int32_t> ownerLines) {
 
 std::string FormatMemoryMap(const CMapInput& input) {
   const int32_t size = input.m_nEpromSize;
-  const int32_t half = size / 2;
-  const int32_t perFile = size / MAP_FILE_COUNT;
+  const int32_t perFile = size / static_cast<int32_t>(IMAGE_FILE_COUNT);
   int nameWidth = 4;  // "File"
   for (const std::string& name : input.m_strFileNames) {
     nameWidth = std::max(nameWidth, static_cast<int>(name.size()));
@@ -85,9 +97,10 @@ std::string FormatMemoryMap(const CMapInput& input) {
 
   std::string text = Format("Memory map: EPROM size %d, %d bytes in each file\n", size, perFile);
   text += Format("%-*s  Holds           Placed  Free  Sum16  CRC-32\n", nameWidth, "File");
-  for (int file = 0; file < MAP_FILE_COUNT; ++file) {
-    const int32_t first = (file / 2) * half + file % 2;
-    const int32_t last = first + half - 2;
+  for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
+    const auto fileSize = static_cast<size_t>(perFile);
+    const auto first = static_cast<int32_t>(MemoryAddress(file, 0, fileSize));
+    const auto last = static_cast<int32_t>(MemoryAddress(file, fileSize - 1, fileSize));
     int32_t placed = 0;
     for (int32_t address = first; address <= last; address += 2) {
       const size_t index = static_cast<size_t>(address);
@@ -95,12 +108,12 @@ std::string FormatMemoryMap(const CMapInput& input) {
         ++placed;
       }
     }
-    const std::vector<uint8_t>& bytes = input.m_byFiles[static_cast<size_t>(file)];
-    text += Format("%-*s  %-4s %04x-%04x  %6d  %4d  %04x   %08x\n", nameWidth,
-                   input.m_strFileNames[static_cast<size_t>(file)].c_str(),
-                   file % 2 == 0 ? "even" : "odd", static_cast<unsigned>(first),
-                   static_cast<unsigned>(last), placed, perFile - placed,
-                   static_cast<unsigned>(ByteSum16(bytes)), static_cast<unsigned>(Crc32(bytes)));
+    const std::vector<uint8_t>& bytes = input.m_byFiles[file];
+    text +=
+        Format("%-*s  %-4s %04x-%04x  %6d  %4d  %04x   %08x\n", nameWidth,
+               input.m_strFileNames[file].c_str(), file % 2 == 0 ? "even" : "odd",
+               static_cast<unsigned>(first), static_cast<unsigned>(last), placed, perFile - placed,
+               static_cast<unsigned>(ByteSum16(bytes)), static_cast<unsigned>(Crc32(bytes)));
   }
 
   const std::vector<CPlacedRun> runs = FindPlacedRuns(input.m_nOwnerLines);

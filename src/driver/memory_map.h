@@ -26,15 +26,15 @@
 #include <string>
 #include <vector>
 
-namespace epromasm {
+#include "common/image_layout.h"
 
-inline constexpr int MAP_FILE_COUNT = 4;
+namespace epromasm {
 
 struct CMapInput {
   int32_t m_nEpromSize = 0;
   // In image-file order: lower half even and odd, upper half even and odd.
-  std::array<std::string, MAP_FILE_COUNT> m_strFileNames;
-  std::array<std::vector<uint8_t>, MAP_FILE_COUNT> m_byFiles;  // the bytes as written
+  std::array<std::string, IMAGE_FILE_COUNT> m_strFileNames;
+  std::array<std::vector<uint8_t>, IMAGE_FILE_COUNT> m_byFiles;  // the bytes as written
   // For every address of the image: the source line whose byte lies there,
   // 0 where no line placed one.
   std::vector<int32_t> m_nOwnerLines;

@@ -111,6 +111,31 @@ TEST(MemoryMapText, SmallImage) {
             "  2  1000   1000     1           4          4\n");
 }
 
+// Names as long as a deep output folder gives: every row is whole, out to the CRC-32 column,
+// and the columns stay aligned under the widened name column.
+TEST(MemoryMapText, LongPathsKeepWholeRows) {
+  CMapInput input = SmallImage();
+  const std::string folder = std::string(188, 'd') + "/";  // 189 + "prog.asm.t7" = 200
+  const char* const extensions[] = {".t7", ".p7", ".u7", ".r7"};
+  for (size_t file = 0; file < 4; ++file) {
+    input.m_strFileNames[file] = folder + "prog.asm" + extensions[file];
+    ASSERT_EQ(input.m_strFileNames[file].size(), 200u);
+  }
+  std::string expected = "Memory map: EPROM size 8192, 2048 bytes in each file\n";
+  expected +=
+      "File" + std::string(200 - 4, ' ') + "  Holds           Placed  Free  Sum16  CRC-32\n";
+  expected += folder + "prog.asm.t7  even 0000-0ffe       2  2046  f621   e45e298d\n";
+  expected += folder + "prog.asm.p7  odd  0001-0fff       1  2047  f721   3abbd4ad\n";
+  expected += folder + "prog.asm.u7  even 1000-1ffe       1  2047  f760   77f98328\n";
+  expected += folder + "prog.asm.r7  odd  1001-1fff       0  2048  f800   3f55d17f\n";
+  expected +=
+      "\n"
+      "Run  First  Last  Size  First line  Last line\n"
+      "  1  0000   0002     3           1          2\n"
+      "  2  1000   1000     1           4          4\n";
+  EXPECT_EQ(epromasm::FormatMemoryMap(input), expected);
+}
+
 TEST(MemoryMapText, LargeEpromAndNothingPlaced) {
   CMapInput input;
   input.m_nEpromSize = 16384;

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -14,12 +15,14 @@ namespace epromasm {
 
 namespace {
 
-constexpr const char* OPTION_SHORT = ":hVo:W:qmd:";  // ':' first: a missing value returns ':'
+constexpr const char* OPTION_SHORT = ":hVo:W:qmd:Z";  // ':' first: a missing value returns ':'
 // --werror has no short form of its own (-W takes a value), so its value is
 // no character.
 constexpr int OPTION_WERROR = 256;
+// --lsp has no short form.
+constexpr int OPTION_LSP = 257;
 
-constexpr std::array<option, 8> OPTION_LONG = {{
+constexpr std::array<option, 10> OPTION_LONG = {{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"output-dir", required_argument, nullptr, 'o'},
@@ -27,6 +30,8 @@ constexpr std::array<option, 8> OPTION_LONG = {{
     {"quiet", no_argument, nullptr, 'q'},
     {"map", no_argument, nullptr, 'm'},
     {"disassemble", required_argument, nullptr, 'd'},
+    {"images-on-error", no_argument, nullptr, 'Z'},
+    {"lsp", no_argument, nullptr, OPTION_LSP},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -71,34 +76,27 @@ COptions Failure(std::string error) {
   return options;
 }
 
-// Reading images back writes nothing but the source on standard output, so
-// the options about an assembly's files have no place beside it.
-COptions DisassembleOptions(COptions options, const std::vector<char*>& argv, int first, int argc) {
-  if (first < argc) {
-    std::string error = "--disassemble takes no source file:";
-    for (int i = first; i < argc; ++i) {
-      error += " '" + std::string(argv[static_cast<size_t>(i)]) + "'";
-    }
-    return Failure(error);
-  }
-  if (!options.m_strOutputDir.empty()) {
-    return Failure("option '--output-dir' cannot be used with '--disassemble'");
-  }
-  if (options.m_bMap) {
-    return Failure("option '--map' cannot be used with '--disassemble'");
-  }
-  options.m_eAction = CommandAction::Disassemble;
-  return options;
-}
+// What the scan of the arguments found: the options given, with their values
+// already in m_options, and the arguments that are no option.
+struct CScan {
+  COptions m_options;
+  std::vector<int> m_given;             // the option values, as getopt_long returns them
+  std::vector<std::string> m_operands;  // the source files
+  size_t m_nArguments = 0;              // every argument but the program name
+  std::string m_strError;               // what is wrong with an option; empty: nothing
 
-}  // namespace
-
-COptions ParseCommandLine(const std::vector<std::string>& args) {
-  COptions options;
-  if (args.size() <= 1) {
-    options.m_eAction = CommandAction::Usage;
-    return options;
+  bool Has(int value) const {
+    return std::find(m_given.begin(), m_given.end(), value) != m_given.end();
   }
+};
+
+// Runs getopt_long over the arguments and keeps what each option gives. It
+// stops at the first option that is wrong in itself (unknown, without its
+// value, a value it does not take); how the options go together is for the
+// combinations below.
+CScan ScanArguments(const std::vector<std::string>& args) {
+  CScan scan;
+  scan.m_nArguments = args.size() - 1;
   // getopt_long permutes the pointers it is given, so it gets copies.
   std::vector<std::string> copies(args);
   std::vector<char*> argv;
@@ -114,8 +112,7 @@ COptions ParseCommandLine(const std::vector<std::string>& args) {
   // standard error, so they are off.
   optind = 0;
   opterr = 0;
-  bool help = false;
-  bool version = false;
+  COptions& options = scan.m_options;
   for (;;) {
     const int value = getopt_long(argc, argv.data(), OPTION_SHORT, OPTION_LONG.data(), nullptr);
     if (value == -1) {
@@ -126,75 +123,175 @@ COptions ParseCommandLine(const std::vector<std::string>& args) {
         optind > 0 && optind <= argc ? argv[static_cast<size_t>(optind - 1)] : "";
     switch (value) {
       case 'h':
-        help = true;
-        break;
       case 'V':
-        version = true;
+      case 'q':
+      case 'm':
+      case 'Z':
+      case OPTION_WERROR:
+      case OPTION_LSP:
         break;
       case 'o':
         if (*optarg == '\0') {
-          return Failure("the output directory name is empty");
+          scan.m_strError = "the output directory name is empty";
+          return scan;
         }
         options.m_strOutputDir = optarg;
         break;
       case 'W':
         if (std::string_view(optarg) != "error") {
-          return Failure("unknown warning option '" + std::string(optarg) +
-                         "' (only '-W error' is known)");
+          scan.m_strError =
+              "unknown warning option '" + std::string(optarg) + "' (only '-W error' is known)";
+          return scan;
         }
-        options.m_bWerror = true;
-        break;
-      case OPTION_WERROR:
-        options.m_bWerror = true;
-        break;
-      case 'q':
-        options.m_bQuiet = true;
-        break;
-      case 'm':
-        options.m_bMap = true;
         break;
       case 'd':
         if (*optarg == '\0') {
-          return Failure("the image base name is empty");
+          scan.m_strError = "the image base name is empty";
+          return scan;
         }
         options.m_strImageBase = optarg;
         break;
       case ':':
-        return Failure(MissingValueError(optopt, element));
+        scan.m_strError = MissingValueError(optopt, element);
+        return scan;
       default:
-        return Failure(BadOptionError(optopt, element));
+        scan.m_strError = BadOptionError(optopt, element);
+        return scan;
+    }
+    scan.m_given.push_back(value);
+  }
+  options.m_bWerror = scan.Has('W') || scan.Has(OPTION_WERROR);
+  options.m_bQuiet = scan.Has('q');
+  options.m_bMap = scan.Has('m');
+  options.m_bImagesOnError = scan.Has('Z');
+  for (int i = optind; i < argc; ++i) {
+    scan.m_operands.emplace_back(argv[static_cast<size_t>(i)]);
+  }
+  return scan;
+}
+
+// In place of an option that cannot stand beside another.
+constexpr int BESIDE_ANY_ARGUMENT = -1;  // any other argument at all
+constexpr int BESIDE_A_SOURCE = -2;      // a source file
+
+// Which options go together: an option given beside another one (or beside
+// a source file, or beside anything) is a wrong command line. Rows are
+// checked in this order and the first that holds is the message; a row
+// about any other argument holds against --help and --version too, the
+// others only when neither is given (those two answer whatever else the
+// line holds).
+struct CCombination {
+  int m_nOption;
+  int m_nBeside;
+};
+
+constexpr std::array<CCombination, 5> WRONG_COMBINATIONS = {{
+    // The language server speaks on standard input and output, started by
+    // an editor; it takes nothing else.
+    {OPTION_LSP, BESIDE_ANY_ARGUMENT},
+    // Reading images back writes nothing but the source on standard output,
+    // so the options about an assembly's files have no place beside it.
+    {'d', BESIDE_A_SOURCE},
+    {'d', 'o'},
+    {'d', 'm'},
+    {'d', 'Z'},
+}};
+
+std::string QuotedList(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) {
+    text += " '" + argument + "'";
+  }
+  return text;
+}
+
+bool Holds(const CCombination& row, const CScan& scan) {
+  if (!scan.Has(row.m_nOption)) {
+    return false;
+  }
+  switch (row.m_nBeside) {
+    case BESIDE_ANY_ARGUMENT:
+      return scan.m_nArguments > 1;
+    case BESIDE_A_SOURCE:
+      return !scan.m_operands.empty();
+    default:
+      return scan.Has(row.m_nBeside);
+  }
+}
+
+std::string CombinationError(const CCombination& row, const CScan& scan) {
+  const std::string option(LongName(row.m_nOption));
+  switch (row.m_nBeside) {
+    case BESIDE_ANY_ARGUMENT:
+      return "option '--" + option + "' cannot be used with other arguments";
+    case BESIDE_A_SOURCE:
+      return "--" + option + " takes no source file:" + QuotedList(scan.m_operands);
+    default:
+      return "option '--" + std::string(LongName(row.m_nBeside)) + "' cannot be used with '--" +
+             option + "'";
+  }
+}
+
+// The first row that holds, among those about any other argument (`alone`)
+// or among the others.
+const CCombination* FirstWrongCombination(const CScan& scan, bool alone) {
+  for (const CCombination& row : WRONG_COMBINATIONS) {
+    if ((row.m_nBeside == BESIDE_ANY_ARGUMENT) == alone && Holds(row, scan)) {
+      return &row;
     }
   }
-  // Help and version answer whatever else the line holds.
-  if (help) {
+  return nullptr;
+}
+
+}  // namespace
+
+COptions ParseCommandLine(const std::vector<std::string>& args) {
+  if (args.size() <= 1) {
+    COptions options;
+    options.m_eAction = CommandAction::Usage;
+    return options;
+  }
+  CScan scan = ScanArguments(args);
+  if (!scan.m_strError.empty()) {
+    return Failure(scan.m_strError);
+  }
+  if (const CCombination* row = FirstWrongCombination(scan, true)) {
+    return Failure(CombinationError(*row, scan));
+  }
+  COptions options = std::move(scan.m_options);
+  if (scan.Has(OPTION_LSP)) {
+    options.m_eAction = CommandAction::Lsp;
+    return options;
+  }
+  if (scan.Has('h')) {
     options.m_eAction = CommandAction::Help;
     return options;
   }
-  if (version) {
+  if (scan.Has('V')) {
     options.m_eAction = CommandAction::Version;
     return options;
   }
-  const int sources = argc - optind;
-  if (!options.m_strImageBase.empty()) {
-    return DisassembleOptions(options, argv, optind, argc);
+  if (const CCombination* row = FirstWrongCombination(scan, false)) {
+    return Failure(CombinationError(*row, scan));
   }
-  if (sources == 0) {
+  if (scan.Has('d')) {
+    options.m_eAction = CommandAction::Disassemble;
+    return options;
+  }
+  if (scan.m_operands.empty()) {
     return Failure("no source file given");
   }
-  if (sources > 1) {
-    std::string error = "more than one source file:";
-    for (int i = optind; i < argc; ++i) {
-      error += " '" + std::string(argv[static_cast<size_t>(i)]) + "'";
-    }
-    return Failure(error);
+  if (scan.m_operands.size() > 1) {
+    return Failure("more than one source file:" + QuotedList(scan.m_operands));
   }
-  options.m_strSource = argv[static_cast<size_t>(optind)];
+  options.m_strSource = scan.m_operands[0];
   return options;
 }
 
 std::string HelpText() {
   return "Usage: epromasm [OPTION]... SOURCE\n"
          "  or:  epromasm -d BASE\n"
+         "  or:  epromasm --lsp\n"
          "Assemble SOURCE into a listing (SOURCE.out) and four EPROM images\n"
          "(SOURCE.t7, SOURCE.p7, SOURCE.u7, SOURCE.r7), written beside SOURCE;\n"
          "or read four images back into a source that assembles to the same images.\n"
@@ -202,9 +299,14 @@ std::string HelpText() {
          "  -o, --output-dir=DIR     write the listing and the images into DIR\n"
          "  -W error, --werror       make warnings fail the run (exit status 1)\n"
          "  -q, --quiet              print no diagnostics and no summary\n"
+         "                           on standard error\n"
          "  -m, --map                print a memory map of the images after the run\n"
+         "  -Z, --images-on-error    write the images even when the assembly has errors\n"
+         "                           (the exit status stays 1)\n"
          "  -d, --disassemble=BASE   read BASE.t7, BASE.p7, BASE.u7 and BASE.r7 back\n"
          "                           into a source on standard output\n"
+         "  --lsp                    speak the Language Server Protocol on standard\n"
+         "                           input and output, for an editor\n"
          "  -h, --help               print this help and exit\n"
          "  -V, --version            print the version and exit\n"
          "\n"

@@ -12,6 +12,7 @@ enum class CommandAction {
   Disassemble,  // read the images of m_strImageBase back into a source
   Help,         // print the help text on standard output
   Version,      // print the version on standard output
+  Lsp,          // the language server on standard input and output
   Usage,        // no argument at all: the short usage message on standard error
   Fail,         // a wrong command line: m_strError says what is wrong
 };
@@ -25,6 +26,9 @@ struct COptions {
   bool m_bWerror = false;  // warnings make the exit status 1
   bool m_bQuiet = false;   // no diagnostics and no summary on the console
   bool m_bMap = false;     // the memory map on standard output after the run
+  // Write the images even when the assembly has errors (or warnings under
+  // m_bWerror); the exit status stays 1.
+  bool m_bImagesOnError = false;
   // For CommandAction::Disassemble: the images are BASE.t7 to BASE.r7.
   std::string m_strImageBase;
   // For CommandAction::Fail: what is wrong, without the program name.

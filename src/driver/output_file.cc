@@ -1,8 +1,11 @@
 #include "driver/output_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
+
+#include "common/hex.h"
 
 namespace epromasm {
 
@@ -17,28 +20,49 @@ COutputFile::~COutputFile() {
 }
 
 bool COutputFile::Open(const std::string& name, const char* mode, size_t bufferSize) {
+  if (m_pFile != nullptr) {
+    Close();
+  }
   m_pFile = std::fopen(name.c_str(), mode);
   m_bFailed = false;
   m_nError = m_pFile == nullptr ? errno : 0;
   m_nUsed = 0;
+  if (m_pFile == nullptr) {
+    ReleaseBuffer();
+    return false;
+  }
   m_buffer.resize(std::max(bufferSize, MINIMUM_BUFFER));
-  return m_pFile != nullptr;
+  return true;
 }
 
-void COutputFile::Fail() {
-  if (!m_bFailed) {
-    // A stream can fail without saying why; the message still needs one.
-    m_nError = errno != 0 ? errno : EIO;
+void COutputFile::ReleaseBuffer() {
+  std::vector<char>().swap(m_buffer);
+  m_nUsed = 0;
+}
+
+void COutputFile::Fail(int error) {
+  // The first failure is the one to report: a failed open's reason stays.
+  if (m_nError == 0) {
+    m_nError = error;
   }
   m_bFailed = true;
 }
 
+void COutputFile::Fail() {
+  // A stream can fail without saying why; the message still needs one.
+  Fail(errno != 0 ? errno : EIO);
+}
+
 void COutputFile::WriteLarge(std::string_view text) {
+  if (m_pFile == nullptr) {
+    Fail(EBADF);
+    return;
+  }
   Flush();
   if (text.size() <= m_buffer.size()) {
     std::memcpy(m_buffer.data(), text.data(), text.size());
     m_nUsed = text.size();
-  } else if (m_pFile != nullptr) {
+  } else {
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), m_pFile) != text.size()) {
       Fail();
@@ -46,9 +70,22 @@ void COutputFile::WriteLarge(std::string_view text) {
   }
 }
 
+void COutputFile::WriteCharLarge(char c) {
+  if (m_pFile == nullptr) {
+    Fail(EBADF);
+    return;
+  }
+  Flush();
+  m_buffer[m_nUsed++] = c;
+}
+
 // Straight into the buffer: every row has its numbers.
 void COutputFile::WritePadded(std::string_view digits, int width, char pad) {
   if (m_buffer.size() - m_nUsed < PADDED_ROOM) {
+    if (m_pFile == nullptr) {
+      Fail(EBADF);
+      return;
+    }
     Flush();
   }
   const size_t wanted = width > 0 ? static_cast<size_t>(width) : 0;
@@ -63,16 +100,8 @@ void COutputFile::WritePadded(std::string_view digits, int width, char pad) {
 // Every row has an address and code bytes in hexadecimal; digits taken a
 // nibble at a time cost a fraction of a general conversion.
 void COutputFile::WriteHex(uint32_t value, int width, char pad) {
-  static constexpr char HEX_DIGITS[] = "0123456789abcdef";
-  char digits[8];
-  size_t count = 1;
-  for (uint32_t rest = value >> 4; rest != 0; rest >>= 4) {
-    ++count;
-  }
-  for (size_t i = 0; i < count; ++i) {
-    digits[count - 1 - i] = HEX_DIGITS[(value >> (4 * i)) & 0xF];
-  }
-  WritePadded(std::string_view(digits, count), width, pad);
+  std::array<char, 8> buffer{};
+  WritePadded(HexDigits(value, buffer), width, pad);
 }
 
 void COutputFile::WriteDecimal(int64_t value, int width, char pad) {
@@ -111,11 +140,12 @@ bool COutputFile::Close() {
     Fail();
   }
   m_pFile = nullptr;
+  ReleaseBuffer();
   return !m_bFailed;
 }
 
 void COutputFile::Abandon() {
-  m_nUsed = 0;
+  ReleaseBuffer();
   if (m_pFile != nullptr) {
     std::fclose(m_pFile);
     m_pFile = nullptr;

@@ -1,5 +1,7 @@
 // A file written through a large buffer, with the number formats the listing
-// needs; write failures are remembered and reported by Close.
+// needs; write failures are remembered and reported by Close. A write while
+// no file is open (before Open, after a failed Open, after Close or
+// Abandon) writes nothing and is remembered as a failure too.
 #pragma once
 
 #include <cstddef>
@@ -22,11 +24,15 @@ class COutputFile {
   static constexpr size_t DEFAULT_BUFFER = 256 * 1024;
 
   // Creates or empties the file; false when it cannot be opened (GetError
-  // tells why).
+  // tells why). A file still open is closed first, as Close does; what Close
+  // would have said of it is not kept, so close it first to know.
   bool Open(const std::string& name, const char* mode, size_t bufferSize = DEFAULT_BUFFER);
 
+  // The buffer has room only while a file is open, so these need no check
+  // of their own: without a file every write takes the slow path, which
+  // fails.
   void Write(std::string_view text) {
-    if (text.size() > m_buffer.size() - m_nUsed) {
+    if (text.size() >= m_buffer.size() - m_nUsed) {
       WriteLarge(text);
       return;
     }
@@ -35,7 +41,8 @@ class COutputFile {
   }
   void WriteChar(char c) {
     if (m_nUsed == m_buffer.size()) {
-      Flush();
+      WriteCharLarge(c);
+      return;
     }
     m_buffer[m_nUsed++] = c;
   }
@@ -48,18 +55,24 @@ class COutputFile {
   bool Close();
   // Closes without writing what is still buffered.
   void Abandon();
-  // The errno value of the first failed open or write; 0 while none failed.
+  // The errno value of the first failed open or write (EBADF for a write
+  // while no file is open); 0 while none failed.
   int GetError() const { return m_nError; }
 
  private:
   void WriteLarge(std::string_view text);
+  void WriteCharLarge(char c);
   void WritePadded(std::string_view digits, int width, char pad);
   void Flush();
-  // Remembers the first failure with its reason.
+  // Gives the buffer back: no file is open.
+  void ReleaseBuffer();
+  // Remembers the first failure with its reason: `error`, or errno (EIO
+  // when the stream gave none).
+  void Fail(int error);
   void Fail();
 
   std::FILE* m_pFile = nullptr;
-  std::vector<char> m_buffer;
+  std::vector<char> m_buffer;  // empty while no file is open
   size_t m_nUsed = 0;
   bool m_bFailed = false;
   int m_nError = 0;

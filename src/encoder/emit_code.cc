@@ -168,9 +168,8 @@ CEncoding EmitCode(const InstructionEntry& entry, int32_t value, bool longForm) 
     case CodeForm::Single:
       return Code(opcode);
     case CodeForm::Nibble:
-      if (entry.m_eType == AddressingType::Immediate) {
-        return ImmediateNibbleCode(opcode, value, range);
-      }
+      return ImmediateNibbleCode(opcode, value, range);
+    case CodeForm::Carry:
       return DirectPageCode(opcode, value);
     case CodeForm::BytePair:
       return BytePairCode(opcode, value, range);

@@ -21,7 +21,8 @@ enum class AddressingType : int32_t {
 enum class CodeForm : uint8_t {
   None,      // the end row
   Single,    // the opcode alone
-  Nibble,    // the opcode plus the value, in one byte
+  Nibble,    // an immediate in the opcode's low four bits; nothing wider is taken
+  Carry,     // the opcode plus a direct-page value, in one byte; a wider value carries
   BytePair,  // the nibble for 1 to 15, else the opcode and the value's byte
   Address,   // a 12-bit address: lowest digit in the opcode, then middle and top digits
   Page,      // the page (bits 8 to 11) of a value above 255; 0x10 for a value not above 0

@@ -62,7 +62,7 @@ TEST(InstructionTable, EveryRowCarriesTheFormOfItsCode) {
     if (row.m_eType == Implied || row.m_eType == Indirect) {
       EXPECT_EQ(row.m_eForm, CodeForm::Single) << "row " << i;
     } else if (row.m_eType == DirectPage) {
-      EXPECT_EQ(row.m_eForm, CodeForm::Nibble) << "row " << i;
+      EXPECT_EQ(row.m_eForm, CodeForm::Carry) << "row " << i;
     }
   }
   EXPECT_EQ(FindInstruction("lda", Immediate).m_eForm, CodeForm::Page);

@@ -13,10 +13,7 @@ void CSourceLineArray::SetMessage(size_t i, std::string_view text, LineStatus st
   m_lines[i].SetHasMessage();
 }
 
-const CLineMessage* CSourceLineArray::GetMessage(size_t i) const {
-  if (!m_lines[i].HasMessage()) {
-    return nullptr;
-  }
+const CLineMessage* CSourceLineArray::FindMessage(size_t i) const {
   const auto found = m_messages.find(static_cast<uint32_t>(i));
   return found == m_messages.end() ? nullptr : &found->second;
 }
@@ -26,13 +23,9 @@ std::string_view CSourceLineArray::GetMessageText(size_t i) const {
   return message == nullptr ? std::string_view() : std::string_view(message->m_strText);
 }
 
-std::span<const uint8_t> CSourceLineArray::GetCode(size_t i) const {
-  const CSourceLine& line = m_lines[i];
-  if (line.GetLength() <= CSourceLine::INLINE_CODE) {
-    return line.GetInlineCode();
-  }
+std::span<const uint8_t> CSourceLineArray::GetLongCode(size_t i) const {
   const size_t start = m_longCodeStart.at(static_cast<uint32_t>(i));
-  return {m_byLongCode.data() + start, line.GetLength()};
+  return {m_byLongCode.data() + start, m_lines[i].GetLength()};
 }
 
 void CSourceLineArray::SetCode(size_t i, std::span<const uint8_t> code) {

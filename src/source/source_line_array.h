@@ -49,15 +49,23 @@ class CSourceLineArray {
   // Replaces the line's message and status; a later message always wins.
   void SetMessage(size_t i, std::string_view text, LineStatus status, MessageField field);
   // The line's message; nothing when it has none.
-  const CLineMessage* GetMessage(size_t i) const;
+  const CLineMessage* GetMessage(size_t i) const {
+    return m_lines[i].HasMessage() ? FindMessage(i) : nullptr;
+  }
   // The message text, empty when there is none.
   std::string_view GetMessageText(size_t i) const;
 
   // The line's code bytes, as many as it has.
-  std::span<const uint8_t> GetCode(size_t i) const;
+  std::span<const uint8_t> GetCode(size_t i) const {
+    const CSourceLine& line = m_lines[i];
+    return line.GetLength() <= CSourceLine::INLINE_CODE ? line.GetInlineCode() : GetLongCode(i);
+  }
   void SetCode(size_t i, std::span<const uint8_t> code);
 
  private:
+  const CLineMessage* FindMessage(size_t i) const;
+  std::span<const uint8_t> GetLongCode(size_t i) const;
+
   std::vector<CSourceLine> m_lines;
   std::unordered_map<uint32_t, CLineMessage> m_messages;
   // The code of lines longer than a record holds: where each starts in
