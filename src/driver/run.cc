@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "driver/listing.h"
 #include "driver/memory_map.h"
 #include "driver/output_file.h"
+#include "lsp/language_server.h"
 
 namespace epromasm {
 
@@ -58,6 +60,12 @@ CMapInput MapOf(const CAnalysis& analysis, const std::array<std::string, IMAGE_F
 }  // namespace
 
 int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::istringstream noInput;
+  return RunAssembler(args, noInput, out, err);
+}
+
+int RunAssembler(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err) {
   const COptions options = ParseCommandLine(args);
   switch (options.m_eAction) {
     case CommandAction::Usage:
@@ -74,6 +82,8 @@ int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::o
       return RUN_CLEAN;
     case CommandAction::Disassemble:
       return RunDisassembler(options.m_strImageBase, out, err);
+    case CommandAction::Lsp:
+      return RunLanguageServer(in, out, err);
     case CommandAction::Assemble:
       break;
   }

@@ -1,6 +1,7 @@
 // The whole assembler run, callable in-process.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ inline constexpr int RUN_EARLY_END = 2;  // ended early: bad command line, a fil
 
 // args[0] is the program name, the rest options and the source file.
 int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The same with the input that --lsp serves; the form above gives it none.
+int RunAssembler(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err);
 
 // The run from the moment the source is open: `reader` reads the source
 // that options.m_strSource names.

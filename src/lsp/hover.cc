@@ -8,13 +8,15 @@ namespace epromasm {
 
 namespace {
 
-// A one-byte code of a two-byte row is either the value carried into the
+constexpr std::string_view OPERAND_IN_OPCODE = "one-byte form, the operand added to the opcode";
+
+// A one-byte code of a two-byte row is either the value added to the
 // opcode or the opcode alone, the first byte of the two-byte form.
 std::string OneByteOfTwo(const InstructionEntry& row, uint8_t byte, std::string_view twoByteForm) {
   if (byte == row.m_byOpcode) {
     return "first byte of the " + std::string(twoByteForm);
   }
-  return "one-byte form, the operand in the opcode";
+  return std::string(OPERAND_IN_OPCODE);
 }
 
 CJson HoverJson(std::string text, const CRange& range) {
@@ -74,7 +76,8 @@ std::string FormText(const InstructionEntry& row, std::span<const uint8_t> code)
     case CodeForm::Single:
       return "one-byte form";
     case CodeForm::Nibble:
-      return "one-byte form, the operand in the opcode";
+    case CodeForm::Carry:
+      return std::string(OPERAND_IN_OPCODE);
     case CodeForm::Page:
       return "one-byte page form";
     case CodeForm::BytePair:
