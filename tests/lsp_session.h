@@ -88,8 +88,8 @@ class CSession {
 
   void Open(const std::string& uri, const std::string& text, int64_t version = 1) {
     Notify("textDocument/didOpen",
-           {{"textDocument", {{"uri", uri}, {"languageId", "epromasm"}, {"version", version},
-                              {"text", text}}}});
+           {{"textDocument",
+             {{"uri", uri}, {"languageId", "epromasm"}, {"version", version}, {"text", text}}}});
   }
   void Shutdown(int64_t id) {
     Request(id, "shutdown", nullptr);

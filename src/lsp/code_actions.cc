@@ -31,7 +31,8 @@ bool IsZeroFormWarning(const CAnalysis& analysis, const CDiagnostic& diagnostic)
   return row != nullptr && diagnostic.m_strText == ZeroStartsTwoByteFormMessage(row->m_byOpcode);
 }
 
-CJson ZeroFormFix(const CDocument& document, const std::string& uri, const CDiagnostic& diagnostic) {
+CJson ZeroFormFix(const CDocument& document, const std::string& uri,
+                  const CDiagnostic& diagnostic) {
   const CJson edit = {{"range", RangeJson(DiagnosticRange(document, diagnostic))},
                       {"newText", TWO_BYTE_ZERO}};
   return {{"title", "Write #$00 for the two-byte form"},

@@ -41,7 +41,10 @@ CJson TextEdit(const CDocument& document, uint32_t line, size_t start, size_t en
 }
 
 CJson Item(std::string_view label, int32_t kind, std::string detail, CJson edit) {
-  return {{"label", label}, {"kind", kind}, {"detail", std::move(detail)}, {"textEdit", std::move(edit)}};
+  return {{"label", label},
+          {"kind", kind},
+          {"detail", std::move(detail)},
+          {"textEdit", std::move(edit)}};
 }
 
 void AddDirectives(CJson& items, const CDocument& document, uint32_t line, const CWord& word,

@@ -5,9 +5,11 @@
 namespace epromasm {
 
 CRange DiagnosticRange(const CDocument& document, const CDiagnostic& diagnostic) {
-  const auto line = static_cast<uint32_t>(diagnostic.m_nSourceLine > 0 ? diagnostic.m_nSourceLine - 1 : 0);
+  const auto line =
+      static_cast<uint32_t>(diagnostic.m_nSourceLine > 0 ? diagnostic.m_nSourceLine - 1 : 0);
   if (diagnostic.m_nColumnEnd <= diagnostic.m_nColumnStart) {
-    const CRange start = document.RangeOf(line, diagnostic.m_nColumnStart, diagnostic.m_nColumnStart);
+    const CRange start =
+        document.RangeOf(line, diagnostic.m_nColumnStart, diagnostic.m_nColumnStart);
     return CRange{start.m_start, document.LineEnd(line)};
   }
   return document.RangeOf(line, diagnostic.m_nColumnStart, diagnostic.m_nColumnEnd);

@@ -44,9 +44,9 @@ size_t NestingDepth(std::string_view body, size_t limit) {
 CServerOutput CLanguageServer::Handle(std::string_view body) {
   CServerOutput output;
   if (NestingDepth(body, LSP_MAX_NESTING) > LSP_MAX_NESTING) {
-    output.m_strMessages.push_back(ErrorMessage(nullptr, LSP_ERROR_INVALID_REQUEST,
-                                                "The message nests deeper than " +
-                                                    std::to_string(LSP_MAX_NESTING) + " levels"));
+    output.m_strMessages.push_back(ErrorMessage(
+        nullptr, LSP_ERROR_INVALID_REQUEST,
+        "The message nests deeper than " + std::to_string(LSP_MAX_NESTING) + " levels"));
     return output;
   }
   const CJson message = CJson::parse(body, nullptr, false);
@@ -64,8 +64,8 @@ void CLanguageServer::HandleMessage(const CJson& message, CServerOutput& output)
   const CJson* method = Member(message, "method");
   const std::string* version = StringMember(message, "jsonrpc");
   if (id != nullptr && !IsValidId(*id)) {
-    output.m_strMessages.push_back(
-        ErrorMessage(nullptr, LSP_ERROR_INVALID_REQUEST, "The id is neither a number nor a string"));
+    output.m_strMessages.push_back(ErrorMessage(nullptr, LSP_ERROR_INVALID_REQUEST,
+                                                "The id is neither a number nor a string"));
     return;
   }
   const CJson replyId = id != nullptr ? *id : CJson(nullptr);
@@ -74,8 +74,9 @@ void CLanguageServer::HandleMessage(const CJson& message, CServerOutput& output)
     return;  // a response: the server sends no requests, so none is awaited
   }
   if (method == nullptr || !method->is_string() || version == nullptr || *version != "2.0") {
-    output.m_strMessages.push_back(ErrorMessage(
-        replyId, LSP_ERROR_INVALID_REQUEST, "A message needs \"jsonrpc\": \"2.0\" and a method name"));
+    output.m_strMessages.push_back(
+        ErrorMessage(replyId, LSP_ERROR_INVALID_REQUEST,
+                     "A message needs \"jsonrpc\": \"2.0\" and a method name"));
     return;
   }
   const CJson* given = Member(message, "params");
@@ -186,7 +187,8 @@ CReply CLanguageServer::AtPosition(
 }
 
 CReply CLanguageServer::OnDocument(
-    const CJson& params, const std::function<CReply(const CDocument&, const std::string&)>& answer) {
+    const CJson& params,
+    const std::function<CReply(const CDocument&, const std::string&)>& answer) {
   const std::string* uri = DocumentUri(params);
   if (uri == nullptr) {
     return CReply::Error(LSP_ERROR_INVALID_PARAMS, "textDocument.uri is needed");

@@ -48,7 +48,8 @@ class CLanguageServer {
 
  private:
   using CRequestHandler = CReply (CLanguageServer::*)(const CJson& params);
-  using CNotificationHandler = void (CLanguageServer::*)(const CJson& params, CServerOutput& output);
+  using CNotificationHandler = void (CLanguageServer::*)(const CJson& params,
+                                                         CServerOutput& output);
 
   void HandleMessage(const CJson& message, CServerOutput& output);
   CReply HandleRequest(const std::string& method, const CJson& params);
@@ -78,8 +79,9 @@ class CLanguageServer {
 
   // The request's document and position, or the error; a document that is
   // not open gives a null result.
-  CReply AtPosition(const CJson& params,
-                    const std::function<CReply(const CDocument&, const CDocumentPosition&)>& answer);
+  CReply AtPosition(
+      const CJson& params,
+      const std::function<CReply(const CDocument&, const CDocumentPosition&)>& answer);
   CReply OnDocument(const CJson& params,
                     const std::function<CReply(const CDocument&, const std::string&)>& answer);
 

@@ -13,13 +13,12 @@ CJson DocumentSymbols(const CDocument& document) {
     }
     const CSourceLine& line = analysis.m_lines.ElementAt(site.m_nStoredLine);
     const CRange whole{{site.m_nLine, 0}, document.LineEnd(site.m_nLine)};
-    symbols.push_back(
-        {{"name", analysis.m_labels.ElementAt(site.m_nLabel).GetName()},
-         {"detail", LabelAddressText(line.GetAddress())},
-         {"kind", LSP_SYMBOL_FUNCTION},
-         {"range", RangeJson(whole)},
-         {"selectionRange",
-          RangeJson(document.RangeOf(site.m_nLine, site.m_nStart, site.m_nEnd))}});
+    symbols.push_back({{"name", analysis.m_labels.ElementAt(site.m_nLabel).GetName()},
+                       {"detail", LabelAddressText(line.GetAddress())},
+                       {"kind", LSP_SYMBOL_FUNCTION},
+                       {"range", RangeJson(whole)},
+                       {"selectionRange",
+                        RangeJson(document.RangeOf(site.m_nLine, site.m_nStart, site.m_nEnd))}});
   }
   return symbols;
 }

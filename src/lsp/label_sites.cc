@@ -20,12 +20,12 @@ std::vector<CUse> UsesByLine(const CLabelTable& labels) {
   std::vector<CUse> uses;
   for (size_t label = 0; label < labels.GetSize(); ++label) {
     for (const CLabelRef& ref : labels.ElementAt(label).GetRefs()) {
-      uses.push_back(CUse{static_cast<size_t>(ref.m_nLine), label, ref.m_eKind == RefKind::REF_LDJ});
+      uses.push_back(
+          CUse{static_cast<size_t>(ref.m_nLine), label, ref.m_eKind == RefKind::REF_LDJ});
     }
   }
-  std::stable_sort(uses.begin(), uses.end(), [](const CUse& a, const CUse& b) {
-    return a.m_nStoredLine < b.m_nStoredLine;
-  });
+  std::stable_sort(uses.begin(), uses.end(),
+                   [](const CUse& a, const CUse& b) { return a.m_nStoredLine < b.m_nStoredLine; });
   return uses;
 }
 
@@ -110,7 +110,8 @@ CLabelSites FindLabelSites(const CAnalysis& analysis) {
       }
     }
     for (; use < uses.size() && uses[use].m_nStoredLine == index; ++use) {
-      CLabelSite site = UseSite(text, fields, uses[use], labels.ElementAt(uses[use].m_nLabel).GetName());
+      CLabelSite site =
+          UseSite(text, fields, uses[use], labels.ElementAt(uses[use].m_nLabel).GetName());
       site.m_nLine = line;
       sites.push_back(site);
     }

@@ -18,8 +18,7 @@ bool FollowsTheRules(std::string_view name) {
   return !name.empty() && std::none_of(name.begin(), name.end(), IsWhiteSpace) &&
          name.find_first_of("[]") == std::string_view::npos &&
          std::string_view(";$#").find(name.front()) == std::string_view::npos &&
-         !name.ends_with(':') &&
-         std::any_of(name.begin(), name.end(), IsLetter);
+         !name.ends_with(':') && std::any_of(name.begin(), name.end(), IsLetter);
 }
 
 // The assembler's own word on the name: a line defining it and a line using
@@ -64,8 +63,8 @@ std::optional<uint32_t> LineTooLong(const CDocument& document, size_t label,
       line = site.m_nLine;
       shift = 0;
     }
-    shift += static_cast<int64_t>(NewText(site, newName).size()) -
-             static_cast<int64_t>(oldName.size());
+    shift +=
+        static_cast<int64_t>(NewText(site, newName).size()) - static_cast<int64_t>(oldName.size());
     if (int64_t{site.m_nEnd} + shift > static_cast<int64_t>(LINE_CAPACITY)) {
       return line;
     }
@@ -141,8 +140,8 @@ CReply RenameAt(const CDocument& document, const std::string& uri, CPosition pos
   CJson edits = CJson::array();
   for (const size_t index : sites.SitesOf(site->m_nLabel)) {
     const CLabelSite& found = sites.GetSites()[index];
-    edits.push_back({{"range", RangeJson(SiteRange(document, found))},
-                     {"newText", NewText(found, newName)}});
+    edits.push_back(
+        {{"range", RangeJson(SiteRange(document, found))}, {"newText", NewText(found, newName)}});
   }
   return CReply::Result({{"changes", {{uri, std::move(edits)}}}});
 }

@@ -31,31 +31,52 @@ TEST(Utf8SequenceLength, WellFormedSequencesAndEveryWayToBreakOne) {
       {"\xf4\x90\x80\x80", 0},  // above U+10FFFF
       {"\xf5\x80\x80\x80", 0},  // no such lead byte
       {"\xff", 0},
-      {"\xc3", 0},              // cut at the end of the text
-      {"\xe2\x82", 0},          // cut
-      {"\xe2\x82" "a", 0},      // a second byte, then no continuation
-      {"\xf0\x9f\x98" "a", 0},  // the fourth byte missing
+      {"\xc3", 0},      // cut at the end of the text
+      {"\xe2\x82", 0},  // cut
+      {"\xe2\x82"
+       "a",
+       0},  // a second byte, then no continuation
+      {"\xf0\x9f\x98"
+       "a",
+       0},  // the fourth byte missing
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Utf8SequenceLength(c.m_strBytes, 0), c.m_nLength) << testing::PrintToString(c.m_strBytes);
+    EXPECT_EQ(Utf8SequenceLength(c.m_strBytes, 0), c.m_nLength)
+        << testing::PrintToString(c.m_strBytes);
   }
   EXPECT_EQ(Utf8SequenceLength("a", 1), 0u);  // past the end
 }
 
 // Each case: a line, byte columns and the UTF-16 columns they give.
 TEST(Utf16Column, CountsUnitsOfWholeCharactersBeforeTheColumn) {
-  const std::string line = "a\xc3\xa9" "b\xf0\x9f\x98\x80" "c\xff" "d\xe2\x82" "e";
+  const std::string line =
+      "a\xc3\xa9"
+      "b\xf0\x9f\x98\x80"
+      "c\xff"
+      "d\xe2\x82"
+      "e";
   //                        0 1   3 4               8 9   10 11     13  (bytes)
   //                        0 1   2 3               5 6   7  8      9,10 (units)
   const struct {
     size_t m_nByte;
     uint32_t m_nUnits;
   } cases[] = {
-      {0, 0}, {1, 1}, {3, 2}, {4, 3}, {8, 5}, {9, 6}, {10, 7}, {11, 8},
+      {0, 0},
+      {1, 1},
+      {3, 2},
+      {4, 3},
+      {8, 5},
+      {9, 6},
+      {10, 7},
+      {11, 8},
       // The two bytes of a cut sequence are a U+FFFD each.
-      {12, 9}, {13, 10}, {14, 11},
+      {12, 9},
+      {13, 10},
+      {14, 11},
       // Inside a character: the character counts whole.
-      {2, 2}, {5, 5}, {7, 5},
+      {2, 2},
+      {5, 5},
+      {7, 5},
       // Past the end: the end.
       {99, 11},
   };
@@ -65,14 +86,26 @@ TEST(Utf16Column, CountsUnitsOfWholeCharactersBeforeTheColumn) {
 }
 
 TEST(ByteColumn, FindsTheByteOfAUnitAndStopsAtTheLineEnd) {
-  const std::string line = "a\xc3\xa9" "b\xf0\x9f\x98\x80" "c\xff" "d";
+  const std::string line =
+      "a\xc3\xa9"
+      "b\xf0\x9f\x98\x80"
+      "c\xff"
+      "d";
   const struct {
     uint32_t m_nUnits;
     size_t m_nByte;
   } cases[] = {
-      {0, 0}, {1, 1}, {2, 3}, {3, 4}, {5, 8}, {6, 9}, {7, 10}, {8, 11},
-      {4, 4},    // between the two units of a surrogate pair: the character's start
-      {9, 11},   // past the end: the end
+      {0, 0},
+      {1, 1},
+      {2, 3},
+      {3, 4},
+      {5, 8},
+      {6, 9},
+      {7, 10},
+      {8, 11},
+      {4, 4},   // between the two units of a surrogate pair: the
+                // character's start
+      {9, 11},  // past the end: the end
       {500, 11},
   };
   for (const auto& c : cases) {
@@ -104,10 +137,15 @@ TEST(CLineIndex, OffsetOfAPositionIsClampedToItsLineAndTheText) {
     CPosition m_position;
     size_t m_nOffset;
   } cases[] = {
-      {{0, 0}, 0},  {{0, 2}, 2},
-      {{0, 3}, 2},   // past the line's end: before its "\r\n"
-      {{1, 0}, 4},  {{1, 1}, 6}, {{1, 2}, 7}, {{1, 9}, 7},
-      {{2, 4}, 12}, {{3, 0}, 12},  // past the last line: the text's end
+      {{0, 0}, 0},
+      {{0, 2}, 2},
+      {{0, 3}, 2},  // past the line's end: before its "\r\n"
+      {{1, 0}, 4},
+      {{1, 1}, 6},
+      {{1, 2}, 7},
+      {{1, 9}, 7},
+      {{2, 4}, 12},
+      {{3, 0}, 12},  // past the last line: the text's end
       {{UINT32_MAX, UINT32_MAX}, 12},
   };
   for (const auto& c : cases) {

@@ -99,9 +99,10 @@ CReply CLanguageServer::Definition(const CJson& params) {
 CReply CLanguageServer::References(const CJson& params) {
   const CJson* context = Member(params, "context");
   const bool withDefinitions = context != nullptr && BoolMember(*context, "includeDeclaration");
-  return AtPosition(params, [withDefinitions](const CDocument& document, const CDocumentPosition& at) {
-    return CReply::Result(ReferencesAt(document, at.m_strUri, at.m_position, withDefinitions));
-  });
+  return AtPosition(
+      params, [withDefinitions](const CDocument& document, const CDocumentPosition& at) {
+        return CReply::Result(ReferencesAt(document, at.m_strUri, at.m_position, withDefinitions));
+      });
 }
 
 CReply CLanguageServer::PrepareRename(const CJson& params) {

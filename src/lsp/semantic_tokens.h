@@ -13,11 +13,11 @@ namespace epromasm {
 
 // The legend's token types, by their index in it.
 enum class TokenType : uint32_t {
-  TOKEN_LABEL = 0,     // "function"
-  TOKEN_MNEMONIC = 1,  // "keyword"
-  TOKEN_NUMBER = 2,    // "number"
-  TOKEN_COMMENT = 3,   // "comment"
-  TOKEN_DIRECTIVE = 4, // "macro"
+  TOKEN_LABEL = 0,      // "function"
+  TOKEN_MNEMONIC = 1,   // "keyword"
+  TOKEN_NUMBER = 2,     // "number"
+  TOKEN_COMMENT = 3,    // "comment"
+  TOKEN_DIRECTIVE = 4,  // "macro"
 };
 inline constexpr std::string_view LSP_TOKEN_TYPE_NAMES[] = {"function", "keyword", "number",
                                                             "comment", "macro"};

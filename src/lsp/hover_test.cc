@@ -1,0 +1,100 @@
+// The hover: an instruction's listing row and how its row encoded it; a
+// label's address and uses, in the label report's words.
+#include "lsp/hover.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace epromasm;
+
+// Addresses and bytes worked out by hand from the instruction set.
+const char* const PROGRAM =
+    "start:  clr\n"        // 0: 0000 00
+    "        ldj loop\n"   // 1: 0001 45 00, loop is 5
+    "        add #$1F\n"   // 2: 0003 20 1f
+    "loop:   sub #1\n"     // 3: 0005 31
+    "        ldj start\n"  // 4: 0006 40 00, a label is the two-byte form even for 0
+    "        add #0\n"     // 5: 0008 20, with the warning
+    "        inp $3\n"     // 6: 0009 13
+    "        lda #$300\n"  // 7: 000a 03
+    "        foo\n"        // 8: 000b, no code
+    "        .ORG $100\n"  // 9
+    "        jmp loop\n"   // 10: 0100 5d
+    "        ldp #5\n"     // 11: 0101 85
+    "        sta [i]\n"    // 12: 0102 e6
+    "        ldj #0\n"     // 13: 0103 40, with the warning
+    "        add #300\n";  // 14: 0104, refused
+
+std::string HoverText(const CDocument& document, uint32_t line, uint32_t character) {
+  const CJson hover = HoverAt(document, CPosition{line, character});
+  return hover.is_null() ? "<null>" : hover["contents"]["value"].get<std::string>();
+}
+
+TEST(HoverAt, InstructionsShowTheirListingRowAndTheirForm) {
+  const CDocument document(PROGRAM, 1);
+  const struct {
+    uint32_t m_nLine;
+    uint32_t m_nCharacter;
+    std::string m_strText;
+  } cases[] = {
+      {0, 8, "0000: 00\nclr, Implied, one-byte form"},
+      {1, 8, "0001: 45 00\nldj, Immediate, two-byte address form"},
+      {2, 8, "0003: 20 1f\nadd, Immediate, two-byte form"},
+      {2, 15, "0003: 20 1f\nadd, Immediate, two-byte form"},  // on the argument
+      {2, 16, "0003: 20 1f\nadd, Immediate, two-byte form"},  // right after it
+      {3, 8, "0005: 31\nsub, Immediate, one-byte form, the operand added to the opcode"},
+      {4, 8, "0006: 40 00\nldj, Immediate, two-byte address form"},
+      {5, 13, "0008: 20\nadd, Immediate, first byte of the two-byte form"},
+      {6, 8, "0009: 13\ninp, DirectPage, one-byte form, the operand added to the opcode"},
+      {7, 8, "000a: 03\nlda, Immediate, one-byte page form"},
+      {8, 8, "000b:"},
+      {10, 8, "0100: 5d\njmp, DirectPage, one-byte form, the operand added to the opcode"},
+      {11, 8, "0101: 85\nldp, Immediate, one-byte form, the operand added to the opcode"},
+      {12, 8, "0102: e6\nsta, Indirect, one-byte form"},
+      {13, 8, "0103: 40\nldj, Immediate, first byte of the two-byte address form"},
+      {14, 8, "0104:\nadd, Immediate, no code"},
+      // Not on an instruction: before it, between label and mnemonic, a
+      // directive, past the text.
+      {1, 2, "<null>"},
+      {3, 6, "<null>"},
+      {9, 9, "<null>"},
+      {40, 0, "<null>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HoverText(document, c.m_nLine, c.m_nCharacter), c.m_strText)
+        << c.m_nLine << ":" << c.m_nCharacter;
+  }
+}
+
+TEST(HoverAt, LabelsShowTheirAddressAndEveryUse) {
+  const CDocument document(PROGRAM, 1);
+  const std::string loop =
+      "loop: 000005, used 2 times\n"
+      "Forward LDJ Reference At: 000001\n"
+      "Backward DirectPage Reference At: 000100";
+  EXPECT_EQ(HoverText(document, 3, 0), loop);   // the definition
+  EXPECT_EQ(HoverText(document, 1, 14), loop);  // a use
+  EXPECT_EQ(HoverText(document, 10, 12), loop);
+  EXPECT_EQ(HoverText(document, 0, 2),
+            "start: 000000, used 1 time\nBackward LDJ Reference At: 000006");
+
+  const CDocument undefined("\tjmp gone\n", 1);
+  EXPECT_EQ(HoverText(undefined, 0, 6),
+            "gone: not defined, used 1 time\nForward DirectPage Reference At: 000000");
+}
+
+TEST(HoverAt, TheRangeIsTheLabelOrTheInstruction) {
+  const CDocument document("\xc3\xa9t\xc3\xa9: jmp \xc3\xa9t\xc3\xa9\n", 1);
+  const CJson label = HoverAt(document, CPosition{0, 9});
+  EXPECT_EQ(label["range"], CJson::parse(R"({"start":{"line":0,"character":9},
+                                             "end":{"line":0,"character":12}})"));
+  const CJson instruction = HoverAt(document, CPosition{0, 5});
+  EXPECT_EQ(instruction["range"], CJson::parse(R"({"start":{"line":0,"character":5},
+                                                   "end":{"line":0,"character":12}})"));
+  EXPECT_EQ(instruction["contents"]["kind"], "plaintext");
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// Definition, references and rename of labels, in protocol positions over a
+// text with characters of more than one byte.
+#include "lsp/navigation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace epromasm;
+
+const std::string URI = "file:///p.asm";
+
+const char* const PROGRAM =
+    "start:  ldj loop\n"               // 0: a bare address use
+    "loop:   sub #1    ; loop back\n"  // 1
+    "        jmp loop\n"               // 2
+    "\xc3\xa9t\xc3\xa9: ldj #loop\n"   // 3: "été": three units, five bytes
+    "        jmp \xc3\xa9t\xc3\xa9\n"  // 4
+    "        jmp nowhere\n";           // 5: never defined
+
+CJson Range(uint32_t line, uint32_t start, uint32_t end) {
+  return RangeJson(CRange{{line, start}, {line, end}});
+}
+
+CJson Location(uint32_t line, uint32_t start, uint32_t end) {
+  return {{"uri", URI}, {"range", Range(line, start, end)}};
+}
+
+TEST(DefinitionAt, LeadsFromEveryUseToTheDefinition) {
+  const CDocument document(PROGRAM, 1);
+  const struct {
+    CPosition m_position;
+    CJson m_location;
+  } cases[] = {
+      {{2, 12}, Location(1, 0, 4)},
+      {{0, 16}, Location(1, 0, 4)},
+      {{3, 11}, Location(1, 0, 4)},
+      {{1, 2}, Location(1, 0, 4)},  // the definition itself
+      {{4, 14}, Location(3, 0, 3)},
+      {{5, 13}, nullptr},  // nowhere is never defined
+      {{1, 22}, nullptr},  // "loop" in a comment is no use
+      {{2, 9}, nullptr},   // the mnemonic
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DefinitionAt(document, URI, c.m_position), c.m_location)
+        << c.m_position.m_nLine << ":" << c.m_position.m_nCharacter;
+  }
+  // Defined twice: the later definition is the one whose address counts.
+  const CDocument twice("L: nop\n\tjmp L\nL: nop\n", 1);
+  EXPECT_EQ(DefinitionAt(twice, URI, {1, 5}), Location(2, 0, 1));
+}
+
+TEST(ReferencesAt, EveryUseAndTheDefinitionWhenAskedFor) {
+  const CDocument document(PROGRAM, 1);
+  const CJson uses = {Location(0, 12, 16), Location(2, 12, 16), Location(3, 10, 14)};
+  const CJson all = {Location(0, 12, 16), Location(1, 0, 4), Location(2, 12, 16),
+                     Location(3, 10, 14)};
+  EXPECT_EQ(ReferencesAt(document, URI, {2, 13}, false), uses);
+  EXPECT_EQ(ReferencesAt(document, URI, {1, 0}, false), uses);
+  EXPECT_EQ(ReferencesAt(document, URI, {2, 13}, true), all);
+  EXPECT_EQ(ReferencesAt(document, URI, {5, 12}, true), CJson::array({Location(5, 12, 19)}));
+  EXPECT_EQ(ReferencesAt(document, URI, {1, 8}, true), nullptr);
+}
+
+CJson Edit(uint32_t line, uint32_t start, uint32_t end, const std::string& text) {
+  return {{"range", Range(line, start, end)}, {"newText", text}};
+}
+
+TEST(RenameAt, EditsEveryDefinitionAndUse) {
+  const CDocument document(PROGRAM, 1);
+  const CReply renamed = RenameAt(document, URI, {2, 13}, "again");
+  ASSERT_FALSE(renamed.m_error);
+  EXPECT_EQ(renamed.m_result["changes"][URI],
+            CJson({Edit(0, 12, 16, "again"), Edit(1, 0, 4, "again"), Edit(2, 12, 16, "again"),
+                   Edit(3, 10, 14, "again")}));
+  // After a bare ldj only a name starting with a letter is an address: the
+  // use gets its '#', which encodes the same two bytes.
+  const CReply underscore = RenameAt(document, URI, {1, 1}, "_x");
+  ASSERT_FALSE(underscore.m_error);
+  EXPECT_EQ(underscore.m_result["changes"][URI],
+            CJson({Edit(0, 12, 16, "#_x"), Edit(1, 0, 4, "_x"), Edit(2, 12, 16, "_x"),
+                   Edit(3, 10, 14, "_x")}));
+  const CReply accented = RenameAt(document, URI, {4, 12}, "\xc3\xa9");
+  ASSERT_TRUE(accented.m_error);  // é is no letter of the language
+  const CReply same = RenameAt(document, URI, {1, 1}, "loop");
+  EXPECT_FALSE(same.m_error);
+  EXPECT_EQ(RenameAt(document, URI, {1, 8}, "x").m_result, nullptr);  // not on a label
+}
+
+TEST(RenameAt, RefusesWhatTheAssemblerWouldNotTakeAsThisLabel) {
+  const CDocument document(PROGRAM, 1);
+  const struct {
+    std::string m_strName;
+    std::string m_strMessage;
+  } cases[] = {
+      {"", " is not a valid label name"},
+      {"a b", "a b is not a valid label name"},
+      {"a\tb", "a\tb is not a valid label name"},
+      {"a\nb", "a\nb is not a valid label name"},
+      {"[x]", "[x] is not a valid label name"},
+      {"x]", "x] is not a valid label name"},
+      {";x", ";x is not a valid label name"},
+      {"$x", "$x is not a valid label name"},
+      {"#x", "#x is not a valid label name"},
+      {"x:", "x: is not a valid label name"},
+      {"123", "123 is not a valid label name"},
+      {"_", "_ is not a valid label name"},
+      // A directive's name anywhere in a line makes it a directive.
+      {"x.ORG", "x.ORG is not a valid label name"},
+      {".SIZEy", ".SIZEy is not a valid label name"},
+      {std::string(300, 'a'), std::string(300, 'a') + " is not a valid label name"},
+      {"start", "start already names a label"},
+      {"nowhere", "nowhere already names a label"},  // used, though never defined
+  };
+  for (const auto& c : cases) {
+    const CReply reply = RenameAt(document, URI, {1, 1}, c.m_strName);
+    ASSERT_TRUE(reply.m_error) << c.m_strName;
+    EXPECT_EQ(reply.m_error->m_nCode, LSP_ERROR_INVALID_PARAMS);
+    EXPECT_EQ(reply.m_error->m_strMessage, c.m_strMessage);
+  }
+  for (const std::string name : {"x", "a1", "1a", "_loop", "a;b", "a$", "x\xc3\xa9"}) {
+    EXPECT_TRUE(IsValidLabelName(name)) << name;
+  }
+}
+
+TEST(RenameAt, RefusesANameThatWouldPushAUsePastTheLineCapacity) {
+  const std::string use = "\tjmp" + std::string(240, ' ') + "L";  // L ends at byte 245
+  const CDocument document("L: nop\n" + use + "\n", 1);
+  EXPECT_FALSE(RenameAt(document, URI, {0, 0}, std::string(11, 'M')).m_error);  // ends at 255
+  const CReply reply = RenameAt(document, URI, {0, 0}, std::string(12, 'M'));
+  ASSERT_TRUE(reply.m_error);
+  EXPECT_EQ(reply.m_error->m_strMessage,
+            std::string(12, 'M') + " would push line 2 past 255 characters");
+}
+
+TEST(PrepareRenameAt, GivesTheNameUnderTheCursor) {
+  const CDocument document(PROGRAM, 1);
+  EXPECT_EQ(PrepareRenameAt(document, {2, 14}),
+            CJson::parse(R"({"range":{"start":{"line":2,"character":12},
+                                      "end":{"line":2,"character":16}},
+                             "placeholder":"loop"})"));
+  EXPECT_EQ(PrepareRenameAt(document, {1, 20}), nullptr);
+}
+
+}  // namespace

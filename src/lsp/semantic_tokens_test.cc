@@ -1,0 +1,60 @@
+// The fields of each line as semantic tokens, in UTF-16 units.
+#include "lsp/semantic_tokens.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace epromasm;
+using enum TokenType;
+
+TEST(SemanticTokens, EveryFieldOfEveryLine) {
+  const CDocument document(
+      "start:  clr  ; go\n"       // 0
+      "\t.ORG $10 ; top\n"        // 1
+      "\tjmp start\n"             // 2
+      "\tadd #5 extra words\n"    // 3: all after the argument is comment
+      "\tsta [i]\n"               // 4
+      "\tinp $G\n"                // 5: no number
+      "\xc3\xa9t\xc3\xa9: nop\n"  // 6: "été"
+      "; whole line\n"            // 7
+      "\t.SIZE x\n"               // 8: a value that is no number
+      "\tldj #start ; ok\r\n",    // 9
+      1);
+  const struct {
+    uint32_t m_nLine, m_nStart, m_nLength;
+    TokenType m_eType;
+  } expected[] = {
+      {0, 0, 5, TOKEN_LABEL},     {0, 8, 3, TOKEN_MNEMONIC},  {0, 13, 4, TOKEN_COMMENT},
+      {1, 1, 4, TOKEN_DIRECTIVE}, {1, 6, 3, TOKEN_NUMBER},    {1, 10, 5, TOKEN_COMMENT},
+      {2, 1, 3, TOKEN_MNEMONIC},  {2, 5, 5, TOKEN_LABEL},     {3, 1, 3, TOKEN_MNEMONIC},
+      {3, 5, 2, TOKEN_NUMBER},    {3, 8, 11, TOKEN_COMMENT},  {4, 1, 3, TOKEN_MNEMONIC},
+      {5, 1, 3, TOKEN_MNEMONIC},  {6, 0, 3, TOKEN_LABEL},     {6, 5, 3, TOKEN_MNEMONIC},
+      {7, 0, 12, TOKEN_COMMENT},  {8, 1, 5, TOKEN_DIRECTIVE}, {9, 1, 3, TOKEN_MNEMONIC},
+      {9, 6, 5, TOKEN_LABEL},     {9, 12, 4, TOKEN_COMMENT},
+  };
+  const std::vector<CSemanticToken> tokens = SemanticTokens(document);
+  ASSERT_EQ(tokens.size(), std::size(expected));
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(tokens[i].m_nLine, expected[i].m_nLine);
+    EXPECT_EQ(tokens[i].m_nStart, expected[i].m_nStart);
+    EXPECT_EQ(tokens[i].m_nLength, expected[i].m_nLength);
+    EXPECT_EQ(tokens[i].m_eType, expected[i].m_eType);
+  }
+}
+
+TEST(EncodeSemanticTokens, EachTokenRelativeToTheOneBefore) {
+  const std::vector<CSemanticToken> tokens = {{0, 2, 3, TOKEN_MNEMONIC},
+                                              {0, 7, 4, TOKEN_NUMBER},
+                                              {3, 1, 2, TOKEN_COMMENT},
+                                              {3, 5, 1, TOKEN_DIRECTIVE}};
+  EXPECT_EQ(EncodeSemanticTokens(tokens)["data"],
+            CJson({0, 2, 3, 1, 0, 0, 5, 4, 2, 0, 3, 1, 2, 3, 0, 0, 4, 1, 4, 0}));
+  EXPECT_EQ(EncodeSemanticTokens({})["data"], CJson::array());
+}
+
+}  // namespace
