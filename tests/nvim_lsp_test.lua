@@ -1,0 +1,202 @@
+-- Runs in Neovim 0.7 started without user files (-u NONE), with g:binary the
+-- epromasm program, g:editors the repository's editors/ folder, g:work an
+-- empty folder and g:report the file that gets the report. Quits with an
+-- error status on any failure.
+local binary, editors, work, report = vim.g.binary, vim.g.editors, vim.g.work, vim.g.report
+local failures, checks = {}, 0
+
+local function check(ok, what)
+  checks = checks + 1
+  if not ok then
+    table.insert(failures, what)
+  end
+  return ok
+end
+
+local function equal(actual, expected, what)
+  return check(vim.deep_equal(actual, expected),
+    what .. ': got ' .. vim.inspect(actual) .. ', expected ' .. vim.inspect(expected))
+end
+
+-- What the editor and the server do in turn is waited for, at most 10 s.
+local function wait_for(condition, what)
+  return check(vim.wait(10000, condition, 20), 'never happened: ' .. what)
+end
+
+-- Neovim reports a server that quits with a status other than 0 this way.
+local notices = {}
+vim.notify = function(message, level)
+  table.insert(notices, { message = message, level = level })
+end
+
+-- The shipped plugin starts the server; until it is on this branch, the
+-- same client set up here: one server for every epromasm buffer, started
+-- from a FileType autocommand.
+vim.g.epromasm_command = { binary, '--lsp' }
+local plugin = editors .. '/nvim/plugin/epromasm.lua'
+local shipped = vim.fn.filereadable(plugin) == 1
+if shipped then
+  vim.opt.runtimepath:prepend(editors .. '/vim')
+  vim.opt.runtimepath:prepend(editors .. '/nvim')
+  vim.cmd('filetype plugin on')
+  vim.cmd('runtime! plugin/epromasm.lua')
+else
+  local client_id = nil
+  vim.api.nvim_create_autocmd('FileType', {
+    pattern = 'epromasm',
+    callback = function(event)
+      local client = client_id and vim.lsp.get_client_by_id(client_id)
+      if not client or client.is_stopped() then
+        client_id = vim.lsp.start_client({
+          name = 'epromasm', cmd = vim.g.epromasm_command, root_dir = vim.loop.cwd() })
+      end
+      if client_id then
+        vim.lsp.buf_attach_client(event.buf, client_id)
+      end
+    end,
+  })
+end
+
+-- "été" is three UTF-16 units and five bytes: every column below is a byte
+-- column as Neovim counts them, from positions the server counts in units.
+local program = {
+  '; a program with an error and a warning',  -- 1
+  '\t.ORG $0000',                              -- 2
+  'été:\tclr',                                 -- 3: 0000 00
+  '\tldj loop',                                -- 4: 0001 43 00
+  '\tloop:\tsub #1',                           -- 5: 0003 31
+  '\tadd #0',                                  -- 6: 0004 20, the warning
+  '\tjmp été',                                 -- 7: 0005 58
+  'étéx: foo',                                 -- 8: the error
+}
+local file = work .. '/prog.asm'
+vim.fn.writefile(program, file)
+vim.cmd('cd ' .. vim.fn.fnameescape(work))
+vim.cmd('edit ' .. vim.fn.fnameescape(file))
+local buffer = vim.api.nvim_get_current_buf()
+if vim.bo.filetype ~= 'epromasm' then
+  vim.bo.filetype = 'epromasm'  -- no file type detection without the shipped files
+end
+
+local function client()
+  return vim.lsp.buf_get_clients(buffer)[next(vim.lsp.buf_get_clients(buffer)) or 0]
+end
+wait_for(function() return client() ~= nil and client().initialized end, 'the server initialized')
+
+-- Diagnostics, in the order of their lines.
+local function diagnostics()
+  local found = {}
+  for _, d in ipairs(vim.diagnostic.get(buffer)) do
+    table.insert(found, { lnum = d.lnum, col = d.col, end_col = d.end_col, severity = d.severity,
+      message = d.message, source = d.source })
+  end
+  table.sort(found, function(a, b) return a.lnum < b.lnum end)
+  return found
+end
+local expected_diagnostics = {
+  { lnum = 5, col = 5, end_col = 7, severity = vim.diagnostic.severity.WARN, source = 'epromasm',
+    message = 'The Immediate argument 0 is encoded as the one byte $20, the first byte of the '
+      .. 'two-byte form; write #$00 for the two-byte form.' },
+  { lnum = 7, col = 8, end_col = 11, severity = vim.diagnostic.severity.ERROR, source = 'epromasm',
+    message = 'Unknown Mnemonic: foo' },
+}
+wait_for(function() return #diagnostics() == 2 end, 'two diagnostics')
+equal(diagnostics(), expected_diagnostics, 'the diagnostics')
+
+-- Hover: the floating window's lines.
+local function hover_at(row, col)
+  for _, win in ipairs(vim.api.nvim_list_wins()) do
+    if vim.api.nvim_win_get_config(win).relative ~= '' then
+      vim.api.nvim_win_close(win, true)
+    end
+  end
+  vim.api.nvim_win_set_cursor(0, { row, col })
+  vim.lsp.buf.hover()
+  local lines = nil
+  vim.wait(10000, function()
+    for _, win in ipairs(vim.api.nvim_list_wins()) do
+      if vim.api.nvim_win_get_config(win).relative ~= '' then
+        lines = vim.api.nvim_buf_get_lines(vim.api.nvim_win_get_buf(win), 0, -1, false)
+        return true
+      end
+    end
+    return false
+  end, 20)
+  vim.api.nvim_set_current_win(vim.fn.win_getid(1))
+  return lines
+end
+equal(hover_at(4, 1), { '0001: 43 00', 'ldj, Immediate, two-byte address form' }, 'hover on ldj')
+equal(hover_at(4, 6), { 'loop: 000003, used 1 time', 'Forward LDJ Reference At: 000001' },
+  'hover on a use of loop')
+equal(hover_at(7, 7), { 'été: 000000, used 1 time', 'Backward DirectPage Reference At: 000005' },
+  'hover on a use of été')
+
+-- Go to definition: where the cursor lands.
+local function definition_from(row, col)
+  vim.api.nvim_win_set_cursor(0, { row, col })
+  vim.lsp.buf.definition()
+  local landed = nil
+  vim.wait(10000, function()
+    landed = vim.api.nvim_win_get_cursor(0)
+    return landed[1] ~= row
+  end, 20)
+  return landed
+end
+equal(definition_from(4, 7), { 5, 1 }, 'definition of loop')
+equal(definition_from(7, 8), { 3, 0 }, 'definition of été, from its "t"')
+
+-- Rename: the edits applied to the buffer, then the diagnostics of the
+-- changed text.
+local function lines()
+  return vim.api.nvim_buf_get_lines(buffer, 0, -1, false)
+end
+local function rename_at(row, col, name)
+  vim.api.nvim_win_set_cursor(0, { row, col })
+  vim.lsp.buf.rename(name)
+end
+rename_at(4, 6, 'again')
+wait_for(function() return lines()[5] == '\tagain:\tsub #1' end, 'loop renamed')
+equal({ lines()[4], lines()[5] }, { '\tldj again', '\tagain:\tsub #1' }, 'loop renamed again')
+rename_at(7, 7, 'début')
+wait_for(function() return lines()[3] == 'début:\tclr' end, 'été renamed')
+equal({ lines()[3], lines()[7], lines()[8] }, { 'début:\tclr', '\tjmp début', 'étéx: foo' },
+  'été renamed début, étéx left alone')
+wait_for(function()
+  local now = diagnostics()
+  return #now == 2 and now[2].lnum == 7
+end, 'the diagnostics after the renames')
+equal(diagnostics(), expected_diagnostics, 'the diagnostics after the renames')
+
+-- Refused renames reach Neovim as errors, and change nothing.
+local function rename_error(row, col, name)
+  vim.api.nvim_win_set_cursor(0, { row, col })
+  local params = vim.lsp.util.make_position_params()
+  params.newName = name
+  local answers = vim.lsp.buf_request_sync(buffer, 'textDocument/rename', params, 10000) or {}
+  local _, answer = next(answers)
+  return answer and answer.error and { code = answer.error.code, message = answer.error.message }
+end
+local before = lines()
+equal(rename_error(3, 1, 'a b'), { code = -32602, message = 'a b is not a valid label name' },
+  'rename to a name with a blank')
+equal(rename_error(3, 1, 'again'), { code = -32602, message = 'again already names a label' },
+  'rename to a name in use')
+equal(lines(), before, 'the text after refused renames')
+
+-- Stopping the client ends the server with shutdown and exit, status 0.
+local id = client().id
+vim.lsp.stop_client(id)
+wait_for(function() return vim.lsp.get_client_by_id(id) == nil end, 'the server stopped')
+for _, notice in ipairs(notices) do
+  check(not notice.message:find('quit with exit code'), 'notice: ' .. notice.message)
+end
+
+local lines_out = {
+  string.format('%d checks, %d failed (the %s Neovim client)', checks, #failures,
+    shipped and 'shipped' or 'stand-in'),
+}
+for _, failure in ipairs(failures) do
+  table.insert(lines_out, 'FAIL: ' .. failure)
+end
+vim.fn.writefile(lines_out, report)
+vim.cmd(#failures == 0 and 'qall!' or 'cquit!')
