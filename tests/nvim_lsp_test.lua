@@ -57,6 +57,19 @@ else
   })
 end
 
+-- The report, then quit: with an error status when a check failed.
+local function finish()
+  local lines_out = {
+    string.format('%d checks, %d failed (the %s Neovim client)', checks, #failures,
+      shipped and 'shipped' or 'stand-in'),
+  }
+  for _, failure in ipairs(failures) do
+    table.insert(lines_out, 'FAIL: ' .. failure)
+  end
+  vim.fn.writefile(lines_out, report)
+  vim.cmd(#failures == 0 and 'qall!' or 'cquit!')
+end
+
 -- "été" is three UTF-16 units and five bytes: every column below is a byte
 -- column as Neovim counts them, from positions the server counts in units.
 local program = {
@@ -81,7 +94,10 @@ end
 local function client()
   return vim.lsp.buf_get_clients(buffer)[next(vim.lsp.buf_get_clients(buffer)) or 0]
 end
-wait_for(function() return client() ~= nil and client().initialized end, 'the server initialized')
+if not wait_for(function() return client() ~= nil and client().initialized end,
+    'the server initialized') then
+  finish()  -- nothing else can be checked
+end
 
 -- Diagnostics, in the order of their lines.
 local function diagnostics()
@@ -191,12 +207,4 @@ for _, notice in ipairs(notices) do
   check(not notice.message:find('quit with exit code'), 'notice: ' .. notice.message)
 end
 
-local lines_out = {
-  string.format('%d checks, %d failed (the %s Neovim client)', checks, #failures,
-    shipped and 'shipped' or 'stand-in'),
-}
-for _, failure in ipairs(failures) do
-  table.insert(lines_out, 'FAIL: ' .. failure)
-end
-vim.fn.writefile(lines_out, report)
-vim.cmd(#failures == 0 and 'qall!' or 'cquit!')
+finish()
