@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${EPROMASM_FUZZ_SECONDS:-30}"
 build=build/fuzz
-fuzzers=(assemble_fuzzer line_fuzzer disassemble_fuzzer)
+fuzzers=(assemble_fuzzer line_fuzzer disassemble_fuzzer lsp_fuzzer)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
