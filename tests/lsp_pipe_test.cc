@@ -144,7 +144,7 @@ TEST(LanguageServerProcess, AnswersEachMessageAsItComes) {
   ASSERT_TRUE(initialized.is_object()) << server.Pending();
   EXPECT_EQ(initialized["id"], 1);
   EXPECT_EQ(initialized["result"]["capabilities"]["semanticTokensProvider"]["legend"]["tokenTypes"],
-            CJson({"function", "keyword", "number", "comment", "macro"}));
+            CJson::array({"function", "keyword", "number", "comment", "macro"}));
   server.Send(Notification("initialized", CJson::object()));
 
   const CJson document = {{"uri", URI}};
@@ -168,12 +168,12 @@ TEST(LanguageServerProcess, AnswersEachMessageAsItComes) {
   // Five numbers a token: line and start relative to the token before,
   // length, type (function, keyword, number, comment, macro), no modifiers.
   EXPECT_EQ(tokens["result"]["data"],
-            CJson({0, 0, 5, 0, 0, 0, 7, 3, 1, 0, 0, 4, 4, 3, 0,  // start: clr ; go
-                   1, 1, 3, 1, 0, 0, 4, 5, 0, 0,                 // ldj start
-                   1, 1, 3, 1, 0, 0, 4, 2, 2, 0,                 // add #0
-                   1, 1, 3, 1, 0,                                // foo
-                   1, 1, 4, 4, 0, 0, 5, 3, 2, 0,                 // .ORG $10
-                   1, 1, 3, 1, 0, 0, 4, 5, 0, 0}));              // jmp start
+            CJson::array({0, 0, 5, 0, 0, 0, 7, 3, 1, 0, 0, 4, 4, 3, 0,  // start: clr ; go
+                          1, 1, 3, 1, 0, 0, 4, 5, 0, 0,                 // ldj start
+                          1, 1, 3, 1, 0, 0, 4, 2, 2, 0,                 // add #0
+                          1, 1, 3, 1, 0,                                // foo
+                          1, 1, 4, 4, 0, 0, 5, 3, 2, 0,                 // .ORG $10
+                          1, 1, 3, 1, 0, 0, 4, 5, 0, 0}));              // jmp start
 
   server.Send(Request(3, "textDocument/inlayHint",
                       {{"textDocument", document}, {"range", test::Range(0, 0, 6, 0)}}));

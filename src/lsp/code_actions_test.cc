@@ -41,10 +41,10 @@ TEST(CodeActions, TheZeroOperandsOfTwoByteFormsAndNothingElse) {
       "\tadd #-1\n",  // 6: another warning, without a fix
       1);
   EXPECT_EQ(CodeActions(document, URI, CRange{{0, 0}, {6, 0}}, true),
-            CJson({Fix(0, 5, 7, ZeroWarning("20")), Fix(1, 5, 8, ZeroWarning("30")),
-                   Fix(2, 5, 7, ZeroWarning("40"))}));
+            CJson::array({Fix(0, 5, 7, ZeroWarning("20")), Fix(1, 5, 8, ZeroWarning("30")),
+                          Fix(2, 5, 7, ZeroWarning("40"))}));
   EXPECT_EQ(CodeActions(document, URI, CRange{{1, 3}, {1, 3}}, true),
-            CJson({Fix(1, 5, 8, ZeroWarning("30"))}));
+            CJson::array({Fix(1, 5, 8, ZeroWarning("30"))}));
   EXPECT_EQ(CodeActions(document, URI, CRange{{0, 0}, {6, 0}}, false), CJson::array());
 }
 

@@ -27,13 +27,14 @@ TEST(PublishDiagnosticsMessage, TheFieldInUnitsTheWordsAndTheSeverity) {
                  {"source", "epromasm"},
                  {"message", text}};
   };
-  EXPECT_EQ(message["params"]["diagnostics"],
-            CJson({diagnostic(Range(0, 3, 0, 6), 1, "Unknown Mnemonic: foo"),
-                   diagnostic(Range(1, 5, 1, 7), 2,
-                              "The Immediate argument 0 is encoded as the one byte $20, the first "
-                              "byte of the two-byte form; write #$00 for the two-byte form."),
-                   diagnostic(Range(2, 5, 2, 7), 1,
-                              "Expected Argument: x: contains a trailing colon.")}));
+  EXPECT_EQ(
+      message["params"]["diagnostics"],
+      CJson::array(
+          {diagnostic(Range(0, 3, 0, 6), 1, "Unknown Mnemonic: foo"),
+           diagnostic(Range(1, 5, 1, 7), 2,
+                      "The Immediate argument 0 is encoded as the one byte $20, the first "
+                      "byte of the two-byte form; write #$00 for the two-byte form."),
+           diagnostic(Range(2, 5, 2, 7), 1, "Expected Argument: x: contains a trailing colon.")}));
 
   const CJson cleared = PublishDiagnosticsMessage(URI, nullptr);
   EXPECT_EQ(cleared["params"], CJson({{"uri", URI}, {"diagnostics", CJson::array()}}));

@@ -168,7 +168,7 @@ TEST(CLanguageServer, DiagnosticsArePublishedOnOpenEveryChangeAndClose) {
                    {{"textDocument", {{"uri", URI}, {"version", version}}},
                     {"contentChanges", std::move(changes)}});
   };
-  change(2, {{{"range", Range(0, 7, 0, 10)}, {"text", "nop"}}});    // the error mended
+  change(2, {{{"range", Range(0, 7, 0, 10)}, {"text", "nop"}}});   // the error mended
   change(3, {{{"range", Range(1, 5, 1, 10)}, {"text", "gone"}}});  // an undefined label
   change(4, {{{"text", "\tadd #0\n"}}});                           // the whole text
   session.Notify("textDocument/didClose", {{"textDocument", {{"uri", URI}}}});

@@ -24,9 +24,9 @@ TEST(DocumentSymbols, EveryDefinitionWithTheAddressOfItsLine) {
                  {"selectionRange", std::move(selection)}};
   };
   EXPECT_EQ(DocumentSymbols(document),
-            CJson({symbol("start", "000000", Range(0, 0, 0, 10), Range(0, 0, 0, 5)),
-                   symbol("loop", "000001", Range(1, 0, 1, 9), Range(1, 0, 1, 4)),
-                   symbol("loop", "000040", Range(3, 0, 3, 19), Range(3, 2, 3, 6))}));
+            CJson::array({symbol("start", "000000", Range(0, 0, 0, 10), Range(0, 0, 0, 5)),
+                          symbol("loop", "000001", Range(1, 0, 1, 9), Range(1, 0, 1, 4)),
+                          symbol("loop", "000040", Range(3, 0, 3, 19), Range(3, 2, 3, 6))}));
 }
 
 }  // namespace

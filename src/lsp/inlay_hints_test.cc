@@ -24,9 +24,10 @@ TEST(InlayHints, EachInstructionLineGetsItsListingRow) {
       "\tadd #$1F\n",  // 6: 0020 20 1f
       1);
   EXPECT_EQ(InlayHints(document, CRange{{0, 0}, {6, 0}}),
-            CJson({Hint(0, 10, "0000: 00"), Hint(1, 10, "0001: 40 00"), Hint(5, 4, "0020:"),
-                   Hint(6, 9, "0020: 20 1f")}));
-  EXPECT_EQ(InlayHints(document, CRange{{1, 0}, {1, 0}}), CJson({Hint(1, 10, "0001: 40 00")}));
+            CJson::array({Hint(0, 10, "0000: 00"), Hint(1, 10, "0001: 40 00"), Hint(5, 4, "0020:"),
+                          Hint(6, 9, "0020: 20 1f")}));
+  EXPECT_EQ(InlayHints(document, CRange{{1, 0}, {1, 0}}),
+            CJson::array({Hint(1, 10, "0001: 40 00")}));
   EXPECT_EQ(InlayHints(document, CRange{{2, 0}, {4, 9}}), CJson::array());
 }
 

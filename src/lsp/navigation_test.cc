@@ -73,15 +73,15 @@ TEST(RenameAt, EditsEveryDefinitionAndUse) {
   const CReply renamed = RenameAt(document, URI, {2, 13}, "again");
   ASSERT_FALSE(renamed.m_error);
   EXPECT_EQ(renamed.m_result["changes"][URI],
-            CJson({Edit(0, 12, 16, "again"), Edit(1, 0, 4, "again"), Edit(2, 12, 16, "again"),
-                   Edit(3, 10, 14, "again")}));
+            CJson::array({Edit(0, 12, 16, "again"), Edit(1, 0, 4, "again"),
+                          Edit(2, 12, 16, "again"), Edit(3, 10, 14, "again")}));
   // After a bare ldj only a name starting with a letter is an address: the
   // use gets its '#', which encodes the same two bytes.
   const CReply underscore = RenameAt(document, URI, {1, 1}, "_x");
   ASSERT_FALSE(underscore.m_error);
   EXPECT_EQ(underscore.m_result["changes"][URI],
-            CJson({Edit(0, 12, 16, "#_x"), Edit(1, 0, 4, "_x"), Edit(2, 12, 16, "_x"),
-                   Edit(3, 10, 14, "_x")}));
+            CJson::array({Edit(0, 12, 16, "#_x"), Edit(1, 0, 4, "_x"), Edit(2, 12, 16, "_x"),
+                          Edit(3, 10, 14, "_x")}));
   const CReply accented = RenameAt(document, URI, {4, 12}, "\xc3\xa9");
   ASSERT_TRUE(accented.m_error);  // é is no letter of the language
   const CReply same = RenameAt(document, URI, {1, 1}, "loop");

@@ -53,7 +53,7 @@ TEST(EncodeSemanticTokens, EachTokenRelativeToTheOneBefore) {
                                               {3, 1, 2, TOKEN_COMMENT},
                                               {3, 5, 1, TOKEN_DIRECTIVE}};
   EXPECT_EQ(EncodeSemanticTokens(tokens)["data"],
-            CJson({0, 2, 3, 1, 0, 0, 5, 4, 2, 0, 3, 1, 2, 3, 0, 0, 4, 1, 4, 0}));
+            CJson::array({0, 2, 3, 1, 0, 0, 5, 4, 2, 0, 3, 1, 2, 3, 0, 0, 4, 1, 4, 0}));
   EXPECT_EQ(EncodeSemanticTokens({})["data"], CJson::array());
 }
 
