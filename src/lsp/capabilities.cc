@@ -4,7 +4,7 @@
 
 namespace epromasm {
 
-CJson InitializeResult() {
+CJson DescribeCapabilities() {
   CJson tokenTypes = CJson::array();
   for (const std::string_view name : LSP_TOKEN_TYPE_NAMES) {
     tokenTypes.push_back(name);

@@ -7,6 +7,6 @@ namespace epromasm {
 
 inline constexpr int32_t LSP_SYNC_INCREMENTAL = 2;
 
-CJson InitializeResult();
+CJson DescribeCapabilities();
 
 }  // namespace epromasm

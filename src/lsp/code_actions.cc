@@ -20,7 +20,7 @@ bool IsZeroFormWarning(const CAnalysis& analysis, const CDiagnostic& diagnostic)
     return false;
   }
   const std::optional<size_t> index =
-      StoredLineAt(analysis, static_cast<uint32_t>(diagnostic.m_nSourceLine - 1));
+      FindStoredLine(analysis, static_cast<uint32_t>(diagnostic.m_nSourceLine - 1));
   if (!index) {
     return false;
   }
@@ -33,19 +33,19 @@ bool IsZeroFormWarning(const CAnalysis& analysis, const CDiagnostic& diagnostic)
 
 CJson ZeroFormFix(const CDocument& document, const std::string& uri,
                   const CDiagnostic& diagnostic) {
-  const CJson edit = {{"range", RangeJson(DiagnosticRange(document, diagnostic))},
+  const CJson edit = {{"range", WriteRange(FindDiagnosticRange(document, diagnostic))},
                       {"newText", TWO_BYTE_ZERO}};
   return {{"title", "Write #$00 for the two-byte form"},
           {"kind", "quickfix"},
           {"isPreferred", true},
-          {"diagnostics", CJson::array({DiagnosticJson(document, diagnostic)})},
+          {"diagnostics", CJson::array({ConvertDiagnostic(document, diagnostic)})},
           {"edit", {{"changes", {{uri, CJson::array({edit})}}}}}};
 }
 
 }  // namespace
 
-CJson CodeActions(const CDocument& document, const std::string& uri, const CRange& range,
-                  bool quickFixWanted) {
+CJson ListCodeActions(const CDocument& document, const std::string& uri, const CRange& range,
+                      bool quickFixWanted) {
   CJson actions = CJson::array();
   if (!quickFixWanted) {
     return actions;

@@ -11,7 +11,7 @@ namespace epromasm {
 // Quick fixes for the diagnostics on the range's lines: `add #0`, `sub #0`
 // and `ldj #0` become `#$00`, the two-byte form their warning names.
 // `quickFixWanted` false (the client asked only for other kinds) gives none.
-CJson CodeActions(const CDocument& document, const std::string& uri, const CRange& range,
-                  bool quickFixWanted);
+CJson ListCodeActions(const CDocument& document, const std::string& uri, const CRange& range,
+                      bool quickFixWanted);
 
 }  // namespace epromasm

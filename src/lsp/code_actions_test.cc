@@ -12,7 +12,7 @@ using namespace epromasm;
 const std::string URI = "file:///p.asm";
 
 CJson Range(uint32_t line, uint32_t start, uint32_t endLine, uint32_t end) {
-  return RangeJson(CRange{{line, start}, {endLine, end}});
+  return WriteRange(CRange{{line, start}, {endLine, end}});
 }
 
 CJson Fix(uint32_t line, uint32_t start, uint32_t end, const std::string& warning) {
@@ -30,7 +30,7 @@ std::string ZeroWarning(const std::string& opcode) {
          ", the first byte of the two-byte form; write #$00 for the two-byte form.";
 }
 
-TEST(CodeActions, TheZeroOperandsOfTwoByteFormsAndNothingElse) {
+TEST(ListCodeActions, TheZeroOperandsOfTwoByteFormsAndNothingElse) {
   const CDocument document(
       "\tadd #0\n"    // 0: fixed
       "\tsub #00\n"   // 1: decimal, so no long form: fixed
@@ -40,12 +40,12 @@ TEST(CodeActions, TheZeroOperandsOfTwoByteFormsAndNothingElse) {
       "\tadd 0\n"     // 5: DirectPage
       "\tadd #-1\n",  // 6: another warning, without a fix
       1);
-  EXPECT_EQ(CodeActions(document, URI, CRange{{0, 0}, {6, 0}}, true),
+  EXPECT_EQ(ListCodeActions(document, URI, CRange{{0, 0}, {6, 0}}, true),
             CJson::array({Fix(0, 5, 7, ZeroWarning("20")), Fix(1, 5, 8, ZeroWarning("30")),
                           Fix(2, 5, 7, ZeroWarning("40"))}));
-  EXPECT_EQ(CodeActions(document, URI, CRange{{1, 3}, {1, 3}}, true),
+  EXPECT_EQ(ListCodeActions(document, URI, CRange{{1, 3}, {1, 3}}, true),
             CJson::array({Fix(1, 5, 8, ZeroWarning("30"))}));
-  EXPECT_EQ(CodeActions(document, URI, CRange{{0, 0}, {6, 0}}, false), CJson::array());
+  EXPECT_EQ(ListCodeActions(document, URI, CRange{{0, 0}, {6, 0}}, false), CJson::array());
 }
 
 }  // namespace

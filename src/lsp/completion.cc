@@ -37,7 +37,7 @@ struct CWord {
 
 CJson TextEdit(const CDocument& document, uint32_t line, size_t start, size_t end,
                std::string_view text) {
-  return {{"range", RangeJson(document.RangeOf(line, start, end))}, {"newText", text}};
+  return {{"range", WriteRange(document.MakeRange(line, start, end))}, {"newText", text}};
 }
 
 CJson Item(std::string_view label, int32_t kind, std::string detail, CJson edit) {
@@ -76,7 +76,7 @@ void AddMnemonics(CJson& items, const CDocument& document, uint32_t line, const 
     }
   }
   for (const std::string_view name : names) {
-    CJson item = Item(name, LSP_COMPLETION_KEYWORD, MnemonicForms(name),
+    CJson item = Item(name, LSP_COMPLETION_KEYWORD, ListMnemonicForms(name),
                       TextEdit(document, line, word.m_nStart, end, name));
     item["documentation"] = OpcodesText(name);
     items.push_back(std::move(item));
@@ -98,7 +98,7 @@ void AddOperands(CJson& items, const CDocument& document, uint32_t line, const C
       const CLabel& label = labels.ElementAt(i);
       if (label.IsDefined() && !label.GetName().empty()) {
         items.push_back(Item(label.GetName(), LSP_COMPLETION_FUNCTION,
-                             LabelAddressText(label.GetAddress()),
+                             FormatLabelAddress(label.GetAddress()),
                              TextEdit(document, line, start, end, label.GetName())));
       }
     }
@@ -111,7 +111,7 @@ void AddOperands(CJson& items, const CDocument& document, uint32_t line, const C
 
 }  // namespace
 
-std::string MnemonicForms(std::string_view mnemonic) {
+std::string ListMnemonicForms(std::string_view mnemonic) {
   std::string text;
   for (const InstructionEntry* row : RowsOf(mnemonic)) {
     text += text.empty() ? "" : ", ";
@@ -120,9 +120,9 @@ std::string MnemonicForms(std::string_view mnemonic) {
   return text;
 }
 
-CJson CompletionAt(const CDocument& document, CPosition position) {
+CJson CompleteAt(const CDocument& document, CPosition position) {
   const std::string_view text = document.GetLine(position.m_nLine);
-  const size_t column = document.ByteColumnOf(position);
+  const size_t column = document.FindByteColumnOf(position);
   CJson items = CJson::array();
   if (column <= LINE_CAPACITY) {
     const std::string_view prefix = text.substr(0, column);

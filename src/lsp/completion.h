@@ -17,9 +17,9 @@ inline constexpr std::string_view LSP_DIRECTIVE_NAMES[] = {".ORG", ".SIZE", ".EQ
 
 // The addressing types a mnemonic has, in the order of the table's rows:
 // "Immediate, DirectPage, Indirect"; empty for an unknown mnemonic.
-std::string MnemonicForms(std::string_view mnemonic);
+std::string ListMnemonicForms(std::string_view mnemonic);
 
 // A CompletionList for the position; empty in a comment.
-CJson CompletionAt(const CDocument& document, CPosition position);
+CJson CompleteAt(const CDocument& document, CPosition position);
 
 }  // namespace epromasm

@@ -4,36 +4,36 @@
 
 namespace epromasm {
 
-CRange DiagnosticRange(const CDocument& document, const CDiagnostic& diagnostic) {
+CRange FindDiagnosticRange(const CDocument& document, const CDiagnostic& diagnostic) {
   const auto line =
       static_cast<uint32_t>(diagnostic.m_nSourceLine > 0 ? diagnostic.m_nSourceLine - 1 : 0);
   if (diagnostic.m_nColumnEnd <= diagnostic.m_nColumnStart) {
     const CRange start =
-        document.RangeOf(line, diagnostic.m_nColumnStart, diagnostic.m_nColumnStart);
-    return CRange{start.m_start, document.LineEnd(line)};
+        document.MakeRange(line, diagnostic.m_nColumnStart, diagnostic.m_nColumnStart);
+    return CRange{start.m_start, document.GetLineEnd(line)};
   }
-  return document.RangeOf(line, diagnostic.m_nColumnStart, diagnostic.m_nColumnEnd);
+  return document.MakeRange(line, diagnostic.m_nColumnStart, diagnostic.m_nColumnEnd);
 }
 
-CJson DiagnosticJson(const CDocument& document, const CDiagnostic& diagnostic) {
+CJson ConvertDiagnostic(const CDocument& document, const CDiagnostic& diagnostic) {
   const bool error = diagnostic.m_eSeverity == Severity::SEVERITY_ERROR;
-  return {{"range", RangeJson(DiagnosticRange(document, diagnostic))},
+  return {{"range", WriteRange(FindDiagnosticRange(document, diagnostic))},
           {"severity", error ? LSP_SEVERITY_ERROR : LSP_SEVERITY_WARNING},
           {"source", "epromasm"},
           {"message", DiagnosticText(diagnostic.m_strText)}};
 }
 
-CJson PublishDiagnosticsMessage(const std::string& uri, const CDocument* document) {
+CJson MakePublishDiagnostics(const std::string& uri, const CDocument* document) {
   CJson diagnostics = CJson::array();
   CJson params = {{"uri", uri}};
   if (document != nullptr) {
     for (const CDiagnostic& diagnostic : document->GetAnalysis().m_diagnostics) {
-      diagnostics.push_back(DiagnosticJson(*document, diagnostic));
+      diagnostics.push_back(ConvertDiagnostic(*document, diagnostic));
     }
     params["version"] = document->GetVersion();
   }
   params["diagnostics"] = std::move(diagnostics);
-  return NotificationMessage("textDocument/publishDiagnostics", std::move(params));
+  return MakeNotification("textDocument/publishDiagnostics", std::move(params));
 }
 
 }  // namespace epromasm

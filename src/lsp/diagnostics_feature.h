@@ -13,11 +13,11 @@ inline constexpr int32_t LSP_SEVERITY_WARNING = 2;
 
 // The range of a diagnostic: its field, or from its start to the line's
 // end when the field is empty.
-CRange DiagnosticRange(const CDocument& document, const CDiagnostic& diagnostic);
-CJson DiagnosticJson(const CDocument& document, const CDiagnostic& diagnostic);
+CRange FindDiagnosticRange(const CDocument& document, const CDiagnostic& diagnostic);
+CJson ConvertDiagnostic(const CDocument& document, const CDiagnostic& diagnostic);
 
 // The textDocument/publishDiagnostics notification; without a document, the
 // empty list that clears what was shown.
-CJson PublishDiagnosticsMessage(const std::string& uri, const CDocument* document);
+CJson MakePublishDiagnostics(const std::string& uri, const CDocument* document);
 
 }  // namespace epromasm

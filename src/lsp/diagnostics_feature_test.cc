@@ -12,12 +12,12 @@ using namespace epromasm;
 const std::string URI = "file:///p.asm";
 
 CJson Range(uint32_t line, uint32_t start, uint32_t endLine, uint32_t end) {
-  return RangeJson(CRange{{line, start}, {endLine, end}});
+  return WriteRange(CRange{{line, start}, {endLine, end}});
 }
 
-TEST(PublishDiagnosticsMessage, TheFieldInUnitsTheWordsAndTheSeverity) {
+TEST(MakePublishDiagnostics, TheFieldInUnitsTheWordsAndTheSeverity) {
   const CDocument document("\xc3\xa9: foo\n\tadd #0\n\tclr x:\n", 7);
-  const CJson message = PublishDiagnosticsMessage(URI, &document);
+  const CJson message = MakePublishDiagnostics(URI, &document);
   EXPECT_EQ(message["method"], "textDocument/publishDiagnostics");
   EXPECT_EQ(message["params"]["uri"], URI);
   EXPECT_EQ(message["params"]["version"], 7);
@@ -36,17 +36,17 @@ TEST(PublishDiagnosticsMessage, TheFieldInUnitsTheWordsAndTheSeverity) {
                       "byte of the two-byte form; write #$00 for the two-byte form."),
            diagnostic(Range(2, 5, 2, 7), 1, "Expected Argument: x: contains a trailing colon.")}));
 
-  const CJson cleared = PublishDiagnosticsMessage(URI, nullptr);
+  const CJson cleared = MakePublishDiagnostics(URI, nullptr);
   EXPECT_EQ(cleared["params"], CJson({{"uri", URI}, {"diagnostics", CJson::array()}}));
 }
 
-TEST(DiagnosticRange, AnEmptyFieldRunsToTheLineEnd) {
+TEST(FindDiagnosticRange, AnEmptyFieldRunsToTheLineEnd) {
   const CDocument document("\t\xc3\xa9xyz\r\n", 1);
   CDiagnostic diagnostic;
   diagnostic.m_nSourceLine = 1;
   diagnostic.m_nColumnStart = 3;
   diagnostic.m_nColumnEnd = 3;
-  EXPECT_EQ(RangeJson(DiagnosticRange(document, diagnostic)), Range(0, 2, 0, 5));
+  EXPECT_EQ(WriteRange(FindDiagnosticRange(document, diagnostic)), Range(0, 2, 0, 5));
 }
 
 }  // namespace

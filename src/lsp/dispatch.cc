@@ -13,12 +13,12 @@ bool IsValidId(const CJson& id) {
 }
 
 std::string ErrorMessage(const CJson& id, int32_t code, std::string text) {
-  return Serialise(ResponseMessage(id, CReply::Error(code, std::move(text))));
+  return Serialise(MakeResponse(id, CReply::Error(code, std::move(text))));
 }
 
 }  // namespace
 
-size_t NestingDepth(std::string_view body, size_t limit) {
+size_t MeasureNesting(std::string_view body, size_t limit) {
   size_t depth = 0;
   size_t deepest = 0;
   bool inString = false;
@@ -43,7 +43,7 @@ size_t NestingDepth(std::string_view body, size_t limit) {
 
 CServerOutput CLanguageServer::Handle(std::string_view body) {
   CServerOutput output;
-  if (NestingDepth(body, LSP_MAX_NESTING) > LSP_MAX_NESTING) {
+  if (MeasureNesting(body, LSP_MAX_NESTING) > LSP_MAX_NESTING) {
     output.m_strMessages.push_back(ErrorMessage(
         nullptr, LSP_ERROR_INVALID_REQUEST,
         "The message nests deeper than " + std::to_string(LSP_MAX_NESTING) + " levels"));
@@ -60,9 +60,9 @@ CServerOutput CLanguageServer::Handle(std::string_view body) {
 }
 
 void CLanguageServer::HandleMessage(const CJson& message, CServerOutput& output) {
-  const CJson* id = Member(message, "id");
-  const CJson* method = Member(message, "method");
-  const std::string* version = StringMember(message, "jsonrpc");
+  const CJson* id = FindMember(message, "id");
+  const CJson* method = FindMember(message, "method");
+  const std::string* version = FindString(message, "jsonrpc");
   if (id != nullptr && !IsValidId(*id)) {
     output.m_strMessages.push_back(ErrorMessage(nullptr, LSP_ERROR_INVALID_REQUEST,
                                                 "The id is neither a number nor a string"));
@@ -70,7 +70,7 @@ void CLanguageServer::HandleMessage(const CJson& message, CServerOutput& output)
   }
   const CJson replyId = id != nullptr ? *id : CJson(nullptr);
   if (method == nullptr && id != nullptr &&
-      (Member(message, "result") != nullptr || Member(message, "error") != nullptr)) {
+      (FindMember(message, "result") != nullptr || FindMember(message, "error") != nullptr)) {
     return;  // a response: the server sends no requests, so none is awaited
   }
   if (method == nullptr || !method->is_string() || version == nullptr || *version != "2.0") {
@@ -79,26 +79,31 @@ void CLanguageServer::HandleMessage(const CJson& message, CServerOutput& output)
                      "A message needs \"jsonrpc\": \"2.0\" and a method name"));
     return;
   }
-  const CJson* given = Member(message, "params");
-  const CJson params = given != nullptr ? *given : CJson::object();
-  const std::string& name = method->get_ref<const std::string&>();
+  static const CJson NO_PARAMS = CJson::object();
+  const CJson* params = FindMember(message, "params");
+  Dispatch(method->get_ref<const std::string&>(), id, params != nullptr ? *params : NO_PARAMS,
+           output);
+}
+
+void CLanguageServer::Dispatch(const std::string& method, const CJson* id, const CJson& params,
+                               CServerOutput& output) {
   if (id == nullptr) {
     try {
-      HandleNotification(name, params, output);
+      HandleNotification(method, params, output);
     } catch (const std::exception& error) {
-      output.m_strLog.push_back("The notification " + name + " was dropped: " + error.what());
+      output.m_strLog.push_back("The notification " + method + " was dropped: " + error.what());
     }
     return;
   }
   CReply reply;
   try {
-    reply = HandleRequest(name, params);
+    reply = HandleRequest(method, params);
   } catch (const CJson::exception& error) {
     reply = CReply::Error(LSP_ERROR_INVALID_PARAMS, error.what());
   } catch (const std::exception& error) {
     reply = CReply::Error(LSP_ERROR_INTERNAL, error.what());
   }
-  output.m_strMessages.push_back(Serialise(ResponseMessage(replyId, reply)));
+  output.m_strMessages.push_back(Serialise(MakeResponse(*id, reply)));
 }
 
 CReply CLanguageServer::HandleRequest(const std::string& method, const CJson& params) {
@@ -140,16 +145,16 @@ const std::map<std::string_view, CLanguageServer::CRequestHandler>& CLanguageSer
   static const std::map<std::string_view, CRequestHandler> requests = {
       {"initialize", &CLanguageServer::Initialize},
       {"shutdown", &CLanguageServer::Shutdown},
-      {"textDocument/hover", &CLanguageServer::Hover},
-      {"textDocument/definition", &CLanguageServer::Definition},
-      {"textDocument/references", &CLanguageServer::References},
-      {"textDocument/prepareRename", &CLanguageServer::PrepareRename},
-      {"textDocument/rename", &CLanguageServer::Rename},
-      {"textDocument/documentSymbol", &CLanguageServer::DocumentSymbol},
-      {"textDocument/completion", &CLanguageServer::Completion},
-      {"textDocument/semanticTokens/full", &CLanguageServer::SemanticTokensFull},
-      {"textDocument/inlayHint", &CLanguageServer::InlayHint},
-      {"textDocument/codeAction", &CLanguageServer::CodeAction},
+      {"textDocument/hover", &CLanguageServer::AnswerHover},
+      {"textDocument/definition", &CLanguageServer::AnswerDefinition},
+      {"textDocument/references", &CLanguageServer::AnswerReferences},
+      {"textDocument/prepareRename", &CLanguageServer::AnswerPrepareRename},
+      {"textDocument/rename", &CLanguageServer::AnswerRename},
+      {"textDocument/documentSymbol", &CLanguageServer::AnswerDocumentSymbol},
+      {"textDocument/completion", &CLanguageServer::AnswerCompletion},
+      {"textDocument/semanticTokens/full", &CLanguageServer::AnswerSemanticTokensFull},
+      {"textDocument/inlayHint", &CLanguageServer::AnswerInlayHint},
+      {"textDocument/codeAction", &CLanguageServer::AnswerCodeAction},
   };
   return requests;
 }
@@ -157,9 +162,9 @@ const std::map<std::string_view, CLanguageServer::CRequestHandler>& CLanguageSer
 const std::map<std::string_view, CLanguageServer::CNotificationHandler>&
 CLanguageServer::Notifications() {
   static const std::map<std::string_view, CNotificationHandler> notifications = {
-      {"textDocument/didOpen", &CLanguageServer::DidOpen},
-      {"textDocument/didChange", &CLanguageServer::DidChange},
-      {"textDocument/didClose", &CLanguageServer::DidClose},
+      {"textDocument/didOpen", &CLanguageServer::OpenDocument},
+      {"textDocument/didChange", &CLanguageServer::ChangeDocument},
+      {"textDocument/didClose", &CLanguageServer::CloseDocument},
       {"exit", &CLanguageServer::Exit},
   };
   return notifications;
@@ -171,10 +176,10 @@ const CDocument* CLanguageServer::FindDocument(const std::string& uri) const {
 }
 
 void CLanguageServer::Publish(const std::string& uri, CServerOutput& output) const {
-  output.m_strMessages.push_back(Serialise(PublishDiagnosticsMessage(uri, FindDocument(uri))));
+  output.m_strMessages.push_back(Serialise(MakePublishDiagnostics(uri, FindDocument(uri))));
 }
 
-CReply CLanguageServer::AtPosition(
+CReply CLanguageServer::AnswerAtPosition(
     const CJson& params,
     const std::function<CReply(const CDocument&, const CDocumentPosition&)>& answer) {
   const std::optional<CDocumentPosition> at = ReadDocumentPosition(params);
@@ -186,10 +191,10 @@ CReply CLanguageServer::AtPosition(
   return document == nullptr ? CReply::Result(nullptr) : answer(*document, *at);
 }
 
-CReply CLanguageServer::OnDocument(
+CReply CLanguageServer::AnswerForDocument(
     const CJson& params,
     const std::function<CReply(const CDocument&, const std::string&)>& answer) {
-  const std::string* uri = DocumentUri(params);
+  const std::string* uri = ReadDocumentUri(params);
   if (uri == nullptr) {
     return CReply::Error(LSP_ERROR_INVALID_PARAMS, "textDocument.uri is needed");
   }

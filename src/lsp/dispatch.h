@@ -43,8 +43,6 @@ class CLanguageServer {
   int EndOfInputStatus() const {
     return m_eState == ServerState::SERVER_SHUTTING_DOWN ? LSP_EXIT_CLEAN : LSP_EXIT_FAILED;
   }
-  ServerState GetState() const { return m_eState; }
-  size_t GetDocumentCount() const { return m_documents.size(); }
 
  private:
   using CRequestHandler = CReply (CLanguageServer::*)(const CJson& params);
@@ -52,6 +50,9 @@ class CLanguageServer {
                                                          CServerOutput& output);
 
   void HandleMessage(const CJson& message, CServerOutput& output);
+  // A well-formed message, by its method; `id` is null for a notification.
+  void Dispatch(const std::string& method, const CJson* id, const CJson& params,
+                CServerOutput& output);
   CReply HandleRequest(const std::string& method, const CJson& params);
   void HandleNotification(const std::string& method, const CJson& params, CServerOutput& output);
 
@@ -61,29 +62,30 @@ class CLanguageServer {
   // Requests.
   CReply Initialize(const CJson& params);
   CReply Shutdown(const CJson& params);
-  CReply Hover(const CJson& params);
-  CReply Definition(const CJson& params);
-  CReply References(const CJson& params);
-  CReply PrepareRename(const CJson& params);
-  CReply Rename(const CJson& params);
-  CReply DocumentSymbol(const CJson& params);
-  CReply Completion(const CJson& params);
-  CReply SemanticTokensFull(const CJson& params);
-  CReply InlayHint(const CJson& params);
-  CReply CodeAction(const CJson& params);
+  CReply AnswerHover(const CJson& params);
+  CReply AnswerDefinition(const CJson& params);
+  CReply AnswerReferences(const CJson& params);
+  CReply AnswerPrepareRename(const CJson& params);
+  CReply AnswerRename(const CJson& params);
+  CReply AnswerDocumentSymbol(const CJson& params);
+  CReply AnswerCompletion(const CJson& params);
+  CReply AnswerSemanticTokensFull(const CJson& params);
+  CReply AnswerInlayHint(const CJson& params);
+  CReply AnswerCodeAction(const CJson& params);
   // Notifications.
-  void DidOpen(const CJson& params, CServerOutput& output);
-  void DidChange(const CJson& params, CServerOutput& output);
-  void DidClose(const CJson& params, CServerOutput& output);
+  void OpenDocument(const CJson& params, CServerOutput& output);
+  void ChangeDocument(const CJson& params, CServerOutput& output);
+  void CloseDocument(const CJson& params, CServerOutput& output);
   void Exit(const CJson& params, CServerOutput& output);
 
   // The request's document and position, or the error; a document that is
   // not open gives a null result.
-  CReply AtPosition(
+  CReply AnswerAtPosition(
       const CJson& params,
       const std::function<CReply(const CDocument&, const CDocumentPosition&)>& answer);
-  CReply OnDocument(const CJson& params,
-                    const std::function<CReply(const CDocument&, const std::string&)>& answer);
+  CReply AnswerForDocument(
+      const CJson& params,
+      const std::function<CReply(const CDocument&, const std::string&)>& answer);
 
   static const std::map<std::string_view, CRequestHandler>& Requests();
   static const std::map<std::string_view, CNotificationHandler>& Notifications();
@@ -94,6 +96,6 @@ class CLanguageServer {
 
 // The deepest nesting of arrays and objects in a JSON text, strings
 // skipped; it stops counting past `limit`.
-size_t NestingDepth(std::string_view body, size_t limit);
+size_t MeasureNesting(std::string_view body, size_t limit);
 
 }  // namespace epromasm

@@ -211,12 +211,12 @@ TEST(CLanguageServer, AfterShutdownOnlyExitIsLeft) {
   EXPECT_EQ(transcript.m_nExit, LSP_EXIT_CLEAN);
 }
 
-TEST(NestingDepth, CountsBracketsOutsideStrings) {
-  EXPECT_EQ(NestingDepth("{}", 64), 1u);
-  EXPECT_EQ(NestingDepth("{\"a\":[[1],{\"b\":[]}]}", 64), 4u);
-  EXPECT_EQ(NestingDepth("\"[[[\\\"[[\"", 64), 0u);
-  EXPECT_EQ(NestingDepth("]]][", 64), 1u);
-  EXPECT_EQ(NestingDepth(std::string(1000, '['), 64), 65u);  // stops past the limit
+TEST(MeasureNesting, CountsBracketsOutsideStrings) {
+  EXPECT_EQ(MeasureNesting("{}", 64), 1u);
+  EXPECT_EQ(MeasureNesting("{\"a\":[[1],{\"b\":[]}]}", 64), 4u);
+  EXPECT_EQ(MeasureNesting("\"[[[\\\"[[\"", 64), 0u);
+  EXPECT_EQ(MeasureNesting("]]][", 64), 1u);
+  EXPECT_EQ(MeasureNesting(std::string(1000, '['), 64), 65u);  // stops past the limit
 }
 
 }  // namespace

@@ -43,18 +43,18 @@ const CLabelSites& CDocument::GetLabelSites() const {
   return *m_pLabelSites;
 }
 
-CRange CDocument::RangeOf(uint32_t line, size_t byteStart, size_t byteEnd) const {
+CRange CDocument::MakeRange(uint32_t line, size_t byteStart, size_t byteEnd) const {
   const std::string_view text = GetLine(line);
-  return CRange{{line, Utf16Column(text, byteStart)}, {line, Utf16Column(text, byteEnd)}};
+  return CRange{{line, CountUtf16Units(text, byteStart)}, {line, CountUtf16Units(text, byteEnd)}};
 }
 
-CPosition CDocument::LineEnd(uint32_t line) const {
+CPosition CDocument::GetLineEnd(uint32_t line) const {
   const std::string_view text = GetLine(line);
-  return CPosition{line, Utf16Column(text, text.size())};
+  return CPosition{line, CountUtf16Units(text, text.size())};
 }
 
-size_t CDocument::ByteColumnOf(CPosition position) const {
-  return ByteColumn(GetLine(position.m_nLine), position.m_nCharacter);
+size_t CDocument::FindByteColumnOf(CPosition position) const {
+  return FindByteColumn(GetLine(position.m_nLine), position.m_nCharacter);
 }
 
 }  // namespace epromasm

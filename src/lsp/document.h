@@ -41,10 +41,10 @@ class CDocument {
   const CLabelSites& GetLabelSites() const;
 
   // Protocol positions of a byte range of a line, and of a line's end.
-  CRange RangeOf(uint32_t line, size_t byteStart, size_t byteEnd) const;
-  CPosition LineEnd(uint32_t line) const;
+  CRange MakeRange(uint32_t line, size_t byteStart, size_t byteEnd) const;
+  CPosition GetLineEnd(uint32_t line) const;
   // The byte column of a protocol position within its line.
-  size_t ByteColumnOf(CPosition position) const;
+  size_t FindByteColumnOf(CPosition position) const;
 
  private:
   void Reanalyse(std::string text);

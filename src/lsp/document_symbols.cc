@@ -4,7 +4,7 @@
 
 namespace epromasm {
 
-CJson DocumentSymbols(const CDocument& document) {
+CJson ListDocumentSymbols(const CDocument& document) {
   const CAnalysis& analysis = document.GetAnalysis();
   CJson symbols = CJson::array();
   for (const CLabelSite& site : document.GetLabelSites().GetSites()) {
@@ -12,13 +12,13 @@ CJson DocumentSymbols(const CDocument& document) {
       continue;
     }
     const CSourceLine& line = analysis.m_lines.ElementAt(site.m_nStoredLine);
-    const CRange whole{{site.m_nLine, 0}, document.LineEnd(site.m_nLine)};
+    const CRange whole{{site.m_nLine, 0}, document.GetLineEnd(site.m_nLine)};
     symbols.push_back({{"name", analysis.m_labels.ElementAt(site.m_nLabel).GetName()},
-                       {"detail", LabelAddressText(line.GetAddress())},
+                       {"detail", FormatLabelAddress(line.GetAddress())},
                        {"kind", LSP_SYMBOL_FUNCTION},
-                       {"range", RangeJson(whole)},
+                       {"range", WriteRange(whole)},
                        {"selectionRange",
-                        RangeJson(document.RangeOf(site.m_nLine, site.m_nStart, site.m_nEnd))}});
+                        WriteRange(document.MakeRange(site.m_nLine, site.m_nStart, site.m_nEnd))}});
   }
   return symbols;
 }

@@ -11,6 +11,6 @@ inline constexpr int32_t LSP_SYMBOL_FUNCTION = 12;
 
 // One DocumentSymbol per definition, in text order; a label defined twice
 // has both, each with the address of its own line.
-CJson DocumentSymbols(const CDocument& document);
+CJson ListDocumentSymbols(const CDocument& document);
 
 }  // namespace epromasm

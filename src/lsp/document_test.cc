@@ -69,12 +69,12 @@ TEST(CDocument, TheAnalysisAndTheLabelsFollowTheText) {
 
 TEST(CDocument, RangesOfBytesAreInUnitsOfTheirLine) {
   const CDocument document("x\n\xf0\x9f\x98\x80 nop\r\n", 1);
-  const CRange range = document.RangeOf(1, 5, 8);
+  const CRange range = document.MakeRange(1, 5, 8);
   EXPECT_EQ(range.m_start.m_nLine, 1u);
   EXPECT_EQ(range.m_start.m_nCharacter, 3u);
   EXPECT_EQ(range.m_end.m_nCharacter, 6u);
-  EXPECT_EQ(document.LineEnd(1).m_nCharacter, 6u);  // the CR is no part of the line
-  EXPECT_EQ(document.ByteColumnOf(CPosition{1, 2}), 4u);
+  EXPECT_EQ(document.GetLineEnd(1).m_nCharacter, 6u);  // the CR is no part of the line
+  EXPECT_EQ(document.FindByteColumnOf(CPosition{1, 2}), 4u);
 }
 
 }  // namespace

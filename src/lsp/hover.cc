@@ -21,7 +21,7 @@ std::string OneByteOfTwo(const InstructionEntry& row, uint8_t byte, std::string_
 
 CJson HoverJson(std::string text, const CRange& range) {
   return {{"contents", {{"kind", "plaintext"}, {"value", std::move(text)}}},
-          {"range", RangeJson(range)}};
+          {"range", WriteRange(range)}};
 }
 
 std::string UsesText(size_t count) {
@@ -32,13 +32,13 @@ CJson LabelHover(const CDocument& document, const CLabelSite& site) {
   const CLabel& label = document.GetAnalysis().m_labels.ElementAt(site.m_nLabel);
   std::string text(label.GetName());
   text += ": ";
-  text += label.IsDefined() ? LabelAddressText(label.GetAddress()) : "not defined";
+  text += label.IsDefined() ? FormatLabelAddress(label.GetAddress()) : "not defined";
   text += ", " + UsesText(label.GetRefs().size());
   for (const CLabelRef& ref : label.GetRefs()) {
     text += '\n';
-    text += LabelUseText(ref);
+    text += FormatLabelUse(ref);
   }
-  return HoverJson(std::move(text), document.RangeOf(site.m_nLine, site.m_nStart, site.m_nEnd));
+  return HoverJson(std::move(text), document.MakeRange(site.m_nLine, site.m_nStart, site.m_nEnd));
 }
 
 CJson InstructionHover(const CDocument& document, uint32_t line, size_t storedLine, size_t column) {
@@ -53,21 +53,21 @@ CJson InstructionHover(const CDocument& document, uint32_t line, size_t storedLi
   if (mnemonic.empty() || column < start || column > end) {
     return nullptr;
   }
-  std::string hover = ListingRowText(analysis, storedLine);
+  std::string hover = FormatListingRow(analysis, storedLine);
   if (const InstructionEntry* row = FindRowFor(mnemonic, fields.m_spanArgument.Of(text))) {
     hover += '\n';
     hover += row->m_strMnemonic;
     hover += ", ";
     hover += AddressingTypeName(row->m_eType);
     hover += ", ";
-    hover += FormText(*row, analysis.m_lines.GetCode(storedLine));
+    hover += DescribeForm(*row, analysis.m_lines.GetCode(storedLine));
   }
-  return HoverJson(std::move(hover), document.RangeOf(line, start, end));
+  return HoverJson(std::move(hover), document.MakeRange(line, start, end));
 }
 
 }  // namespace
 
-std::string FormText(const InstructionEntry& row, std::span<const uint8_t> code) {
+std::string DescribeForm(const InstructionEntry& row, std::span<const uint8_t> code) {
   if (code.empty()) {
     return "no code";
   }
@@ -90,12 +90,12 @@ std::string FormText(const InstructionEntry& row, std::span<const uint8_t> code)
   return {};
 }
 
-CJson HoverAt(const CDocument& document, CPosition position) {
-  const size_t column = document.ByteColumnOf(position);
-  if (const CLabelSite* site = document.GetLabelSites().SiteAt(position.m_nLine, column)) {
+CJson FindHover(const CDocument& document, CPosition position) {
+  const size_t column = document.FindByteColumnOf(position);
+  if (const CLabelSite* site = document.GetLabelSites().FindSiteAt(position.m_nLine, column)) {
     return LabelHover(document, *site);
   }
-  const std::optional<size_t> storedLine = StoredLineAt(document.GetAnalysis(), position.m_nLine);
+  const std::optional<size_t> storedLine = FindStoredLine(document.GetAnalysis(), position.m_nLine);
   if (!storedLine) {
     return nullptr;
   }

@@ -12,10 +12,10 @@ namespace epromasm {
 
 // The hover of a label's definition or use, or of an instruction's
 // mnemonic or argument; null elsewhere.
-CJson HoverAt(const CDocument& document, CPosition position);
+CJson FindHover(const CDocument& document, CPosition position);
 
 // How an instruction's row made its code, for the hover's second line:
 // "two-byte address form".
-std::string FormText(const InstructionEntry& row, std::span<const uint8_t> code);
+std::string DescribeForm(const InstructionEntry& row, std::span<const uint8_t> code);
 
 }  // namespace epromasm

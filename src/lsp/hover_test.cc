@@ -29,11 +29,11 @@ const char* const PROGRAM =
     "        add #300\n";  // 14: 0104, refused
 
 std::string HoverText(const CDocument& document, uint32_t line, uint32_t character) {
-  const CJson hover = HoverAt(document, CPosition{line, character});
+  const CJson hover = FindHover(document, CPosition{line, character});
   return hover.is_null() ? "<null>" : hover["contents"]["value"].get<std::string>();
 }
 
-TEST(HoverAt, InstructionsShowTheirListingRowAndTheirForm) {
+TEST(FindHover, InstructionsShowTheirListingRowAndTheirForm) {
   const CDocument document(PROGRAM, 1);
   const struct {
     uint32_t m_nLine;
@@ -69,7 +69,7 @@ TEST(HoverAt, InstructionsShowTheirListingRowAndTheirForm) {
   }
 }
 
-TEST(HoverAt, LabelsShowTheirAddressAndEveryUse) {
+TEST(FindHover, LabelsShowTheirAddressAndEveryUse) {
   const CDocument document(PROGRAM, 1);
   const std::string loop =
       "loop: 000005, used 2 times\n"
@@ -86,12 +86,12 @@ TEST(HoverAt, LabelsShowTheirAddressAndEveryUse) {
             "gone: not defined, used 1 time\nForward DirectPage Reference At: 000000");
 }
 
-TEST(HoverAt, TheRangeIsTheLabelOrTheInstruction) {
+TEST(FindHover, TheRangeIsTheLabelOrTheInstruction) {
   const CDocument document("\xc3\xa9t\xc3\xa9: jmp \xc3\xa9t\xc3\xa9\n", 1);
-  const CJson label = HoverAt(document, CPosition{0, 9});
+  const CJson label = FindHover(document, CPosition{0, 9});
   EXPECT_EQ(label["range"], CJson::parse(R"({"start":{"line":0,"character":9},
                                              "end":{"line":0,"character":12}})"));
-  const CJson instruction = HoverAt(document, CPosition{0, 5});
+  const CJson instruction = FindHover(document, CPosition{0, 5});
   EXPECT_EQ(instruction["range"], CJson::parse(R"({"start":{"line":0,"character":5},
                                                    "end":{"line":0,"character":12}})"));
   EXPECT_EQ(instruction["contents"]["kind"], "plaintext");

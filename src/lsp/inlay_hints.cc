@@ -7,7 +7,7 @@
 
 namespace epromasm {
 
-CJson InlayHints(const CDocument& document, const CRange& range) {
+CJson ListInlayHints(const CDocument& document, const CRange& range) {
   const CAnalysis& analysis = document.GetAnalysis();
   const CSourceLineArray& lines = analysis.m_lines;
   const int64_t first = int64_t{range.m_start.m_nLine} + 1;
@@ -23,8 +23,8 @@ CJson InlayHints(const CDocument& document, const CRange& range) {
       continue;  // a label, a comment or a blank line: no instruction
     }
     const auto documentLine = static_cast<uint32_t>(line->GetSourceLine() - 1);
-    hints.push_back({{"position", PositionJson(document.LineEnd(documentLine))},
-                     {"label", ListingRowText(analysis, index)},
+    hints.push_back({{"position", WritePosition(document.GetLineEnd(documentLine))},
+                     {"label", FormatListingRow(analysis, index)},
                      {"paddingLeft", true}});
   }
   return hints;

@@ -9,6 +9,6 @@ namespace epromasm {
 
 // The hints of the stored lines from the range's first line to its last,
 // both included, that hold an instruction or code.
-CJson InlayHints(const CDocument& document, const CRange& range);
+CJson ListInlayHints(const CDocument& document, const CRange& range);
 
 }  // namespace epromasm

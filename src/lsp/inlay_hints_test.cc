@@ -10,10 +10,10 @@ namespace {
 using namespace epromasm;
 
 CJson Hint(uint32_t line, uint32_t character, const std::string& label) {
-  return {{"position", PositionJson({line, character})}, {"label", label}, {"paddingLeft", true}};
+  return {{"position", WritePosition({line, character})}, {"label", label}, {"paddingLeft", true}};
 }
 
-TEST(InlayHints, EachInstructionLineGetsItsListingRow) {
+TEST(ListInlayHints, EachInstructionLineGetsItsListingRow) {
   const CDocument document(
       "start: clr\n"   // 0: 0000 00
       "\tldj start\n"  // 1: 0001 40 00
@@ -23,12 +23,12 @@ TEST(InlayHints, EachInstructionLineGetsItsListingRow) {
       "\tfoo\n"        // 5: 0020, no code
       "\tadd #$1F\n",  // 6: 0020 20 1f
       1);
-  EXPECT_EQ(InlayHints(document, CRange{{0, 0}, {6, 0}}),
+  EXPECT_EQ(ListInlayHints(document, CRange{{0, 0}, {6, 0}}),
             CJson::array({Hint(0, 10, "0000: 00"), Hint(1, 10, "0001: 40 00"), Hint(5, 4, "0020:"),
                           Hint(6, 9, "0020: 20 1f")}));
-  EXPECT_EQ(InlayHints(document, CRange{{1, 0}, {1, 0}}),
+  EXPECT_EQ(ListInlayHints(document, CRange{{1, 0}, {1, 0}}),
             CJson::array({Hint(1, 10, "0001: 40 00")}));
-  EXPECT_EQ(InlayHints(document, CRange{{2, 0}, {4, 9}}), CJson::array());
+  EXPECT_EQ(ListInlayHints(document, CRange{{2, 0}, {4, 9}}), CJson::array());
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ CLabelSites::CLabelSites(std::vector<CLabelSite> sites, size_t labelCount)
   }
 }
 
-const CLabelSite* CLabelSites::SiteAt(uint32_t line, size_t byteColumn) const {
+const CLabelSite* CLabelSites::FindSiteAt(uint32_t line, size_t byteColumn) const {
   auto site = std::lower_bound(m_sites.begin(), m_sites.end(), line,
                                [](const CLabelSite& s, uint32_t l) { return s.m_nLine < l; });
   for (; site != m_sites.end() && site->m_nLine == line; ++site) {
@@ -70,7 +70,7 @@ const CLabelSite* CLabelSites::SiteAt(uint32_t line, size_t byteColumn) const {
   return nullptr;
 }
 
-const CLabelSite* CLabelSites::DefinitionOf(size_t label) const {
+const CLabelSite* CLabelSites::FindDefinitionOf(size_t label) const {
   const std::vector<size_t>& sites = m_byLabel[label];
   for (auto i = sites.rbegin(); i != sites.rend(); ++i) {
     if (m_sites[*i].m_bDefinition) {
@@ -80,7 +80,7 @@ const CLabelSite* CLabelSites::DefinitionOf(size_t label) const {
   return nullptr;
 }
 
-size_t LabelIndex(const CLabelTable& labels, const CLabel& label) {
+size_t GetLabelIndex(const CLabelTable& labels, const CLabel& label) {
   return static_cast<size_t>(&label - &labels.ElementAt(0));
 }
 
@@ -101,7 +101,7 @@ CLabelSites FindLabelSites(const CAnalysis& analysis) {
     if (fields.m_bHasLabel && !name.empty()) {
       if (const CLabel* label = labels.FindLabel(name)) {
         CLabelSite& site = sites.emplace_back();
-        site.m_nLabel = LabelIndex(labels, *label);
+        site.m_nLabel = GetLabelIndex(labels, *label);
         site.m_nStoredLine = index;
         site.m_nLine = line;
         site.m_nStart = fields.m_spanLabel.m_nStart;

@@ -32,11 +32,11 @@ class CLabelSites {
   const std::vector<CLabelSite>& GetSites() const { return m_sites; }
   // The site whose name holds the column; the column right after a name
   // still counts as on it.
-  const CLabelSite* SiteAt(uint32_t line, size_t byteColumn) const;
+  const CLabelSite* FindSiteAt(uint32_t line, size_t byteColumn) const;
   // One label's sites, as indices into GetSites(), in text order.
-  const std::vector<size_t>& SitesOf(size_t label) const { return m_byLabel[label]; }
+  const std::vector<size_t>& GetSitesOf(size_t label) const { return m_byLabel[label]; }
   // The definition whose address the label has: the last one.
-  const CLabelSite* DefinitionOf(size_t label) const;
+  const CLabelSite* FindDefinitionOf(size_t label) const;
 
  private:
   std::vector<CLabelSite> m_sites;
@@ -46,6 +46,6 @@ class CLabelSites {
 CLabelSites FindLabelSites(const CAnalysis& analysis);
 
 // The label a table entry is, as its index.
-size_t LabelIndex(const CLabelTable& labels, const CLabel& label);
+size_t GetLabelIndex(const CLabelTable& labels, const CLabel& label);
 
 }  // namespace epromasm

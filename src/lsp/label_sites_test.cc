@@ -49,13 +49,14 @@ TEST(FindLabelSites, DefinitionsAndUsesInTextOrder) {
   }
   const CLabel* loop = analysis.m_labels.FindLabel("loop");
   ASSERT_NE(loop, nullptr);
-  const size_t index = LabelIndex(analysis.m_labels, *loop);
-  EXPECT_EQ(sites.SitesOf(index), (std::vector<size_t>{1, 2, 4, 5}));
+  const size_t index = GetLabelIndex(analysis.m_labels, *loop);
+  EXPECT_EQ(sites.GetSitesOf(index), (std::vector<size_t>{1, 2, 4, 5}));
   // The later definition gives the address.
-  ASSERT_NE(sites.DefinitionOf(index), nullptr);
-  EXPECT_EQ(sites.DefinitionOf(index)->m_nLine, 3u);
-  EXPECT_EQ(sites.DefinitionOf(LabelIndex(analysis.m_labels, *analysis.m_labels.FindLabel("far"))),
-            nullptr);
+  ASSERT_NE(sites.FindDefinitionOf(index), nullptr);
+  EXPECT_EQ(sites.FindDefinitionOf(index)->m_nLine, 3u);
+  EXPECT_EQ(
+      sites.FindDefinitionOf(GetLabelIndex(analysis.m_labels, *analysis.m_labels.FindLabel("far"))),
+      nullptr);
 }
 
 TEST(CLabelSites, SiteAtTakesTheColumnsOfTheNameAndTheOneAfterIt) {
@@ -66,12 +67,12 @@ TEST(CLabelSites, SiteAtTakesTheColumnsOfTheNameAndTheOneAfterIt) {
     int m_nSite;  // index in GetSites(), -1 for none
   } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, -1}, {4, -1}, {7, -1}, {8, 1}, {10, 1}, {11, -1}};
   for (const auto& c : cases) {
-    const CLabelSite* site = sites.SiteAt(0, c.m_nColumn);
+    const CLabelSite* site = sites.FindSiteAt(0, c.m_nColumn);
     const CLabelSite* wanted =
         c.m_nSite < 0 ? nullptr : &sites.GetSites()[static_cast<size_t>(c.m_nSite)];
     EXPECT_EQ(site, wanted) << "column " << c.m_nColumn;
   }
-  EXPECT_EQ(sites.SiteAt(1, 0), nullptr);
+  EXPECT_EQ(sites.FindSiteAt(1, 0), nullptr);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ std::string_view RefKindName(RefKind kind) {
 
 }  // namespace
 
-std::string CodeBytesText(std::span<const uint8_t> code) {
+std::string FormatCodeBytes(std::span<const uint8_t> code) {
   std::string text;
   for (const uint8_t byte : code) {
     if (!text.empty()) {
@@ -33,10 +33,10 @@ std::string CodeBytesText(std::span<const uint8_t> code) {
   return text;
 }
 
-std::string ListingRowText(const CAnalysis& analysis, size_t storedLine) {
+std::string FormatListingRow(const CAnalysis& analysis, size_t storedLine) {
   const CSourceLine& line = analysis.m_lines.ElementAt(storedLine);
   std::string text = FormatHex(static_cast<uint32_t>(line.GetAddress()), 4) + ":";
-  const std::string code = CodeBytesText(analysis.m_lines.GetCode(storedLine));
+  const std::string code = FormatCodeBytes(analysis.m_lines.GetCode(storedLine));
   if (!code.empty()) {
     text += ' ';
     text += code;
@@ -44,19 +44,19 @@ std::string ListingRowText(const CAnalysis& analysis, size_t storedLine) {
   return text;
 }
 
-std::string LabelAddressText(int32_t address) {
+std::string FormatLabelAddress(int32_t address) {
   return FormatHex(static_cast<uint32_t>(address), 6);
 }
 
-std::string LabelUseText(const CLabelRef& ref) {
+std::string FormatLabelUse(const CLabelRef& ref) {
   std::string text = ref.m_bBackward ? "Backward " : "Forward ";
   text += RefKindName(ref.m_eKind);
   text += " Reference At: ";
-  text += LabelAddressText(ref.m_nAddress);
+  text += FormatLabelAddress(ref.m_nAddress);
   return text;
 }
 
-std::optional<size_t> StoredLineAt(const CAnalysis& analysis, uint32_t line) {
+std::optional<size_t> FindStoredLine(const CAnalysis& analysis, uint32_t line) {
   const CSourceLineArray& lines = analysis.m_lines;
   const int64_t sourceLine = int64_t{line} + 1;
   const auto found = std::lower_bound(

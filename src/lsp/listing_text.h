@@ -15,17 +15,17 @@
 namespace epromasm {
 
 // "44 00", "5f", or empty for a line without code.
-std::string CodeBytesText(std::span<const uint8_t> code);
+std::string FormatCodeBytes(std::span<const uint8_t> code);
 // "0001: 44 00", or "0001:" for a line without code: the listing's row
 // without its trailing blanks and source text.
-std::string ListingRowText(const CAnalysis& analysis, size_t storedLine);
+std::string FormatListingRow(const CAnalysis& analysis, size_t storedLine);
 // The label report's address: "000004".
-std::string LabelAddressText(int32_t address);
+std::string FormatLabelAddress(int32_t address);
 // The label report's line of a use: "Forward LDJ Reference At: 000008".
-std::string LabelUseText(const CLabelRef& ref);
+std::string FormatLabelUse(const CLabelRef& ref);
 
 // The stored line of a document line (from 0); nothing for a directive
 // line or a line past the text.
-std::optional<size_t> StoredLineAt(const CAnalysis& analysis, uint32_t line);
+std::optional<size_t> FindStoredLine(const CAnalysis& analysis, uint32_t line);
 
 }  // namespace epromasm

@@ -32,12 +32,12 @@ bool AssemblesAsLabel(std::string_view name) {
          found->IsDefined() && found->GetRefs().size() == 1 && probe.m_labels.GetSize() == 1;
 }
 
-const CLabelSite* SiteAt(const CDocument& document, CPosition position) {
-  return document.GetLabelSites().SiteAt(position.m_nLine, document.ByteColumnOf(position));
+const CLabelSite* FindSiteAt(const CDocument& document, CPosition position) {
+  return document.GetLabelSites().FindSiteAt(position.m_nLine, document.FindByteColumnOf(position));
 }
 
 CRange SiteRange(const CDocument& document, const CLabelSite& site) {
-  return document.RangeOf(site.m_nLine, site.m_nStart, site.m_nEnd);
+  return document.MakeRange(site.m_nLine, site.m_nStart, site.m_nEnd);
 }
 
 // A bare name after ldj is read as an address only when it starts with a
@@ -57,7 +57,7 @@ std::optional<uint32_t> LineTooLong(const CDocument& document, size_t label,
   const std::string_view oldName = document.GetAnalysis().m_labels.ElementAt(label).GetName();
   int64_t shift = 0;
   uint32_t line = UINT32_MAX;
-  for (const size_t index : sites.SitesOf(label)) {
+  for (const size_t index : sites.GetSitesOf(label)) {
     const CLabelSite& site = sites.GetSites()[index];
     if (site.m_nLine != line) {
       line = site.m_nLine;
@@ -78,47 +78,47 @@ bool IsValidLabelName(std::string_view name) {
   return FollowsTheRules(name) && AssemblesAsLabel(name);
 }
 
-CJson DefinitionAt(const CDocument& document, const std::string& uri, CPosition position) {
-  const CLabelSite* site = SiteAt(document, position);
+CJson FindDefinition(const CDocument& document, const std::string& uri, CPosition position) {
+  const CLabelSite* site = FindSiteAt(document, position);
   if (site == nullptr) {
     return nullptr;
   }
-  const CLabelSite* definition = document.GetLabelSites().DefinitionOf(site->m_nLabel);
+  const CLabelSite* definition = document.GetLabelSites().FindDefinitionOf(site->m_nLabel);
   if (definition == nullptr) {
     return nullptr;
   }
-  return LocationJson(uri, SiteRange(document, *definition));
+  return WriteLocation(uri, SiteRange(document, *definition));
 }
 
-CJson ReferencesAt(const CDocument& document, const std::string& uri, CPosition position,
-                   bool withDefinitions) {
-  const CLabelSite* site = SiteAt(document, position);
+CJson FindReferences(const CDocument& document, const std::string& uri, CPosition position,
+                     bool withDefinitions) {
+  const CLabelSite* site = FindSiteAt(document, position);
   if (site == nullptr) {
     return nullptr;
   }
   const CLabelSites& sites = document.GetLabelSites();
   CJson locations = CJson::array();
-  for (const size_t index : sites.SitesOf(site->m_nLabel)) {
+  for (const size_t index : sites.GetSitesOf(site->m_nLabel)) {
     const CLabelSite& found = sites.GetSites()[index];
     if (withDefinitions || !found.m_bDefinition) {
-      locations.push_back(LocationJson(uri, SiteRange(document, found)));
+      locations.push_back(WriteLocation(uri, SiteRange(document, found)));
     }
   }
   return locations;
 }
 
 CJson PrepareRenameAt(const CDocument& document, CPosition position) {
-  const CLabelSite* site = SiteAt(document, position);
+  const CLabelSite* site = FindSiteAt(document, position);
   if (site == nullptr) {
     return nullptr;
   }
   const std::string_view name = document.GetAnalysis().m_labels.ElementAt(site->m_nLabel).GetName();
-  return {{"range", RangeJson(SiteRange(document, *site))}, {"placeholder", name}};
+  return {{"range", WriteRange(SiteRange(document, *site))}, {"placeholder", name}};
 }
 
-CReply RenameAt(const CDocument& document, const std::string& uri, CPosition position,
-                std::string_view newName) {
-  const CLabelSite* site = SiteAt(document, position);
+CReply RenameLabel(const CDocument& document, const std::string& uri, CPosition position,
+                   std::string_view newName) {
+  const CLabelSite* site = FindSiteAt(document, position);
   if (site == nullptr) {
     return CReply::Result(nullptr);
   }
@@ -128,7 +128,7 @@ CReply RenameAt(const CDocument& document, const std::string& uri, CPosition pos
     return CReply::Error(LSP_ERROR_INVALID_PARAMS, shown + " is not a valid label name");
   }
   const CLabel* existing = labels.FindLabel(newName);
-  if (existing != nullptr && LabelIndex(labels, *existing) != site->m_nLabel) {
+  if (existing != nullptr && GetLabelIndex(labels, *existing) != site->m_nLabel) {
     return CReply::Error(LSP_ERROR_INVALID_PARAMS, shown + " already names a label");
   }
   if (const std::optional<uint32_t> line = LineTooLong(document, site->m_nLabel, newName)) {
@@ -138,10 +138,10 @@ CReply RenameAt(const CDocument& document, const std::string& uri, CPosition pos
   }
   const CLabelSites& sites = document.GetLabelSites();
   CJson edits = CJson::array();
-  for (const size_t index : sites.SitesOf(site->m_nLabel)) {
+  for (const size_t index : sites.GetSitesOf(site->m_nLabel)) {
     const CLabelSite& found = sites.GetSites()[index];
     edits.push_back(
-        {{"range", RangeJson(SiteRange(document, found))}, {"newText", NewText(found, newName)}});
+        {{"range", WriteRange(SiteRange(document, found))}, {"newText", NewText(found, newName)}});
   }
   return CReply::Result({{"changes", {{uri, std::move(edits)}}}});
 }

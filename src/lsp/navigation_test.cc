@@ -21,14 +21,14 @@ const char* const PROGRAM =
     "        jmp nowhere\n";           // 5: never defined
 
 CJson Range(uint32_t line, uint32_t start, uint32_t end) {
-  return RangeJson(CRange{{line, start}, {line, end}});
+  return WriteRange(CRange{{line, start}, {line, end}});
 }
 
 CJson Location(uint32_t line, uint32_t start, uint32_t end) {
   return {{"uri", URI}, {"range", Range(line, start, end)}};
 }
 
-TEST(DefinitionAt, LeadsFromEveryUseToTheDefinition) {
+TEST(FindDefinition, LeadsFromEveryUseToTheDefinition) {
   const CDocument document(PROGRAM, 1);
   const struct {
     CPosition m_position;
@@ -44,52 +44,52 @@ TEST(DefinitionAt, LeadsFromEveryUseToTheDefinition) {
       {{2, 9}, nullptr},   // the mnemonic
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DefinitionAt(document, URI, c.m_position), c.m_location)
+    EXPECT_EQ(FindDefinition(document, URI, c.m_position), c.m_location)
         << c.m_position.m_nLine << ":" << c.m_position.m_nCharacter;
   }
   // Defined twice: the later definition is the one whose address counts.
   const CDocument twice("L: nop\n\tjmp L\nL: nop\n", 1);
-  EXPECT_EQ(DefinitionAt(twice, URI, {1, 5}), Location(2, 0, 1));
+  EXPECT_EQ(FindDefinition(twice, URI, {1, 5}), Location(2, 0, 1));
 }
 
-TEST(ReferencesAt, EveryUseAndTheDefinitionWhenAskedFor) {
+TEST(FindReferences, EveryUseAndTheDefinitionWhenAskedFor) {
   const CDocument document(PROGRAM, 1);
   const CJson uses = {Location(0, 12, 16), Location(2, 12, 16), Location(3, 10, 14)};
   const CJson all = {Location(0, 12, 16), Location(1, 0, 4), Location(2, 12, 16),
                      Location(3, 10, 14)};
-  EXPECT_EQ(ReferencesAt(document, URI, {2, 13}, false), uses);
-  EXPECT_EQ(ReferencesAt(document, URI, {1, 0}, false), uses);
-  EXPECT_EQ(ReferencesAt(document, URI, {2, 13}, true), all);
-  EXPECT_EQ(ReferencesAt(document, URI, {5, 12}, true), CJson::array({Location(5, 12, 19)}));
-  EXPECT_EQ(ReferencesAt(document, URI, {1, 8}, true), nullptr);
+  EXPECT_EQ(FindReferences(document, URI, {2, 13}, false), uses);
+  EXPECT_EQ(FindReferences(document, URI, {1, 0}, false), uses);
+  EXPECT_EQ(FindReferences(document, URI, {2, 13}, true), all);
+  EXPECT_EQ(FindReferences(document, URI, {5, 12}, true), CJson::array({Location(5, 12, 19)}));
+  EXPECT_EQ(FindReferences(document, URI, {1, 8}, true), nullptr);
 }
 
 CJson Edit(uint32_t line, uint32_t start, uint32_t end, const std::string& text) {
   return {{"range", Range(line, start, end)}, {"newText", text}};
 }
 
-TEST(RenameAt, EditsEveryDefinitionAndUse) {
+TEST(RenameLabel, EditsEveryDefinitionAndUse) {
   const CDocument document(PROGRAM, 1);
-  const CReply renamed = RenameAt(document, URI, {2, 13}, "again");
+  const CReply renamed = RenameLabel(document, URI, {2, 13}, "again");
   ASSERT_FALSE(renamed.m_error);
   EXPECT_EQ(renamed.m_result["changes"][URI],
             CJson::array({Edit(0, 12, 16, "again"), Edit(1, 0, 4, "again"),
                           Edit(2, 12, 16, "again"), Edit(3, 10, 14, "again")}));
   // After a bare ldj only a name starting with a letter is an address: the
   // use gets its '#', which encodes the same two bytes.
-  const CReply underscore = RenameAt(document, URI, {1, 1}, "_x");
+  const CReply underscore = RenameLabel(document, URI, {1, 1}, "_x");
   ASSERT_FALSE(underscore.m_error);
   EXPECT_EQ(underscore.m_result["changes"][URI],
             CJson::array({Edit(0, 12, 16, "#_x"), Edit(1, 0, 4, "_x"), Edit(2, 12, 16, "_x"),
                           Edit(3, 10, 14, "_x")}));
-  const CReply accented = RenameAt(document, URI, {4, 12}, "\xc3\xa9");
+  const CReply accented = RenameLabel(document, URI, {4, 12}, "\xc3\xa9");
   ASSERT_TRUE(accented.m_error);  // é is no letter of the language
-  const CReply same = RenameAt(document, URI, {1, 1}, "loop");
+  const CReply same = RenameLabel(document, URI, {1, 1}, "loop");
   EXPECT_FALSE(same.m_error);
-  EXPECT_EQ(RenameAt(document, URI, {1, 8}, "x").m_result, nullptr);  // not on a label
+  EXPECT_EQ(RenameLabel(document, URI, {1, 8}, "x").m_result, nullptr);  // not on a label
 }
 
-TEST(RenameAt, RefusesWhatTheAssemblerWouldNotTakeAsThisLabel) {
+TEST(RenameLabel, RefusesWhatTheAssemblerWouldNotTakeAsThisLabel) {
   const CDocument document(PROGRAM, 1);
   const struct {
     std::string m_strName;
@@ -115,7 +115,7 @@ TEST(RenameAt, RefusesWhatTheAssemblerWouldNotTakeAsThisLabel) {
       {"nowhere", "nowhere already names a label"},  // used, though never defined
   };
   for (const auto& c : cases) {
-    const CReply reply = RenameAt(document, URI, {1, 1}, c.m_strName);
+    const CReply reply = RenameLabel(document, URI, {1, 1}, c.m_strName);
     ASSERT_TRUE(reply.m_error) << c.m_strName;
     EXPECT_EQ(reply.m_error->m_nCode, LSP_ERROR_INVALID_PARAMS);
     EXPECT_EQ(reply.m_error->m_strMessage, c.m_strMessage);
@@ -125,11 +125,11 @@ TEST(RenameAt, RefusesWhatTheAssemblerWouldNotTakeAsThisLabel) {
   }
 }
 
-TEST(RenameAt, RefusesANameThatWouldPushAUsePastTheLineCapacity) {
+TEST(RenameLabel, RefusesANameThatWouldPushAUsePastTheLineCapacity) {
   const std::string use = "\tjmp" + std::string(240, ' ') + "L";  // L ends at byte 245
   const CDocument document("L: nop\n" + use + "\n", 1);
-  EXPECT_FALSE(RenameAt(document, URI, {0, 0}, std::string(11, 'M')).m_error);  // ends at 255
-  const CReply reply = RenameAt(document, URI, {0, 0}, std::string(12, 'M'));
+  EXPECT_FALSE(RenameLabel(document, URI, {0, 0}, std::string(11, 'M')).m_error);  // ends at 255
+  const CReply reply = RenameLabel(document, URI, {0, 0}, std::string(12, 'M'));
   ASSERT_TRUE(reply.m_error);
   EXPECT_EQ(reply.m_error->m_strMessage,
             std::string(12, 'M') + " would push line 2 past 255 characters");

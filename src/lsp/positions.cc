@@ -17,7 +17,7 @@ struct CCharacter {
 };
 
 CCharacter CharacterAt(std::string_view text, size_t offset) {
-  const size_t length = Utf8SequenceLength(text, offset);
+  const size_t length = MeasureUtf8Sequence(text, offset);
   if (length == 0) {
     return {1, 1};
   }
@@ -26,7 +26,7 @@ CCharacter CharacterAt(std::string_view text, size_t offset) {
 
 }  // namespace
 
-size_t Utf8SequenceLength(std::string_view text, size_t offset) {
+size_t MeasureUtf8Sequence(std::string_view text, size_t offset) {
   if (offset >= text.size()) {
     return 0;
   }
@@ -67,7 +67,7 @@ size_t Utf8SequenceLength(std::string_view text, size_t offset) {
   return length;
 }
 
-uint32_t Utf16Column(std::string_view line, size_t byteColumn) {
+uint32_t CountUtf16Units(std::string_view line, size_t byteColumn) {
   uint32_t units = 0;
   for (size_t offset = 0; offset < byteColumn && offset < line.size();) {
     const CCharacter character = CharacterAt(line, offset);
@@ -77,7 +77,7 @@ uint32_t Utf16Column(std::string_view line, size_t byteColumn) {
   return units;
 }
 
-size_t ByteColumn(std::string_view line, uint32_t utf16Column) {
+size_t FindByteColumn(std::string_view line, uint32_t utf16Column) {
   uint32_t units = 0;
   size_t offset = 0;
   while (offset < line.size()) {
@@ -120,7 +120,7 @@ size_t CLineIndex::OffsetOf(std::string_view text, CPosition position) const {
     return text.size();
   }
   const std::string_view line = GetLine(text, position.m_nLine);
-  return m_nStarts[position.m_nLine] + ByteColumn(line, position.m_nCharacter);
+  return m_nStarts[position.m_nLine] + FindByteColumn(line, position.m_nCharacter);
 }
 
 }  // namespace epromasm

@@ -22,15 +22,15 @@ struct CRange {
 
 // The length of the well-formed UTF-8 sequence at `offset`; 0 for a byte
 // that starts none (it then stands for one U+FFFD).
-size_t Utf8SequenceLength(std::string_view text, size_t offset);
+size_t MeasureUtf8Sequence(std::string_view text, size_t offset);
 
 // The UTF-16 units of the line's first `byteColumn` bytes; a character that
 // starts before the column counts whole.
-uint32_t Utf16Column(std::string_view line, size_t byteColumn);
+uint32_t CountUtf16Units(std::string_view line, size_t byteColumn);
 
 // The byte offset of a UTF-16 column in the line: at most the line's
 // length; a column inside a character gives the character's start.
-size_t ByteColumn(std::string_view line, uint32_t utf16Column);
+size_t FindByteColumn(std::string_view line, uint32_t utf16Column);
 
 // Where each line of a text starts. Lines end at '\n'; a '\r' right before
 // it, or at the very end of the text, belongs to the line end, as the

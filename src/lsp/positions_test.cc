@@ -11,7 +11,7 @@ namespace {
 
 using namespace epromasm;
 
-TEST(Utf8SequenceLength, WellFormedSequencesAndEveryWayToBreakOne) {
+TEST(MeasureUtf8Sequence, WellFormedSequencesAndEveryWayToBreakOne) {
   const struct {
     std::string m_strBytes;
     size_t m_nLength;
@@ -41,14 +41,14 @@ TEST(Utf8SequenceLength, WellFormedSequencesAndEveryWayToBreakOne) {
        0},  // the fourth byte missing
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Utf8SequenceLength(c.m_strBytes, 0), c.m_nLength)
+    EXPECT_EQ(MeasureUtf8Sequence(c.m_strBytes, 0), c.m_nLength)
         << testing::PrintToString(c.m_strBytes);
   }
-  EXPECT_EQ(Utf8SequenceLength("a", 1), 0u);  // past the end
+  EXPECT_EQ(MeasureUtf8Sequence("a", 1), 0u);  // past the end
 }
 
 // Each case: a line, byte columns and the UTF-16 columns they give.
-TEST(Utf16Column, CountsUnitsOfWholeCharactersBeforeTheColumn) {
+TEST(CountUtf16Units, CountsUnitsOfWholeCharactersBeforeTheColumn) {
   const std::string line =
       "a\xc3\xa9"
       "b\xf0\x9f\x98\x80"
@@ -81,11 +81,11 @@ TEST(Utf16Column, CountsUnitsOfWholeCharactersBeforeTheColumn) {
       {99, 11},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Utf16Column(line, c.m_nByte), c.m_nUnits) << "byte " << c.m_nByte;
+    EXPECT_EQ(CountUtf16Units(line, c.m_nByte), c.m_nUnits) << "byte " << c.m_nByte;
   }
 }
 
-TEST(ByteColumn, FindsTheByteOfAUnitAndStopsAtTheLineEnd) {
+TEST(FindByteColumn, FindsTheByteOfAUnitAndStopsAtTheLineEnd) {
   const std::string line =
       "a\xc3\xa9"
       "b\xf0\x9f\x98\x80"
@@ -109,7 +109,7 @@ TEST(ByteColumn, FindsTheByteOfAUnitAndStopsAtTheLineEnd) {
       {500, 11},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ByteColumn(line, c.m_nUnits), c.m_nByte) << "unit " << c.m_nUnits;
+    EXPECT_EQ(FindByteColumn(line, c.m_nUnits), c.m_nByte) << "unit " << c.m_nUnits;
   }
 }
 

@@ -4,7 +4,7 @@
 
 namespace epromasm {
 
-CJson ResponseMessage(const CJson& id, const CReply& reply) {
+CJson MakeResponse(const CJson& id, const CReply& reply) {
   CJson message = {{"jsonrpc", "2.0"}, {"id", id}};
   if (reply.m_error) {
     message["error"] = {{"code", reply.m_error->m_nCode}, {"message", reply.m_error->m_strMessage}};
@@ -14,7 +14,7 @@ CJson ResponseMessage(const CJson& id, const CReply& reply) {
   return message;
 }
 
-CJson NotificationMessage(std::string_view method, CJson params) {
+CJson MakeNotification(std::string_view method, CJson params) {
   return {{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}};
 }
 
@@ -22,7 +22,7 @@ std::string Serialise(const CJson& message) {
   return message.dump(-1, ' ', false, CJson::error_handler_t::replace);
 }
 
-const CJson* Member(const CJson& object, std::string_view key) {
+const CJson* FindMember(const CJson& object, std::string_view key) {
   if (!object.is_object()) {
     return nullptr;
   }
@@ -30,13 +30,13 @@ const CJson* Member(const CJson& object, std::string_view key) {
   return found == object.end() ? nullptr : &*found;
 }
 
-const std::string* StringMember(const CJson& object, std::string_view key) {
-  const CJson* member = Member(object, key);
+const std::string* FindString(const CJson& object, std::string_view key) {
+  const CJson* member = FindMember(object, key);
   return member != nullptr && member->is_string() ? member->get_ptr<const std::string*>() : nullptr;
 }
 
-std::optional<uint32_t> UnsignedMember(const CJson& object, std::string_view key) {
-  const CJson* member = Member(object, key);
+std::optional<uint32_t> ReadUnsigned(const CJson& object, std::string_view key) {
+  const CJson* member = FindMember(object, key);
   if (member == nullptr || !member->is_number_integer()) {
     return std::nullopt;
   }
@@ -51,8 +51,8 @@ std::optional<uint32_t> UnsignedMember(const CJson& object, std::string_view key
 }
 
 std::optional<CPosition> ReadPosition(const CJson& position) {
-  const std::optional<uint32_t> line = UnsignedMember(position, "line");
-  const std::optional<uint32_t> character = UnsignedMember(position, "character");
+  const std::optional<uint32_t> line = ReadUnsigned(position, "line");
+  const std::optional<uint32_t> character = ReadUnsigned(position, "character");
   if (!line || !character) {
     return std::nullopt;
   }
@@ -60,8 +60,8 @@ std::optional<CPosition> ReadPosition(const CJson& position) {
 }
 
 std::optional<CRange> ReadRange(const CJson& range) {
-  const CJson* start = Member(range, "start");
-  const CJson* end = Member(range, "end");
+  const CJson* start = FindMember(range, "start");
+  const CJson* end = FindMember(range, "end");
   if (start == nullptr || end == nullptr) {
     return std::nullopt;
   }
@@ -73,14 +73,14 @@ std::optional<CRange> ReadRange(const CJson& range) {
   return CRange{*startPosition, *endPosition};
 }
 
-const std::string* DocumentUri(const CJson& params) {
-  const CJson* document = Member(params, "textDocument");
-  return document == nullptr ? nullptr : StringMember(*document, "uri");
+const std::string* ReadDocumentUri(const CJson& params) {
+  const CJson* document = FindMember(params, "textDocument");
+  return document == nullptr ? nullptr : FindString(*document, "uri");
 }
 
 std::optional<CDocumentPosition> ReadDocumentPosition(const CJson& params) {
-  const std::string* uri = DocumentUri(params);
-  const CJson* position = Member(params, "position");
+  const std::string* uri = ReadDocumentUri(params);
+  const CJson* position = FindMember(params, "position");
   if (uri == nullptr || position == nullptr) {
     return std::nullopt;
   }
@@ -91,16 +91,16 @@ std::optional<CDocumentPosition> ReadDocumentPosition(const CJson& params) {
   return CDocumentPosition{*uri, *read};
 }
 
-CJson PositionJson(CPosition position) {
+CJson WritePosition(CPosition position) {
   return {{"line", position.m_nLine}, {"character", position.m_nCharacter}};
 }
 
-CJson RangeJson(const CRange& range) {
-  return {{"start", PositionJson(range.m_start)}, {"end", PositionJson(range.m_end)}};
+CJson WriteRange(const CRange& range) {
+  return {{"start", WritePosition(range.m_start)}, {"end", WritePosition(range.m_end)}};
 }
 
-CJson LocationJson(const std::string& uri, const CRange& range) {
-  return {{"uri", uri}, {"range", RangeJson(range)}};
+CJson WriteLocation(const std::string& uri, const CRange& range) {
+  return {{"uri", uri}, {"range", WriteRange(range)}};
 }
 
 }  // namespace epromasm

@@ -36,16 +36,16 @@ struct CReply {
   }
 };
 
-CJson ResponseMessage(const CJson& id, const CReply& reply);
-CJson NotificationMessage(std::string_view method, CJson params);
+CJson MakeResponse(const CJson& id, const CReply& reply);
+CJson MakeNotification(std::string_view method, CJson params);
 // The text sent: invalid UTF-8 (a source line cut inside a character, say)
 // is replaced, not thrown on.
 std::string Serialise(const CJson& message);
 
 // ---- Reading parameters: nothing when the member is missing or of another type.
-const CJson* Member(const CJson& object, std::string_view key);
-const std::string* StringMember(const CJson& object, std::string_view key);
-std::optional<uint32_t> UnsignedMember(const CJson& object, std::string_view key);
+const CJson* FindMember(const CJson& object, std::string_view key);
+const std::string* FindString(const CJson& object, std::string_view key);
+std::optional<uint32_t> ReadUnsigned(const CJson& object, std::string_view key);
 std::optional<CPosition> ReadPosition(const CJson& position);
 std::optional<CRange> ReadRange(const CJson& range);
 
@@ -56,11 +56,11 @@ struct CDocumentPosition {
 };
 std::optional<CDocumentPosition> ReadDocumentPosition(const CJson& params);
 // params.textDocument.uri
-const std::string* DocumentUri(const CJson& params);
+const std::string* ReadDocumentUri(const CJson& params);
 
 // ---- Writing results.
-CJson PositionJson(CPosition position);
-CJson RangeJson(const CRange& range);
-CJson LocationJson(const std::string& uri, const CRange& range);
+CJson WritePosition(CPosition position);
+CJson WriteRange(const CRange& range);
+CJson WriteLocation(const std::string& uri, const CRange& range);
 
 }  // namespace epromasm

@@ -18,7 +18,7 @@ namespace {
 
 // A document's version: an integer, or nothing.
 std::optional<int64_t> VersionOf(const CJson& textDocument) {
-  const CJson* version = Member(textDocument, "version");
+  const CJson* version = FindMember(textDocument, "version");
   if (version == nullptr || !version->is_number_integer()) {
     return std::nullopt;
   }
@@ -29,19 +29,19 @@ std::optional<int64_t> VersionOf(const CJson& textDocument) {
 
 // The changes of a didChange, or nothing when one of them is malformed.
 std::optional<std::vector<CTextChange>> ReadChanges(const CJson& params) {
-  const CJson* changes = Member(params, "contentChanges");
+  const CJson* changes = FindMember(params, "contentChanges");
   if (changes == nullptr || !changes->is_array()) {
     return std::nullopt;
   }
   std::vector<CTextChange> read;
   for (const CJson& change : *changes) {
-    const std::string* text = StringMember(change, "text");
+    const std::string* text = FindString(change, "text");
     if (text == nullptr) {
       return std::nullopt;
     }
     CTextChange& added = read.emplace_back();
     added.m_strText = *text;
-    if (const CJson* range = Member(change, "range")) {
+    if (const CJson* range = FindMember(change, "range")) {
       added.m_range = ReadRange(*range);
       if (!added.m_range) {
         return std::nullopt;
@@ -52,14 +52,14 @@ std::optional<std::vector<CTextChange>> ReadChanges(const CJson& params) {
 }
 
 bool BoolMember(const CJson& object, std::string_view key) {
-  const CJson* member = Member(object, key);
+  const CJson* member = FindMember(object, key);
   return member != nullptr && member->is_boolean() && member->get<bool>();
 }
 
 // Whether the client's "only" list admits quick fixes.
 bool WantsQuickFix(const CJson& params) {
-  const CJson* context = Member(params, "context");
-  const CJson* only = context == nullptr ? nullptr : Member(*context, "only");
+  const CJson* context = FindMember(params, "context");
+  const CJson* only = context == nullptr ? nullptr : FindMember(*context, "only");
   if (only == nullptr || !only->is_array()) {
     return true;
   }
@@ -76,7 +76,7 @@ CReply NeedsRange() {
 
 CReply CLanguageServer::Initialize(const CJson&) {
   m_eState = ServerState::SERVER_RUNNING;
-  return CReply::Result(InitializeResult());
+  return CReply::Result(DescribeCapabilities());
 }
 
 CReply CLanguageServer::Shutdown(const CJson&) {
@@ -84,88 +84,90 @@ CReply CLanguageServer::Shutdown(const CJson&) {
   return CReply::Result(nullptr);
 }
 
-CReply CLanguageServer::Hover(const CJson& params) {
-  return AtPosition(params, [](const CDocument& document, const CDocumentPosition& at) {
-    return CReply::Result(HoverAt(document, at.m_position));
+CReply CLanguageServer::AnswerHover(const CJson& params) {
+  return AnswerAtPosition(params, [](const CDocument& document, const CDocumentPosition& at) {
+    return CReply::Result(FindHover(document, at.m_position));
   });
 }
 
-CReply CLanguageServer::Definition(const CJson& params) {
-  return AtPosition(params, [](const CDocument& document, const CDocumentPosition& at) {
-    return CReply::Result(DefinitionAt(document, at.m_strUri, at.m_position));
+CReply CLanguageServer::AnswerDefinition(const CJson& params) {
+  return AnswerAtPosition(params, [](const CDocument& document, const CDocumentPosition& at) {
+    return CReply::Result(FindDefinition(document, at.m_strUri, at.m_position));
   });
 }
 
-CReply CLanguageServer::References(const CJson& params) {
-  const CJson* context = Member(params, "context");
+CReply CLanguageServer::AnswerReferences(const CJson& params) {
+  const CJson* context = FindMember(params, "context");
   const bool withDefinitions = context != nullptr && BoolMember(*context, "includeDeclaration");
-  return AtPosition(
-      params, [withDefinitions](const CDocument& document, const CDocumentPosition& at) {
-        return CReply::Result(ReferencesAt(document, at.m_strUri, at.m_position, withDefinitions));
-      });
+  return AnswerAtPosition(params, [withDefinitions](const CDocument& document,
+                                                    const CDocumentPosition& at) {
+    return CReply::Result(FindReferences(document, at.m_strUri, at.m_position, withDefinitions));
+  });
 }
 
-CReply CLanguageServer::PrepareRename(const CJson& params) {
-  return AtPosition(params, [](const CDocument& document, const CDocumentPosition& at) {
+CReply CLanguageServer::AnswerPrepareRename(const CJson& params) {
+  return AnswerAtPosition(params, [](const CDocument& document, const CDocumentPosition& at) {
     return CReply::Result(PrepareRenameAt(document, at.m_position));
   });
 }
 
-CReply CLanguageServer::Rename(const CJson& params) {
-  const std::string* newName = StringMember(params, "newName");
+CReply CLanguageServer::AnswerRename(const CJson& params) {
+  const std::string* newName = FindString(params, "newName");
   if (newName == nullptr) {
     return CReply::Error(LSP_ERROR_INVALID_PARAMS, "newName must be a string");
   }
-  return AtPosition(params, [newName](const CDocument& document, const CDocumentPosition& at) {
-    return RenameAt(document, at.m_strUri, at.m_position, *newName);
+  return AnswerAtPosition(params,
+                          [newName](const CDocument& document, const CDocumentPosition& at) {
+                            return RenameLabel(document, at.m_strUri, at.m_position, *newName);
+                          });
+}
+
+CReply CLanguageServer::AnswerDocumentSymbol(const CJson& params) {
+  return AnswerForDocument(params, [](const CDocument& document, const std::string&) {
+    return CReply::Result(ListDocumentSymbols(document));
   });
 }
 
-CReply CLanguageServer::DocumentSymbol(const CJson& params) {
-  return OnDocument(params, [](const CDocument& document, const std::string&) {
-    return CReply::Result(DocumentSymbols(document));
+CReply CLanguageServer::AnswerCompletion(const CJson& params) {
+  return AnswerAtPosition(params, [](const CDocument& document, const CDocumentPosition& at) {
+    return CReply::Result(CompleteAt(document, at.m_position));
   });
 }
 
-CReply CLanguageServer::Completion(const CJson& params) {
-  return AtPosition(params, [](const CDocument& document, const CDocumentPosition& at) {
-    return CReply::Result(CompletionAt(document, at.m_position));
+CReply CLanguageServer::AnswerSemanticTokensFull(const CJson& params) {
+  return AnswerForDocument(params, [](const CDocument& document, const std::string&) {
+    return CReply::Result(EncodeSemanticTokens(FindSemanticTokens(document)));
   });
 }
 
-CReply CLanguageServer::SemanticTokensFull(const CJson& params) {
-  return OnDocument(params, [](const CDocument& document, const std::string&) {
-    return CReply::Result(EncodeSemanticTokens(SemanticTokens(document)));
-  });
-}
-
-CReply CLanguageServer::InlayHint(const CJson& params) {
-  const CJson* range = Member(params, "range");
+CReply CLanguageServer::AnswerInlayHint(const CJson& params) {
+  const CJson* range = FindMember(params, "range");
   const std::optional<CRange> read = range == nullptr ? std::nullopt : ReadRange(*range);
   if (!read) {
     return NeedsRange();
   }
-  return OnDocument(params, [&read](const CDocument& document, const std::string&) {
-    return CReply::Result(InlayHints(document, *read));
+  return AnswerForDocument(params, [&read](const CDocument& document, const std::string&) {
+    return CReply::Result(ListInlayHints(document, *read));
   });
 }
 
-CReply CLanguageServer::CodeAction(const CJson& params) {
-  const CJson* range = Member(params, "range");
+CReply CLanguageServer::AnswerCodeAction(const CJson& params) {
+  const CJson* range = FindMember(params, "range");
   const std::optional<CRange> read = range == nullptr ? std::nullopt : ReadRange(*range);
   if (!read) {
     return NeedsRange();
   }
   const bool quickFix = WantsQuickFix(params);
-  return OnDocument(params, [&read, quickFix](const CDocument& document, const std::string& uri) {
-    return CReply::Result(CodeActions(document, uri, *read, quickFix));
-  });
+  return AnswerForDocument(params,
+                           [&read, quickFix](const CDocument& document, const std::string& uri) {
+                             return CReply::Result(ListCodeActions(document, uri, *read, quickFix));
+                           });
 }
 
-void CLanguageServer::DidOpen(const CJson& params, CServerOutput& output) {
-  const CJson* textDocument = Member(params, "textDocument");
-  const std::string* uri = DocumentUri(params);
-  const std::string* text = textDocument == nullptr ? nullptr : StringMember(*textDocument, "text");
+void CLanguageServer::OpenDocument(const CJson& params, CServerOutput& output) {
+  const CJson* textDocument = FindMember(params, "textDocument");
+  const std::string* uri = ReadDocumentUri(params);
+  const std::string* text = textDocument == nullptr ? nullptr : FindString(*textDocument, "text");
   if (uri == nullptr || text == nullptr) {
     output.m_strLog.push_back("didOpen without textDocument.uri and .text was ignored");
     return;
@@ -174,8 +176,8 @@ void CLanguageServer::DidOpen(const CJson& params, CServerOutput& output) {
   Publish(*uri, output);
 }
 
-void CLanguageServer::DidChange(const CJson& params, CServerOutput& output) {
-  const std::string* uri = DocumentUri(params);
+void CLanguageServer::ChangeDocument(const CJson& params, CServerOutput& output) {
+  const std::string* uri = ReadDocumentUri(params);
   const auto found = uri == nullptr ? m_documents.end() : m_documents.find(*uri);
   if (found == m_documents.end()) {
     output.m_strLog.push_back("didChange of a document that is not open was ignored");
@@ -187,13 +189,13 @@ void CLanguageServer::DidChange(const CJson& params, CServerOutput& output) {
     return;
   }
   CDocument& document = found->second;
-  document.ApplyChanges(*changes,
-                        VersionOf(*Member(params, "textDocument")).value_or(document.GetVersion()));
+  document.ApplyChanges(
+      *changes, VersionOf(*FindMember(params, "textDocument")).value_or(document.GetVersion()));
   Publish(*uri, output);
 }
 
-void CLanguageServer::DidClose(const CJson& params, CServerOutput& output) {
-  const std::string* uri = DocumentUri(params);
+void CLanguageServer::CloseDocument(const CJson& params, CServerOutput& output) {
+  const std::string* uri = ReadDocumentUri(params);
   if (uri == nullptr || m_documents.erase(*uri) == 0) {
     return;
   }

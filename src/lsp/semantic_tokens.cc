@@ -19,7 +19,7 @@ class CTokenList {
     if (end <= start) {
       return;
     }
-    const CRange range = m_document.RangeOf(line, start, end);
+    const CRange range = m_document.MakeRange(line, start, end);
     m_tokens.push_back(CSemanticToken{line, range.m_start.m_nCharacter,
                                       range.m_end.m_nCharacter - range.m_start.m_nCharacter, type});
   }
@@ -102,7 +102,7 @@ void AddDirectiveLine(CTokenList& list, const CAnalysis& analysis, const CDirect
 
 }  // namespace
 
-std::vector<CSemanticToken> SemanticTokens(const CDocument& document) {
+std::vector<CSemanticToken> FindSemanticTokens(const CDocument& document) {
   const CAnalysis& analysis = document.GetAnalysis();
   const std::vector<CLabelSite>& sites = document.GetLabelSites().GetSites();
   std::vector<CSemanticToken> tokens;

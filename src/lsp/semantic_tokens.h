@@ -31,7 +31,7 @@ struct CSemanticToken {
 };
 
 // Every token of the document, in text order.
-std::vector<CSemanticToken> SemanticTokens(const CDocument& document);
+std::vector<CSemanticToken> FindSemanticTokens(const CDocument& document);
 // The protocol's relative encoding: five integers a token.
 CJson EncodeSemanticTokens(const std::vector<CSemanticToken>& tokens);
 

@@ -11,7 +11,7 @@ namespace {
 using namespace epromasm;
 using enum TokenType;
 
-TEST(SemanticTokens, EveryFieldOfEveryLine) {
+TEST(FindSemanticTokens, EveryFieldOfEveryLine) {
   const CDocument document(
       "start:  clr  ; go\n"       // 0
       "\t.ORG $10 ; top\n"        // 1
@@ -36,7 +36,7 @@ TEST(SemanticTokens, EveryFieldOfEveryLine) {
       {7, 0, 12, TOKEN_COMMENT},  {8, 1, 5, TOKEN_DIRECTIVE}, {9, 1, 3, TOKEN_MNEMONIC},
       {9, 6, 5, TOKEN_LABEL},     {9, 12, 4, TOKEN_COMMENT},
   };
-  const std::vector<CSemanticToken> tokens = SemanticTokens(document);
+  const std::vector<CSemanticToken> tokens = FindSemanticTokens(document);
   ASSERT_EQ(tokens.size(), std::size(expected));
   for (size_t i = 0; i < tokens.size(); ++i) {
     SCOPED_TRACE(i);
