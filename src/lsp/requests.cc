@@ -17,7 +17,7 @@ namespace epromasm {
 namespace {
 
 // A document's version: an integer, or nothing.
-std::optional<int64_t> VersionOf(const CJson& textDocument) {
+std::optional<int64_t> ReadVersion(const CJson& textDocument) {
   const CJson* version = FindMember(textDocument, "version");
   if (version == nullptr || !version->is_number_integer()) {
     return std::nullopt;
@@ -51,7 +51,7 @@ std::optional<std::vector<CTextChange>> ReadChanges(const CJson& params) {
   return read;
 }
 
-bool BoolMember(const CJson& object, std::string_view key) {
+bool ReadFlag(const CJson& object, std::string_view key) {
   const CJson* member = FindMember(object, key);
   return member != nullptr && member->is_boolean() && member->get<bool>();
 }
@@ -68,7 +68,7 @@ bool WantsQuickFix(const CJson& params) {
   });
 }
 
-CReply NeedsRange() {
+CReply RefuseWithoutRange() {
   return CReply::Error(LSP_ERROR_INVALID_PARAMS, "A range of two positions is needed");
 }
 
@@ -98,7 +98,7 @@ CReply CLanguageServer::AnswerDefinition(const CJson& params) {
 
 CReply CLanguageServer::AnswerReferences(const CJson& params) {
   const CJson* context = FindMember(params, "context");
-  const bool withDefinitions = context != nullptr && BoolMember(*context, "includeDeclaration");
+  const bool withDefinitions = context != nullptr && ReadFlag(*context, "includeDeclaration");
   return AnswerAtPosition(params, [withDefinitions](const CDocument& document,
                                                     const CDocumentPosition& at) {
     return CReply::Result(FindReferences(document, at.m_strUri, at.m_position, withDefinitions));
@@ -144,7 +144,7 @@ CReply CLanguageServer::AnswerInlayHint(const CJson& params) {
   const CJson* range = FindMember(params, "range");
   const std::optional<CRange> read = range == nullptr ? std::nullopt : ReadRange(*range);
   if (!read) {
-    return NeedsRange();
+    return RefuseWithoutRange();
   }
   return AnswerForDocument(params, [&read](const CDocument& document, const std::string&) {
     return CReply::Result(ListInlayHints(document, *read));
@@ -155,7 +155,7 @@ CReply CLanguageServer::AnswerCodeAction(const CJson& params) {
   const CJson* range = FindMember(params, "range");
   const std::optional<CRange> read = range == nullptr ? std::nullopt : ReadRange(*range);
   if (!read) {
-    return NeedsRange();
+    return RefuseWithoutRange();
   }
   const bool quickFix = WantsQuickFix(params);
   return AnswerForDocument(params,
@@ -172,7 +172,7 @@ void CLanguageServer::OpenDocument(const CJson& params, CServerOutput& output) {
     output.m_strLog.push_back("didOpen without textDocument.uri and .text was ignored");
     return;
   }
-  m_documents.insert_or_assign(*uri, CDocument(*text, VersionOf(*textDocument).value_or(0)));
+  m_documents.insert_or_assign(*uri, CDocument(*text, ReadVersion(*textDocument).value_or(0)));
   Publish(*uri, output);
 }
 
@@ -190,7 +190,7 @@ void CLanguageServer::ChangeDocument(const CJson& params, CServerOutput& output)
   }
   CDocument& document = found->second;
   document.ApplyChanges(
-      *changes, VersionOf(*FindMember(params, "textDocument")).value_or(document.GetVersion()));
+      *changes, ReadVersion(*FindMember(params, "textDocument")).value_or(document.GetVersion()));
   Publish(*uri, output);
 }
 
