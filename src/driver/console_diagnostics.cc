@@ -2,16 +2,24 @@
 
 namespace epromasm {
 
-void PrintDiagnostics(std::ostream& out, const CAnalysis& analysis, const std::string& sourceName,
-                      const std::string& listingName) {
+void PrintDiagnostics(CConsole& console, const CAnalysis& analysis, const std::string& sourceName,
+                      const std::string& listingName, bool imagesWithheld) {
   if (analysis.m_diagnostics.empty()) {
     return;
   }
+  std::string line;
   for (const CDiagnostic& diagnostic : analysis.m_diagnostics) {
-    out << sourceName << ':' << diagnostic.m_nSourceLine << ": " << diagnostic.m_strText << '\n';
+    line.assign(sourceName)
+        .append(":")
+        .append(std::to_string(diagnostic.m_nSourceLine))
+        .append(": ")
+        .append(diagnostic.m_strText)
+        .append("\n");
+    console.Out(line);
   }
-  out << sourceName << ": " << analysis.m_nErrors << " error(s) and " << analysis.m_nWarnings
-      << " warning(s); see " << listingName << '\n';
+  console.Out(sourceName + ": " + std::to_string(analysis.m_nErrors) + " error(s) and " +
+              std::to_string(analysis.m_nWarnings) + " warning(s); see " + listingName +
+              (imagesWithheld ? "; no images written\n" : "\n"));
 }
 
 }  // namespace epromasm

@@ -27,6 +27,9 @@ class COutputFile {
   // tells why). A file still open is closed first, as Close does; what Close
   // would have said of it is not kept, so close it first to know.
   bool Open(const std::string& name, const char* mode, size_t bufferSize = DEFAULT_BUFFER);
+  // The same for a descriptor that is already open for writing; it is
+  // closed with the file, and also when it cannot be taken.
+  bool OpenDescriptor(int descriptor, size_t bufferSize = DEFAULT_BUFFER);
 
   // The buffer has room only while a file is open, so these need no check
   // of their own: without a file every write takes the slow path, which
@@ -70,6 +73,8 @@ class COutputFile {
   // when the stream gave none).
   void Fail(int error);
   void Fail();
+  // Takes over an opened stream (nullptr: the open failed with errno).
+  bool Adopt(std::FILE* file, size_t bufferSize);
 
   std::FILE* m_pFile = nullptr;
   std::vector<char> m_buffer;  // empty while no file is open

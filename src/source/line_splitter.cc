@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace epromasm {
 
@@ -23,7 +24,7 @@ bool CLineSplitter::Next(std::string_view& line) {
     --length;
   }
   ++m_nLineNumber;
-  line = std::string_view(start, std::min(length, LINE_CAPACITY));
+  line = std::string_view(start, length);
   return true;
 }
 

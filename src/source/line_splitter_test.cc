@@ -16,8 +16,8 @@ namespace {
 using namespace epromasm;
 
 // The line rules, stated plainly: split at newlines; a carriage return
-// directly before a newline or at the end of the file goes; at most 255
-// characters stay; no line after a final newline.
+// directly before a newline or at the end of the file goes; a line is kept
+// whole, however long; no line after a final newline.
 std::vector<std::string> ModelLines(const std::string& bytes) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -31,7 +31,7 @@ std::vector<std::string> ModelLines(const std::string& bytes) {
     if (!line.empty() && line.back() == '\r') {
       line.pop_back();
     }
-    lines.push_back(line.substr(0, CLineSplitter::LINE_CAPACITY));
+    lines.push_back(line);
     start = end + 1;
   }
   return lines;
@@ -98,6 +98,27 @@ TEST(LineSplitter, TheLinesOfTheRules) {
       EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
       EXPECT_EQ(numbers[i], static_cast<int32_t>(i + 1));
     }
+  }
+}
+
+// Three bytes EF BB BF at the very start are not part of line 1; anywhere
+// else they are text.
+TEST(LineSplitter, AByteOrderMarkIsNotPartOfTheFirstLine) {
+  const struct {
+    std::string m_strText;
+    std::vector<std::string> m_lines;
+  } cases[] = {
+      {"\xEF\xBB\xBFstart: nop\nclr\n", {"start: nop", "clr"}},
+      {"\xEF\xBB\xBF", {}},
+      {"\xEF\xBB\xBF\n", {""}},
+      {"nop\n\xEF\xBB\xBFclr\n", {"nop", "\xEF\xBB\xBFclr"}},
+      {" \xEF\xBB\xBFnop", {" \xEF\xBB\xBFnop"}},
+      {"\xEF\xBBnop", {"\xEF\xBBnop"}},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFnop", {"\xEF\xBB\xBFnop"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int32_t> numbers;
+    EXPECT_EQ(SplitAll(c.m_strText, numbers), c.m_lines) << c.m_strText;
   }
 }
 
