@@ -22,6 +22,7 @@ table:  .BYTE 1,$FF,LIMIT,-2
         clr;x
 x: y: clr
         add $G
+        add #$1g
         add [j]
         lda #foo:
 label:

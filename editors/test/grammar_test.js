@@ -99,6 +99,8 @@ const EXPECTED = [
   // word after it is the argument.
   ['x: y: clr', null, [['x', S.label], [':', S.colon], ['y:', S.badMnemonic], ['clr', S.name]]],
   ['        add $G', null, [['add', S.mnemonic], ['$G', S.badArgument]]],
+  // After '#', '$' starts a number, never a name: "Not a number".
+  ['        add #$1g', null, [['add', S.mnemonic], ['#$1g', S.badArgument]]],
   ['        add [j]', null, [['add', S.mnemonic], ['[j]', S.badArgument]]],
   ['        lda #foo:', null, [['lda', S.mnemonic], ['#foo:', S.badArgument]]],
   ['label:', null, [['label', S.label], [':', S.colon]]],
