@@ -96,6 +96,7 @@ call writefile([
       \ 'prog.asm:12:9: error: Unknown Mnemonic: foo',
       \ 'prog.asm:3:1: warning: The text before .ORG on this line is ignored.',
       \ 'sub dir/my prog.asm:7:17: error: Label X: not a number',
+      \ 'a.asm:1:2: error: as at b.asm:5:6: error: here',
       \ 'prog.asm:12: ***Syntax Error: Unknown Mnemonic: foo',
       \ '2 errors, 1 warning',
       \ ], s:bin . '/epromasm.stderr')
@@ -113,6 +114,7 @@ call s:Equal(s:entries, [
       \ [1, 'prog.asm', 12, 9, 'e', 'Unknown Mnemonic: foo'],
       \ [1, 'prog.asm', 3, 1, 'w', 'The text before .ORG on this line is ignored.'],
       \ [1, 'sub dir/my prog.asm', 7, 17, 'e', 'Label X: not a number'],
+      \ [1, 'a.asm', 1, 2, 'e', 'as at b.asm:5:6: error: here'],
       \ [0, '', 0, 0, '', 'prog.asm:12: ***Syntax Error: Unknown Mnemonic: foo'],
       \ [0, '', 0, 0, '', '2 errors, 1 warning'],
       \ ], 'the quickfix list')
