@@ -26,5 +26,6 @@ x: y: clr
         add [j]
         lda #foo:
 label:
+;see: a first word ending in a colon, in a comment
 	; a tab, then a comment
 

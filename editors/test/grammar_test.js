@@ -104,6 +104,8 @@ const EXPECTED = [
   ['        add [j]', null, [['add', S.mnemonic], ['[j]', S.badArgument]]],
   ['        lda #foo:', null, [['lda', S.mnemonic], ['#foo:', S.badArgument]]],
   ['label:', null, [['label', S.label], [':', S.colon]]],
+  [';see: a first word ending in a colon, in a comment', null,
+    [[';', S.semicolon], ['see: a first word ending in a colon, in a comment', S.comment]]],
   ['\t; a tab, then a comment', null, [[';', S.semicolon], [' a tab, then a comment', S.comment]]],
   ['', null, []],
 ];

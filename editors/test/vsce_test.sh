@@ -3,14 +3,23 @@
 # then vsce package, which copies the grammar in), then checks what the .vsix
 # holds and what the extension starts.
 #
-# Usage: vsce_test.sh WORK_DIR. Exits 77 (skipped) without node or npm,
-# except under CI.
+# Usage: vsce_test.sh WORK_DIR. Exits 77 (skipped) without node or npm, or
+# with a node older than 20, except under CI.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 editors=$(dirname "$here")
 source "$here/node_env.sh"
 
 require_node
+# The packaging tool's own modules, as locked, declare Node.js 20 or later.
+if (($(node -p 'process.versions.node.split(".")[0]') < 20)); then
+  if [[ "${CI:-}" == true ]]; then
+    echo "FAIL: node $(node --version) is older than 20, and CI must run this test" >&2
+    exit 1
+  fi
+  echo "SKIP: node $(node --version) is older than 20"
+  exit 77
+fi
 work=$1
 # The extension reads the grammar from ../textmate: the same layout here.
 stage="$work/src"
