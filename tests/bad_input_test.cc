@@ -134,7 +134,7 @@ std::vector<std::string> SourceAndOutputs(const std::string& name) {
 void ExpectCompleted(const test::CTempDir& dir, const test::CAssembly& run,
                      const std::string& name = "prog.asm") {
   EXPECT_TRUE(run.m_run.m_nExit == 0 || run.m_run.m_nExit == 1) << run.m_run.m_nExit;
-  EXPECT_EQ(run.m_run.m_strErr, "");
+  EXPECT_EQ(run.m_run.m_strOut, "");
   EXPECT_EQ(test::Entries(dir.Path()), SourceAndOutputs(name));
   for (const std::string* image : {&run.m_strT7, &run.m_strP7, &run.m_strU7, &run.m_strR7}) {
     EXPECT_EQ(image->size(), IMAGE_FILE_SIZE);
@@ -216,7 +216,7 @@ TEST(BadInputTest, BinaryGarbageKeepsEveryLineAndCompletes) {
     for (size_t i = 0; i < rows.size(); ++i) {
       ASSERT_EQ(rows[i], expected[i]) << "row " << i;
     }
-    const std::string& out = run.m_run.m_strOut;
+    const std::string& out = run.m_run.m_strErr;
     const std::string tail = " warning(s); see " + run.m_strSource + ".out\n";
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
@@ -246,11 +246,12 @@ TEST(BadInputTest, NulBytesStayInsideTheirLine) {
       LabelLine(2, "a\0b"s, 1) + "\t Backward DirectPage Reference At: 000002\n" + TRAILER;
   ExpectSameText(run.m_strListing, listing);
   EXPECT_EQ(run.m_run.m_nExit, 1);
-  EXPECT_EQ(run.m_run.m_strOut,
+  // On the console the NUL is spelled out, as every control byte is.
+  EXPECT_EQ(run.m_run.m_strErr,
             run.m_strSource +
-                ":1: *** Error: The .ORG value \"$20\0\" is not a number.  The address is not "
-                "changed.\n"s +
-                run.m_strSource + ":5: ***Syntax Error: Unknown Mnemonic: clr\0zzz\n"s +
+                ":1:6: error: The .ORG value \"$20\\x00\" is not a number.  The address is not "
+                "changed.\n" +
+                run.m_strSource + ":5:2: error: Unknown Mnemonic: clr\\x00zzz\n" +
                 Summary(run.m_strSource, 2, 0));
   ExpectImages(run, {{0, 0x5f}, {1, 0x00}, {2, 0x59}});
 }
@@ -259,7 +260,7 @@ struct CLongLineCase {
   const char* m_szName;
   std::string m_strSource;
   std::string m_strRows;
-  std::string m_strOut;  // standard output, "@" standing for the source name
+  std::string m_strErr;  // standard error, "@" standing for the source name
   int m_nExit;
   std::map<int32_t, int> m_image;
 };
@@ -283,7 +284,7 @@ void ExpectLabelFreeRuns(const CLongLineCase (&cases)[N]) {
     ExpectCompleted(dir, run);
     ExpectSameText(run.m_strListing, HEADER + c.m_strRows + ReportHead(0) + TRAILER);
     EXPECT_EQ(run.m_run.m_nExit, c.m_nExit);
-    EXPECT_EQ(run.m_run.m_strOut, ReplaceSourceName(c.m_strOut, run.m_strSource));
+    EXPECT_EQ(run.m_run.m_strErr, ReplaceSourceName(c.m_strErr, run.m_strSource));
     ExpectImages(run, c.m_image);
   }
 }
@@ -303,8 +304,9 @@ TEST(BadInputTest, TenMegabyteLineIsOneLineAndTheRunCompletes) {
        directive + "\n *** Warning: The text before .ORG on this line is ignored.\n" +
            " *** Set the address to  100 (256)\n" + "***Syntax Error: Unknown Mnemonic: foo\n" +
            Row(0x100, {}, "\tfoo") + Row(0x100, {0x00}, "\tclr"),
-       "@:1: *** Warning: The text before .ORG on this line is ignored.\n"
-       "@:2: ***Syntax Error: Unknown Mnemonic: foo\n@: 1 error(s) and 1 warning(s); see @.out\n",
+       // ".ORG" after the tab, "nop ; ", a thousand x and a blank: column 1009.
+       "@:1:1009: warning: The text before .ORG on this line is ignored.\n"
+       "@:2:2: error: Unknown Mnemonic: foo\n@: 1 error(s) and 1 warning(s); see @.out\n",
        1,
        {{0x100, 0x00}}},
       {"long last line without newline",
@@ -454,12 +456,50 @@ TEST(BadInputTest, CarriageReturnOnlyLineEndsMakeOneLine) {
       {"instructions",
        "\tnop\r\tclr\r\tjmp 3\r",
        "***Syntax Error: Unknown Mnemonic: nop\r\n" + Row(0, {}, "\tnop\r\tclr\r\tjmp 3"),
-       "@:1: ***Syntax Error: Unknown Mnemonic: nop\r\n@: 1 error(s) and 0 warning(s); see @.out\n",
+       "@:1:2: error: Unknown Mnemonic: nop\\x0d\n@: 1 error(s) and 0 warning(s); see @.out\n",
        1,
        {}},
       {"comments", "; one\r; two\r; three\r", Row(0, {}, "; one\r; two\r; three"), "", 0, {}},
   };
   ExpectLabelFreeRuns(cases);
+}
+
+// The bytes of a source that could drive a terminal (an escape sequence
+// in a mnemonic clears a screen) reach the console spelled out; the listing
+// keeps them as they are. Tab and the bytes from 80 up are text.
+TEST(BadInputTest, ControlBytesReachTheConsoleSpelledOut) {
+  const CLongLineCase cases[] = {
+      {"escape sequence",
+       "\t\x1b[2J\x1b[H\n",
+       "***Syntax Error: Unknown Mnemonic: \x1b[2J\x1b[H\n" + Row(0, {}, "\t\x1b[2J\x1b[H"),
+       "@:1:2: error: Unknown Mnemonic: \\x1b[2J\\x1b[H\n@: 1 error(s) and 0 warning(s); see "
+       "@.out\n",
+       1,
+       {}},
+      {"every other control byte, delete, and what is text",
+       "\tx\x01\x07\x08\x0b\x0c\x1f\x7f\x80\xff\n",
+       "***Syntax Error: Unknown Mnemonic: x\x01\x07\x08\x0b\x0c\x1f\x7f\x80\xff\n" +
+           Row(0, {}, "\tx\x01\x07\x08\x0b\x0c\x1f\x7f\x80\xff"),
+       "@:1:2: error: Unknown Mnemonic: x\\x01\\x07\\x08\\x0b\\x0c\\x1f\\x7f\x80\xff\n@: 1 "
+       "error(s) and 0 warning(s); see @.out\n",
+       1,
+       {}},
+  };
+  ExpectLabelFreeRuns(cases);
+}
+
+TEST(BadInputTest, ControlBytesOfTheSourceNameAreSpelledOut) {
+  test::CTempDir dir;
+  test::CWorkingDirectory cd(dir.Path());
+  const std::string name = "e\x1b[2Jvil\n.asm";
+  test::WriteFile(dir.File(name), "\tfoo\n");
+  const test::CRunResult run = test::Run({name});
+  const std::string shown = "e\\x1b[2Jvil\\x0a.asm";
+  EXPECT_EQ(run.m_nExit, 1);
+  EXPECT_EQ(run.m_strErr, shown + ":1:2: error: Unknown Mnemonic: foo\n" + shown +
+                              ": 1 error(s) and 0 warning(s); see " + shown +
+                              ".out; no images written\n");
+  EXPECT_TRUE(test::FileExists(dir.File(name + ".out")));
 }
 
 // The argument is a file name whatever it looks like: blanks, a leading dash
@@ -488,8 +528,8 @@ TEST(BadInputTest, OddSourceNamesAreFileNames) {
     EXPECT_EQ(run.m_strListing, HEADER + Row(0, {0x5f}, "\tnop") +
                                     "***Syntax Error: Unknown Mnemonic: foo\n" +
                                     Row(1, {}, "\tfoo") + ReportHead(0) + TRAILER);
-    EXPECT_EQ(run.m_run.m_strOut,
-              name + ":2: ***Syntax Error: Unknown Mnemonic: foo\n" + Summary(name, 1, 0));
+    EXPECT_EQ(run.m_run.m_strErr,
+              name + ":2:2: error: Unknown Mnemonic: foo\n" + Summary(name, 1, 0));
     ExpectImages(run, {{0, 0x5f}});
   }
 }

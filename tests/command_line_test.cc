@@ -37,19 +37,21 @@ const std::vector<std::pair<std::string, std::string>> BASE_FILES = {
     {"dir.asm/", ""},
 };
 
+// The diagnostics on standard error: the mnemonic foo in column 2, the
+// argument of lda in column 6.
 const std::string BAD_CONSOLE =
-    "bad.asm:2: ***Syntax Error: Unknown Mnemonic: foo\n"
+    "bad.asm:2:2: error: Unknown Mnemonic: foo\n"
     "bad.asm: 1 error(s) and 0 warning(s); see bad.asm.out\n";
 const std::string WARN_CONSOLE =
-    "warn.asm:1: ***Warning: The Immediate extended argument,$310does not end in 00.  The lower "
+    "warn.asm:1:6: warning: The Immediate extended argument,$310does not end in 00.  The lower "
     "byte is ignored.\n"
     "warn.asm: 0 error(s) and 1 warning(s); see warn.asm.out\n";
 // The same runs when their status is 1 without -Z: the images are withheld.
 const std::string BAD_CONSOLE_WITHHELD =
-    "bad.asm:2: ***Syntax Error: Unknown Mnemonic: foo\n"
+    "bad.asm:2:2: error: Unknown Mnemonic: foo\n"
     "bad.asm: 1 error(s) and 0 warning(s); see bad.asm.out; no images written\n";
 const std::string WARN_CONSOLE_WITHHELD =
-    "warn.asm:1: ***Warning: The Immediate extended argument,$310does not end in 00.  The lower "
+    "warn.asm:1:6: warning: The Immediate extended argument,$310does not end in 00.  The lower "
     "byte is ignored.\n"
     "warn.asm: 0 error(s) and 1 warning(s); see warn.asm.out; no images written\n";
 
@@ -250,12 +252,12 @@ std::vector<CCommandCase> CommandCases() {
        {},
        {{"prog.asm.out", progListing}}},
       // A status of 1: the listing, but no image, and none of an earlier run.
-      {"source with an error", {"bad.asm"}, 1, BAD_CONSOLE_WITHHELD, "", {"bad.asm.out"}},
+      {"source with an error", {"bad.asm"}, 1, "", BAD_CONSOLE_WITHHELD, {"bad.asm.out"}},
       {"earlier images of the name are removed",
        {"bad.asm"},
        1,
-       BAD_CONSOLE_WITHHELD,
        "",
+       BAD_CONSOLE_WITHHELD,
        {"bad.asm.out"},
        EARLIER_BAD_IMAGES,
        {},
@@ -263,8 +265,8 @@ std::vector<CCommandCase> CommandCases() {
       {"warnings alone leave the run clean",
        {"warn.asm"},
        0,
-       WARN_CONSOLE,
        "",
+       WARN_CONSOLE,
        Outputs("warn.asm")},
       {"-- ends the options",
        {"--", "-dash.asm"},
@@ -276,16 +278,16 @@ std::vector<CCommandCase> CommandCases() {
       {"a lone dash is a source name", {"-"}, 0, "", "", Outputs("-"), {{"-", "\tnop\n"}}},
 
       // --werror: warnings fail the run; the summary still counts them as warnings.
-      {"-W error", {"-W", "error", "warn.asm"}, 1, WARN_CONSOLE_WITHHELD, "", {"warn.asm.out"}},
-      {"-Werror", {"-Werror", "warn.asm"}, 1, WARN_CONSOLE_WITHHELD, "", {"warn.asm.out"}},
-      {"--werror", {"warn.asm", "--werror"}, 1, WARN_CONSOLE_WITHHELD, "", {"warn.asm.out"}},
+      {"-W error", {"-W", "error", "warn.asm"}, 1, "", WARN_CONSOLE_WITHHELD, {"warn.asm.out"}},
+      {"-Werror", {"-Werror", "warn.asm"}, 1, "", WARN_CONSOLE_WITHHELD, {"warn.asm.out"}},
+      {"--werror", {"warn.asm", "--werror"}, 1, "", WARN_CONSOLE_WITHHELD, {"warn.asm.out"}},
       {"--werror on a clean source", {"--werror", "prog.asm"}, 0, "", "", Outputs("prog.asm")},
-      {"--werror on errors", {"--werror", "bad.asm"}, 1, BAD_CONSOLE_WITHHELD, "", {"bad.asm.out"}},
+      {"--werror on errors", {"--werror", "bad.asm"}, 1, "", BAD_CONSOLE_WITHHELD, {"bad.asm.out"}},
       {"--werror with -Z",
        {"-W", "error", "-Z", "warn.asm"},
        1,
-       WARN_CONSOLE,
        "",
+       WARN_CONSOLE,
        Outputs("warn.asm")},
 
       // --quiet: no diagnostics, no summary; the status is unchanged.
@@ -309,9 +311,9 @@ std::vector<CCommandCase> CommandCases() {
       {"-o DIR",
        {"-o", "out", "bad.asm"},
        1,
-       "bad.asm:2: ***Syntax Error: Unknown Mnemonic: foo\n"
-       "bad.asm: 1 error(s) and 0 warning(s); see out/bad.asm.out; no images written\n",
        "",
+       "bad.asm:2:2: error: Unknown Mnemonic: foo\n"
+       "bad.asm: 1 error(s) and 0 warning(s); see out/bad.asm.out; no images written\n",
        {"out/bad.asm.out"}},
       {"-oDIR",
        {"-oout", "prog.asm"},
@@ -389,15 +391,15 @@ std::vector<CCommandCase> CommandCases() {
       {"--map after diagnostics",
        {"-Z", "bad.asm", "--map"},
        1,
-       BAD_CONSOLE + MAP_OF_BAD_ASM,
-       "",
+       MAP_OF_BAD_ASM,
+       BAD_CONSOLE,
        Outputs("bad.asm")},
       {"--map with -q", {"-qmZ", "bad.asm"}, 1, MAP_OF_BAD_ASM, "", Outputs("bad.asm")},
       {"no map when no image is written",
        {"-m", "bad.asm"},
        1,
-       BAD_CONSOLE_WITHHELD,
        "",
+       BAD_CONSOLE_WITHHELD,
        {"bad.asm.out"}},
       {"no map after an empty source",
        {"-m", "empty.asm"},
@@ -413,20 +415,20 @@ std::vector<CCommandCase> CommandCases() {
        {}},
 
       // --images-on-error: an option of the assembly; what it does to the images is the run's.
-      {"-Z", {"-Z", "bad.asm"}, 1, BAD_CONSOLE, "", Outputs("bad.asm")},
+      {"-Z", {"-Z", "bad.asm"}, 1, "", BAD_CONSOLE, Outputs("bad.asm")},
       {"-Z replaces earlier images",
        {"-Z", "bad.asm"},
        1,
-       BAD_CONSOLE,
        "",
+       BAD_CONSOLE,
        Outputs("bad.asm"),
        EARLIER_BAD_IMAGES,
        {{"bad.asm.t7", "\x5F" + ERASED_IMAGE.substr(1)}, {"bad.asm.r7", ERASED_IMAGE}}},
       {"--images-on-error after the source",
        {"bad.asm", "--images-on-error"},
        1,
-       BAD_CONSOLE,
        "",
+       BAD_CONSOLE,
        Outputs("bad.asm")},
       {"-Z on a clean source", {"-qZ", "prog.asm"}, 0, "", "", Outputs("prog.asm")},
       {"value given to --images-on-error",

@@ -1,5 +1,5 @@
 // Whole runs of the assembler on the sources in tests/e2e/, compared byte for byte with the
-// listing (NAME.asm.out), the console output (NAME.asm.stdout, absent for a silent run) and the
+// listing (NAME.asm.out), the console output (NAME.asm.stderr, absent for a silent run) and the
 // placed code bytes (NAME.asm.img) kept beside each source; then the runs that end early
 // because a file is in the way or cannot be written.
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const E2E_PLACEHOLDER = "@SRC@";  // stands for the source path in .stdout files
+const char* const E2E_PLACEHOLDER = "@SRC@";  // stands for the source path in .stderr files
 
 std::string FixturePath(const std::string& name) {
   return std::string(EPROMASM_SOURCE_DIR) + "/tests/e2e/" + name;
@@ -159,12 +159,12 @@ TEST_P(CEndToEndTest, ListingImagesConsoleAndStatus) {
   auto assembly = test::Assemble(dir, test::ReadFile(FixturePath(strName)), strName);
 
   EXPECT_EQ(assembly.m_run.m_nExit, fixture.m_nExit);
-  std::string strStdout;
-  if (test::FileExists(FixturePath(strName + ".stdout")))
-    strStdout = ReplaceAll(test::ReadFile(FixturePath(strName + ".stdout")), E2E_PLACEHOLDER,
+  std::string strStderr;
+  if (test::FileExists(FixturePath(strName + ".stderr")))
+    strStderr = ReplaceAll(test::ReadFile(FixturePath(strName + ".stderr")), E2E_PLACEHOLDER,
                            assembly.m_strSource);
-  EXPECT_TRUE(SameText(strStdout, assembly.m_run.m_strOut)) << "standard output";
-  EXPECT_EQ(assembly.m_run.m_strErr, "");
+  EXPECT_TRUE(SameText(strStderr, assembly.m_run.m_strErr)) << "standard error";
+  EXPECT_EQ(assembly.m_run.m_strOut, "");
   EXPECT_TRUE(SameText(test::ReadFile(FixturePath(strName + ".out")), assembly.m_strListing))
       << "listing " << strName << ".out";
 
@@ -181,11 +181,11 @@ TEST_P(CEndToEndTest, ListingImagesConsoleAndStatus) {
     EXPECT_EQ(plain.m_run.m_nExit, 1);
     EXPECT_TRUE(SameText(assembly.m_strListing, plain.m_strListing));
     const std::string tail = ".out\n";
-    ASSERT_TRUE(strStdout.ends_with(tail));
+    ASSERT_TRUE(strStderr.ends_with(tail));
     const std::string withheld =
-        ReplaceAll(strStdout.substr(0, strStdout.size() - 1) + "; no images written\n",
+        ReplaceAll(strStderr.substr(0, strStderr.size() - 1) + "; no images written\n",
                    assembly.m_strSource, plain.m_strSource);
-    EXPECT_TRUE(SameText(withheld, plain.m_run.m_strOut)) << "standard output without -Z";
+    EXPECT_TRUE(SameText(withheld, plain.m_run.m_strErr)) << "standard error without -Z";
     for (const char* suffix : {".t7", ".p7", ".u7", ".r7"}) {
       EXPECT_FALSE(test::FileExists(plain.m_strSource + suffix)) << suffix;
     }

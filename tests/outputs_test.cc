@@ -303,7 +303,6 @@ TEST_F(COutputsTest, AFailedWriteToTheConsoleEndsWithStatusTwo) {
       {"the map", {"-m", m_strSource}},
       {"the help", {"--help"}},
       {"the version", {"--version"}},
-      {"the diagnostics", {warned}},
       {"the disassembly", {"-d", m_dir.File("chip")}},
   };
   for (const auto& c : cases) {
@@ -312,6 +311,13 @@ TEST_F(COutputsTest, AFailedWriteToTheConsoleEndsWithStatusTwo) {
     EXPECT_EQ(run.m_nExit, 2);
     EXPECT_EQ(run.m_strErr, NO_SPACE);
   }
+  // Diagnostics go to standard error: when that fails too, nothing can say
+  // so, and the status tells alone.
+  const test::CChildRun quiet =
+      test::RunInChild({warned}, [] { std::freopen("/dev/full", "w", stderr); });
+  EXPECT_EQ(quiet.m_nExit, 2);
+  EXPECT_EQ(quiet.m_strErr, "");
+  EXPECT_TRUE(test::FileExists(warned + ".t7"));
   // The outputs went in place before the console was written.
   ExpectSmallImages(m_strSource);
   EXPECT_EQ(test::ReadFile(m_strSource + ".out"), m_strSmallListing);

@@ -161,9 +161,8 @@ TEST(SourceReaderTest, LineNumbersAndIndicesAfterSkippedAndEmptyLines) {
                 " 0001           F\t\t\t\t\t000012\n"
                 "\t Forward LDJ Reference At: 000010\n"
                 "\n *** End Of Assembly Listing ***\n");
-  EXPECT_EQ(assembly.m_run.m_strOut, source + ":5: ***Syntax Error: Unknown Mnemonic: bad\n" +
-                                         source + ": 1 error(s) and 0 warning(s); see " + source +
-                                         ".out\n");
+  EXPECT_EQ(assembly.m_run.m_strErr, source + ":5:1: error: Unknown Mnemonic: bad\n" + source +
+                                         ": 1 error(s) and 0 warning(s); see " + source + ".out\n");
   EXPECT_EQ(assembly.m_run.m_nExit, 1);
 }
 
