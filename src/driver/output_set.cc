@@ -65,7 +65,7 @@ void InstallHandlers() {
   }
   struct sigaction action {};
   action.sa_handler = RemoveTemporaryFilesAndEnd;
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
   sigemptyset(&action.sa_mask);
   for (size_t i = 0; i < INTERRUPTS.size(); ++i) {
     sigaction(INTERRUPTS[i], &action, &g_previousActions[i]);
