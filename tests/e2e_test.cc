@@ -141,6 +141,7 @@ const CFixture E2E_FIXTURES[] = {
     {"placement", 8192, 1},    // a refused forward use leaves a hole; nothing moves
     {"directives", 16384, 1},  // directive values, text before a directive
     {"forwardlda", 8192, 1},   // lda of later labels, undefined labels, values at and below 0
+    {"numbers", 8192, 1},      // numbers beyond 32 bits refused; ldj of a value below 0
 };
 
 // Names the fixture when a parameterised test fails.

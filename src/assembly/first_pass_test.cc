@@ -77,10 +77,45 @@ const CEchoCase ECHO_CASES[] = {
     {"org minus before dollar", ".ORG -$10\n",
      ".ORG -$10\n"
      " *** Error: The .ORG value \"-$10\" is not a number.  The address is not changed.\n"},
-    {"org hex keeps last eight digits", ".ORG $123456789\n",
-     ".ORG $123456789\n *** Set the address to 23456789 (591751049)\n"},
-    {"org decimal saturates", ".ORG 99999999999\n",
-     ".ORG 99999999999\n *** Set the address to 7fffffff (2147483647)\n"},
+    // A value must fit in 32 bits; one that does not is refused, never cut.
+    {"org nine hexadecimal digits", ".ORG $123456789\n",
+     ".ORG $123456789\n"
+     " *** Error: The .ORG value \"$123456789\" does not fit in 32 bits.  The address is not "
+     "changed.\n"},
+    {"org nine digits after a leading zero", ".ORG $100000010\n",
+     ".ORG $100000010\n"
+     " *** Error: The .ORG value \"$100000010\" does not fit in 32 bits.  The address is not "
+     "changed.\n"},
+    {"org leading zeros do not count", ".ORG $000000010\n",
+     ".ORG $000000010\n *** Set the address to   10 (16)\n"},
+    {"org eight hexadecimal digits", ".ORG $7FFFFFFF\n",
+     ".ORG $7FFFFFFF\n *** Set the address to 7fffffff (2147483647)\n"},
+    {"org decimal too large", ".ORG 99999999999\n",
+     ".ORG 99999999999\n"
+     " *** Error: The .ORG value \"99999999999\" does not fit in 32 bits.  The address is not "
+     "changed.\n"},
+    {"org largest decimal", ".ORG 2147483647\n",
+     ".ORG 2147483647\n *** Set the address to 7fffffff (2147483647)\n"},
+    {"org one beyond the largest decimal", ".ORG 2147483648\n",
+     ".ORG 2147483648\n"
+     " *** Error: The .ORG value \"2147483648\" does not fit in 32 bits.  The address is not "
+     "changed.\n"},
+    {"org smallest decimal", ".ORG -2147483648\n",
+     ".ORG -2147483648\n *** Set the address to 80000000 (-2147483648)\n"},
+    {"org one below the smallest decimal", ".ORG -2147483649\n",
+     ".ORG -2147483649\n"
+     " *** Error: The .ORG value \"-2147483649\" does not fit in 32 bits.  The address is not "
+     "changed.\n"},
+    {"size too large", ".SIZE 99999999999\n",
+     ".SIZE 99999999999\n"
+     " *** Error: The .SIZE value \"99999999999\" does not fit in 32 bits.  The size is not "
+     "changed.\n"},
+    {"size nine hexadecimal digits", ".SIZE $100004000\n",
+     ".SIZE $100004000\n"
+     " *** Error: The .SIZE value \"$100004000\" does not fit in 32 bits.  The size is not "
+     "changed.\n"},
+    {"size leading zeros do not count", ".SIZE $000004000\n",
+     ".SIZE $000004000\n *** Set for EPROM size to 4096 bytes.\n"},
     // Text before the name: still a directive, with a warning before its echo.
     {"org with label in front", "START: .ORG $20\n",
      "START: .ORG $20\n *** Warning: The text before .ORG on this line is ignored.\n"

@@ -34,8 +34,8 @@ bool TakesBareAddress(const InstructionEntry& first) {
 struct COperand {
   int32_t m_nValue = 0;
   bool m_bLongForm = false;
-  bool m_bNumber = true;    // false: read as a number, the text is none
-  bool m_bForward = false;  // a label that is not defined (yet)
+  NumberForm m_eNumber = NumberForm::NUMBER_OK;  // how a text read as a number reads
+  bool m_bForward = false;                       // a label that is not defined (yet)
   std::optional<CLabelUse> m_use;
 };
 
@@ -62,8 +62,9 @@ COperand EvaluateDirectPage(std::string_view argument, const CLabelLookup& label
     operand.m_bLongForm = false;  // plays no part in a DirectPage encoding
     return operand;
   }
-  operand.m_bNumber = IsNumber(argument);
-  operand.m_nValue = NumberValue(argument);
+  const CNumber number = ReadNumber(argument);
+  operand.m_eNumber = number.m_eForm;
+  operand.m_nValue = number.m_nValue;
   return operand;
 }
 
@@ -78,8 +79,10 @@ COperand EvaluateImmediate(std::string_view argument, const InstructionEntry& en
   if (EvaluateLabel(text, kind, labels, operand)) {
     return operand;
   }
-  operand.m_bNumber = IsNumber(text);
-  operand.m_nValue = NumberValue(text, operand.m_bLongForm);
+  const CNumber number = ReadNumber(text);
+  operand.m_eNumber = number.m_eForm;
+  operand.m_nValue = number.m_nValue;
+  operand.m_bLongForm = number.m_bLeadingZero;
   return operand;
 }
 
@@ -148,9 +151,11 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const C
   } else if (type == AddressingType::Immediate) {
     operand = EvaluateImmediate(argument, entry, labels);
   }
-  if (!operand.m_bNumber) {
+  if (operand.m_eNumber != NumberForm::NUMBER_OK) {
     encoding.m_eStatus = LineStatus::LINE_ERROR;
-    encoding.m_strMessage = NotANumberMessage(argument);
+    encoding.m_strMessage = operand.m_eNumber == NumberForm::NUMBER_MALFORMED
+                                ? NotANumberMessage(argument)
+                                : NumberTooLargeMessage(argument);
     return encoding;
   }
   if (IsProvisional(entry, operand, pass)) {
