@@ -143,27 +143,6 @@ void ExpectCompleted(const test::CTempDir& dir, const test::CAssembly& run,
   EXPECT_EQ(run.m_strListing.substr(run.m_strListing.size() - TRAILER.size()), TRAILER);
 }
 
-// The lines a source is read as: split at newlines, one carriage return
-// before a newline or at the very end dropped, each kept whole.
-std::vector<std::string> LinesAsRead(const std::string& source) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < source.size()) {
-    size_t end = source.find('\n', start);
-    const bool hasNewline = end != std::string::npos;
-    if (!hasNewline) {
-      end = source.size();
-    }
-    std::string line = source.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
@@ -209,7 +188,7 @@ TEST(BadInputTest, BinaryGarbageKeepsEveryLineAndCompletes) {
     ExpectCompleted(dir, run);
     EXPECT_EQ(run.m_run.m_nExit, 1);  // mnemonics made of garbage are unknown
     EXPECT_EQ(run.m_strListing.substr(0, HEADER.size()), HEADER);
-    const auto expected = LinesAsRead(source);
+    const auto expected = test::LinesAsRead(source);
     const auto rows = RowTexts(run.m_strListing);
     EXPECT_GT(expected.size(), 100u);
     ASSERT_EQ(rows.size(), expected.size());

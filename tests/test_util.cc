@@ -212,6 +212,24 @@ std::vector<std::string> Entries(const std::filesystem::path& dir) {
   return names;
 }
 
+std::vector<std::string> LinesAsRead(const std::string& source) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < source.size()) {
+    size_t end = source.find('\n', start);
+    if (end == std::string::npos) {
+      end = source.size();
+    }
+    std::string line = source.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::string::size_type start = 0;

@@ -96,6 +96,11 @@ CChildRun WaitForChild(const CChild& child);
 // The names in a folder, sorted.
 std::vector<std::string> Entries(const std::filesystem::path& dir);
 
+// The lines a source is read as, stated plainly: split at newlines; a
+// carriage return directly before a newline or at the end of the text goes;
+// a line is kept whole, however long; no line after a final newline.
+std::vector<std::string> LinesAsRead(const std::string& source);
+
 // Lines of a text without their newlines (a last line without one is kept).
 std::vector<std::string> SplitLines(const std::string& text);
 

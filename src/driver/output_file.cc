@@ -89,6 +89,14 @@ void COutputFile::WriteLarge(std::string_view text) {
   }
 }
 
+char* COutputFile::ClaimLarge(size_t size) {
+  if (m_pFile == nullptr || size > m_buffer.size()) {
+    return nullptr;
+  }
+  Flush();
+  return m_buffer.data() + m_nUsed;
+}
+
 void COutputFile::WriteCharLarge(char c) {
   if (m_pFile == nullptr) {
     Fail(EBADF);

@@ -49,6 +49,18 @@ class COutputFile {
     }
     m_buffer[m_nUsed++] = c;
   }
+  // Room for `size` bytes straight in the buffer, for a writer that
+  // composes them in place; nullptr when the buffer cannot hold that many (or
+  // no file is open): write them with Write instead. Commit says how many of
+  // them were written.
+  char* Claim(size_t size) {
+    if (size > m_buffer.size() - m_nUsed) {
+      return ClaimLarge(size);
+    }
+    return m_buffer.data() + m_nUsed;
+  }
+  void Commit(size_t written) { m_nUsed += written; }
+
   // printf's %x with a width: padded on the left with `pad` (' ' or '0').
   void WriteHex(uint32_t value, int width, char pad);
   // printf's %d with a width and pad; the sign goes before zero padding.
@@ -64,6 +76,7 @@ class COutputFile {
 
  private:
   void WriteLarge(std::string_view text);
+  char* ClaimLarge(size_t size);
   void WriteCharLarge(char c);
   void WritePadded(std::string_view digits, int width, char pad);
   void Flush();

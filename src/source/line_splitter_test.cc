@@ -15,28 +15,6 @@ namespace {
 
 using namespace epromasm;
 
-// The line rules, stated plainly: split at newlines; a carriage return
-// directly before a newline or at the end of the file goes; a line is kept
-// whole, however long; no line after a final newline.
-std::vector<std::string> ModelLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    const bool last = end == std::string::npos;
-    if (last) {
-      end = bytes.size();
-    }
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 // Lines of every length around the capacity, with and without carriage
 // returns, and a long one that spans several buffers.
 std::string MixedSource() {
@@ -89,7 +67,7 @@ TEST(LineSplitter, TheLinesOfTheRules) {
     test::WriteFile(path, bytes);
     const std::string text = ReadText(path);
     ASSERT_EQ(text, bytes);
-    const std::vector<std::string> expected = ModelLines(bytes);
+    const std::vector<std::string> expected = test::LinesAsRead(bytes);
     std::vector<int32_t> numbers;
     const auto lines = SplitAll(text, numbers);
     ASSERT_EQ(lines.size(), expected.size());
@@ -111,7 +89,7 @@ TEST(LineSplitter, AByteOrderMarkIsNotPartOfTheFirstLine) {
       {"\xEF\xBB\xBFstart: nop\nclr\n", {"start: nop", "clr"}},
       {"\xEF\xBB\xBF", {}},
       {"\xEF\xBB\xBF\n", {""}},
-      {"nop\n\xEF\xBB\xBFclr\n", {"nop", "\xEF\xBB\xBFclr"}},
+      {"nop\n\xEF\xBB\xBF" "clr\n", {"nop", "\xEF\xBB\xBF" "clr"}},
       {" \xEF\xBB\xBFnop", {" \xEF\xBB\xBFnop"}},
       {"\xEF\xBBnop", {"\xEF\xBBnop"}},
       {"\xEF\xBB\xBF\xEF\xBB\xBFnop", {"\xEF\xBB\xBFnop"}},
