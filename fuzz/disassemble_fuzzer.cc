@@ -121,7 +121,7 @@ std::vector<std::string> Split(const std::vector<uint8_t>& memory) {
   return files;
 }
 
-// Every console line about a source line ("name:N: ...") must be a warning
+// Every console line about a source line ("name:N:C: ...") must be a warning
 // on a line whose note says why: a byte that is no instruction, or a
 // two-byte form cut by the end of memory.
 void CheckWarnings(const std::string& console, const std::string& sourceName,
@@ -138,7 +138,7 @@ void CheckWarnings(const std::string& console, const std::string& sourceName,
         (lines[number - 1].find("  not an instruction") == std::string_view::npos &&
          lines[number - 1].find("  a two-byte form cut by the end of memory") ==
              std::string_view::npos) ||
-        line.find("***Warning: ") == std::string_view::npos) {
+        line.find(": warning: ") == std::string_view::npos) {
       Fail("a diagnostic that is no warning on a line with a note: " + std::string(line));
     }
   }
@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFile(sourceName, source.str());
   std::ostringstream out, err;
   const int status = RunAssembler({"epromasm", sourceName}, out, err);
-  if (status != RUN_CLEAN || !err.str().empty()) {
+  if (status != RUN_CLEAN || !out.str().empty()) {
     Fail("the source does not assemble cleanly (exit status " + std::to_string(status) +
          "): " + out.str() + err.str());
   }
@@ -171,6 +171,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Fail("the reassembled " + std::string(IMAGE_FILE_EXTENSIONS[file]) + " image differs");
     }
   }
-  CheckWarnings(out.str(), sourceName, source.str());
+  CheckWarnings(err.str(), sourceName, source.str());
   return 0;
 }

@@ -28,13 +28,15 @@ std::string ImagesOf(const std::string& base) {
   return images;
 }
 
-// Lines of the console that name a source line ("name:N: text"), by number.
+// Lines of the console that name a source line ("name:N:C: severity: text"),
+// by number; any that is not a warning counts as line 0, which no source has.
 std::vector<size_t> WarnedLines(const std::string& console, const std::string& source) {
   std::vector<size_t> lines;
   const std::string head = source + ":";
   for (const std::string& line : test::SplitLines(console)) {
     if (line.compare(0, head.size(), head) == 0 && std::isdigit(line[head.size()]) != 0) {
-      lines.push_back(std::stoul(line.substr(head.size())));
+      const bool warning = line.find(": warning: ") != std::string::npos;
+      lines.push_back(warning ? std::stoul(line.substr(head.size())) : 0);
     }
   }
   return lines;
@@ -48,13 +50,14 @@ void ExpectRoundTrip(const test::CTempDir& dir, const std::string& base) {
   EXPECT_EQ(err.str(), "");
   const std::string source = out.str();
   const test::CAssembly again = test::Assemble(dir, source, "back.asm");
-  EXPECT_EQ(again.m_run.m_nExit, epromasm::RUN_CLEAN) << again.m_run.m_strOut;
-  EXPECT_EQ(again.m_run.m_strErr, "");
+  EXPECT_EQ(again.m_run.m_nExit, epromasm::RUN_CLEAN);
+  EXPECT_EQ(again.m_run.m_strOut, "");
   EXPECT_EQ(again.m_strListing.find("Error"), std::string::npos);
   EXPECT_TRUE(ImagesOf(base) == ImagesOf(again.m_strSource)) << "the images differ";
 
   const std::vector<std::string> lines = test::SplitLines(source);
-  for (size_t number : WarnedLines(again.m_run.m_strOut, again.m_strSource)) {
+  for (size_t number : WarnedLines(again.m_run.m_strErr, again.m_strSource)) {
+    ASSERT_GE(number, 1u) << "a diagnostic that is no warning";
     ASSERT_LE(number, lines.size());
     const std::string& line = lines[number - 1];
     EXPECT_TRUE(line.find("  not an instruction") != std::string::npos ||

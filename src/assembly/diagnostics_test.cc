@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "assembly/analysis.h"
 #include "common/messages.h"
@@ -77,6 +78,47 @@ TEST(CollectDiagnostics, EachMessageKindPointsAtItsField) {
     EXPECT_EQ(diagnostic.m_nColumnEnd, expected[i].m_nEnd);
     EXPECT_EQ(diagnostic.m_eSeverity, expected[i].m_eSeverity);
   }
+}
+
+struct CExpectedField {
+  int32_t m_nLine;
+  uint32_t m_nStart;
+  uint32_t m_nEnd;
+  std::string m_strText;
+};
+
+void ExpectFields(const CAnalysis& analysis, const std::vector<CExpectedField>& expected) {
+  ASSERT_EQ(analysis.m_diagnostics.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const CDiagnostic& diagnostic = analysis.m_diagnostics[i];
+    SCOPED_TRACE(diagnostic.m_strText);
+    EXPECT_EQ(diagnostic.m_nSourceLine, expected[i].m_nLine);
+    EXPECT_EQ(diagnostic.m_nColumnStart, expected[i].m_nStart);
+    EXPECT_EQ(diagnostic.m_nColumnEnd, expected[i].m_nEnd);
+    EXPECT_EQ(diagnostic.m_strText, expected[i].m_strText);
+  }
+}
+
+// A number beyond 32 bits points at the operand, '#' included, or at the
+// directive's value.
+TEST(CollectDiagnostics, NumbersBeyond32BitsPointAtTheirValue) {
+  const CAnalysis analysis = Analyse(
+      "	add #$100000005 ; big\n"  // 1
+      "	inp 99999999999\n"        // 2
+      "  .ORG $100000010\n"       // 3
+      "	.SIZE -2147483649\n"      // 4
+  );
+  ExpectFields(analysis,
+               {
+                   {1, 5, 16, "***Syntax Error: Number does not fit in 32 bits: #$100000005"},
+                   {2, 5, 16, "***Syntax Error: Number does not fit in 32 bits: 99999999999"},
+                   {3, 7, 17,
+                    "*** Error: The .ORG value \"$100000010\" does not fit in 32 bits.  The "
+                    "address is not changed."},
+                   {4, 7, 18,
+                    "*** Error: The .SIZE value \"-2147483649\" does not fit in 32 bits.  The "
+                    "size is not changed."},
+               });
 }
 
 }  // namespace

@@ -58,9 +58,10 @@ CTextSpan ValueWord(std::string_view line, const CDirectiveName& directive) {
   return SpanAt(start, end - start);
 }
 
-// Reads the directive's value; a value that is no number changes nothing
-// and is reported. Text before the name is carried out as ever but
-// reported: it may be an instruction that is lost.
+// Reads the directive's value; a value that is no number, or one that 32
+// bits do not hold, changes nothing and is reported. Text before the name
+// is carried out as ever but reported: it may be an instruction that is
+// lost.
 std::optional<int32_t> ReadDirective(std::string_view line, CDirectiveEvent& event) {
   const std::string_view name = event.m_spanName.Of(line);
   const std::string_view before = line.substr(0, event.m_spanName.m_nStart);
@@ -68,12 +69,22 @@ std::optional<int32_t> ReadDirective(std::string_view line, CDirectiveEvent& eve
     event.m_strWarning = TextBeforeDirectiveMessage(name);
   }
   const std::string_view word = event.m_spanValue.Of(line);
-  if (word.empty() || !IsNumber(word)) {
-    event.m_strError =
-        word.empty() ? DirectiveNoValueMessage(name) : DirectiveNotANumberMessage(name, word);
+  if (word.empty()) {
+    event.m_strError = DirectiveNoValueMessage(name);
     return std::nullopt;
   }
-  return NumberValue(word);
+  const CNumber number = ReadNumber(word);
+  switch (number.m_eForm) {
+    case NumberForm::NUMBER_OK:
+      return number.m_nValue;
+    case NumberForm::NUMBER_MALFORMED:
+      event.m_strError = DirectiveNotANumberMessage(name, word);
+      break;
+    case NumberForm::NUMBER_TOO_LARGE:
+      event.m_strError = DirectiveTooLargeMessage(name, word);
+      break;
+  }
+  return std::nullopt;
 }
 
 // An origin set by .ORG and not yet taken by a stored line. (Not an

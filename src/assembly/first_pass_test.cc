@@ -77,10 +77,45 @@ const CEchoCase ECHO_CASES[] = {
     {"org minus before dollar", ".ORG -$10\n",
      ".ORG -$10\n"
      " *** Error: The .ORG value \"-$10\" is not a number.  The address is not changed.\n"},
-    {"org hex keeps last eight digits", ".ORG $123456789\n",
-     ".ORG $123456789\n *** Set the address to 23456789 (591751049)\n"},
-    {"org decimal saturates", ".ORG 99999999999\n",
-     ".ORG 99999999999\n *** Set the address to 7fffffff (2147483647)\n"},
+    // A value must fit in 32 bits; one that does not is refused, never cut.
+    {"org nine hexadecimal digits", ".ORG $123456789\n",
+     ".ORG $123456789\n"
+     " *** Error: The .ORG value \"$123456789\" does not fit in 32 bits.  The address is not "
+     "changed.\n"},
+    {"org nine digits after a leading zero", ".ORG $100000010\n",
+     ".ORG $100000010\n"
+     " *** Error: The .ORG value \"$100000010\" does not fit in 32 bits.  The address is not "
+     "changed.\n"},
+    {"org leading zeros do not count", ".ORG $000000010\n",
+     ".ORG $000000010\n *** Set the address to   10 (16)\n"},
+    {"org eight hexadecimal digits", ".ORG $7FFFFFFF\n",
+     ".ORG $7FFFFFFF\n *** Set the address to 7fffffff (2147483647)\n"},
+    {"org decimal too large", ".ORG 99999999999\n",
+     ".ORG 99999999999\n"
+     " *** Error: The .ORG value \"99999999999\" does not fit in 32 bits.  The address is not "
+     "changed.\n"},
+    {"org largest decimal", ".ORG 2147483647\n",
+     ".ORG 2147483647\n *** Set the address to 7fffffff (2147483647)\n"},
+    {"org one beyond the largest decimal", ".ORG 2147483648\n",
+     ".ORG 2147483648\n"
+     " *** Error: The .ORG value \"2147483648\" does not fit in 32 bits.  The address is not "
+     "changed.\n"},
+    {"org smallest decimal", ".ORG -2147483648\n",
+     ".ORG -2147483648\n *** Set the address to 80000000 (-2147483648)\n"},
+    {"org one below the smallest decimal", ".ORG -2147483649\n",
+     ".ORG -2147483649\n"
+     " *** Error: The .ORG value \"-2147483649\" does not fit in 32 bits.  The address is not "
+     "changed.\n"},
+    {"size too large", ".SIZE 99999999999\n",
+     ".SIZE 99999999999\n"
+     " *** Error: The .SIZE value \"99999999999\" does not fit in 32 bits.  The size is not "
+     "changed.\n"},
+    {"size nine hexadecimal digits", ".SIZE $100004000\n",
+     ".SIZE $100004000\n"
+     " *** Error: The .SIZE value \"$100004000\" does not fit in 32 bits.  The size is not "
+     "changed.\n"},
+    {"size leading zeros do not count", ".SIZE $000004000\n",
+     ".SIZE $000004000\n *** Set for EPROM size to 4096 bytes.\n"},
     // Text before the name: still a directive, with a warning before its echo.
     {"org with label in front", "START: .ORG $20\n",
      "START: .ORG $20\n *** Warning: The text before .ORG on this line is ignored.\n"
@@ -248,9 +283,10 @@ TEST(FirstPassTest, DirectiveLinesDefineNoLabelAndALastOriginIsUnused) {
                                             ".ORG $100\n");
   // The label in front of the directive is not defined, and is warned of.
   EXPECT_EQ(assembly.m_run.m_nExit, 0);
-  EXPECT_EQ(assembly.m_run.m_strOut,
+  EXPECT_EQ(assembly.m_run.m_strOut, "");
+  EXPECT_EQ(assembly.m_run.m_strErr,
             assembly.m_strSource +
-                ":1: *** Warning: The text before .ORG on this line is ignored.\n" +
+                ":1:8: warning: The text before .ORG on this line is ignored.\n" +
                 assembly.m_strSource + ": 0 error(s) and 1 warning(s); see " +
                 assembly.m_strSource + ".out\n");
   EXPECT_EQ(assembly.m_strListing, LISTING_HEADER +
@@ -284,9 +320,8 @@ TEST(FirstPassTest, LowerCaseOrgIsAStoredLine) {
                                        "0000: 5f    nop\n" +
                                        ReportHead(0) + LISTING_TRAILER);
   // The diagnostic names the physical line, the directive line counted.
-  EXPECT_EQ(assembly.m_run.m_strOut, source + ":2: ***Syntax Error: Unknown Mnemonic: .org\n" +
-                                         source + ": 1 error(s) and 0 warning(s); see " + source +
-                                         ".out\n");
+  EXPECT_EQ(assembly.m_run.m_strErr, source + ":2:1: error: Unknown Mnemonic: .org\n" + source +
+                                         ": 1 error(s) and 0 warning(s); see " + source + ".out\n");
   EXPECT_EQ(assembly.m_run.m_nExit, 1);
 }
 
@@ -303,9 +338,9 @@ TEST(FirstPassTest, SizeErrorInACompletedRunIsAnError) {
                 "8192 bytes.\n"
                 "0000: 5f    nop\n" +
                 ReportHead(0) + LISTING_TRAILER);
-  EXPECT_EQ(assembly.m_run.m_strOut,
+  EXPECT_EQ(assembly.m_run.m_strErr,
             source +
-                ":2: *** Error: New EPROM size: 4096, is not supported.  Using default size of "
+                ":2:7: error: New EPROM size: 4096, is not supported.  Using default size of "
                 "8192 bytes.\n" +
                 source + ": 1 error(s) and 0 warning(s); see " + source + ".out\n");
   EXPECT_EQ(assembly.m_run.m_nExit, 1);
@@ -353,10 +388,10 @@ TEST(FirstPassTest, AddressesWrapAtTheTopOfTheSignedRange) {
                 "80000000:  *** Assemble Error: Address below 0 is outside the EPROM.\n"
                 "5f    nop\n" +
                 ReportHead(0) + LISTING_TRAILER);
-  EXPECT_EQ(assembly.m_run.m_strOut,
-            source + ":2: *** Assemble Error: Address Exceeds designated EPROM size of 2048.\n" +
-                source + ":3: *** Assemble Error: Address below 0 is outside the EPROM.\n" +
-                source + ": 2 error(s) and 0 warning(s); see " + source + ".out\n");
+  EXPECT_EQ(assembly.m_run.m_strErr,
+            source + ":2:1: error: Address Exceeds designated EPROM size of 2048.\n" + source +
+                ":3:1: error: Address below 0 is outside the EPROM.\n" + source +
+                ": 2 error(s) and 0 warning(s); see " + source + ".out\n");
   EXPECT_EQ(assembly.m_run.m_nExit, 1);
 }
 
@@ -379,7 +414,10 @@ TEST(FirstPassTest, OriginMinusOneIsRefusedAndChangesNothing) {
                                     " 0001           lab\t\t\t\t\t000001\n"
                                     "\t Backward DirectPage Reference At: 000002\n" +
                                     LISTING_TRAILER);
-    EXPECT_EQ(run.m_run.m_strOut, run.m_strSource + ":2: " + error.substr(1) + "\n" +
+    // The value's word starts in column 7, after the tab and ".ORG ".
+    EXPECT_EQ(run.m_run.m_strErr, run.m_strSource +
+                                      ":2:7: error: The address -1 cannot be set.  The address "
+                                      "is not changed.\n" +
                                       run.m_strSource + ": 1 error(s) and 0 warning(s); see " +
                                       run.m_strSource + ".out\n");
     EXPECT_EQ(run.m_run.m_nExit, 1);

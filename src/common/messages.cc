@@ -56,6 +56,10 @@ std::string NotANumberMessage(std::string_view argument) {
   return "***Syntax Error: Not a number: " + std::string(argument);
 }
 
+std::string NumberTooLargeMessage(std::string_view argument) {
+  return "***Syntax Error: Number does not fit in 32 bits: " + std::string(argument);
+}
+
 std::string LdaBelowZeroMessage(int32_t value) {
   return "***Warning: The Immediate extended argument," + FormatValue(value) +
          " is below 0; it is encoded as 0.";
@@ -88,6 +92,12 @@ std::string DirectiveNoValueMessage(std::string_view name) {
 std::string DirectiveNotANumberMessage(std::string_view name, std::string_view word) {
   return " *** Error: The " + std::string(name) + " value \"" + std::string(word) +
          "\" is not a number.  The " + std::string(DirectiveTarget(name)) + " is not changed.";
+}
+
+std::string DirectiveTooLargeMessage(std::string_view name, std::string_view word) {
+  return " *** Error: The " + std::string(name) + " value \"" + std::string(word) +
+         "\" does not fit in 32 bits.  The " + std::string(DirectiveTarget(name)) +
+         " is not changed.";
 }
 
 std::string TextBeforeDirectiveMessage(std::string_view name) {

@@ -35,6 +35,8 @@ std::string LdaLowByteMessage(int32_t value);
 std::string DirectPageWideMessage(int32_t value);
 std::string UndefinedLabelMessage(std::string_view name);
 std::string NotANumberMessage(std::string_view argument);
+// A well-formed number that 32 bits do not hold; `argument` as written.
+std::string NumberTooLargeMessage(std::string_view argument);
 std::string LdaBelowZeroMessage(int32_t value);
 std::string ImmediateBelowZeroMessage(int32_t value);
 std::string ZeroStartsTwoByteFormMessage(uint8_t opcode);
@@ -50,6 +52,7 @@ std::string SizeErrorMessage(int32_t value, int32_t size);
 // `name` is ".ORG" or ".SIZE".
 std::string DirectiveNoValueMessage(std::string_view name);
 std::string DirectiveNotANumberMessage(std::string_view name, std::string_view word);
+std::string DirectiveTooLargeMessage(std::string_view name, std::string_view word);
 std::string TextBeforeDirectiveMessage(std::string_view name);
 std::string OverlapMessage(int32_t address);
 std::string AddressExceedsMessage(int32_t size);
@@ -64,6 +67,7 @@ std::string WriteFailedMessage(std::string_view name, std::string_view reason);
 // A write to the console (standard output or standard error) that failed:
 // "epromasm: write error: REASON".
 std::string WriteErrorMessage(std::string_view reason);
+inline constexpr std::string_view OUT_OF_MEMORY_MESSAGE = "epromasm: out of memory\n";
 inline constexpr std::string_view EMPTY_SOURCE_MESSAGE = "The source file is empty.\n";
 
 // ---- Disassembler: what is wrong with an image file, as "epromasm: FILE: reason".

@@ -34,8 +34,8 @@ bool TakesBareAddress(const InstructionEntry& first) {
 struct COperand {
   int32_t m_nValue = 0;
   bool m_bLongForm = false;
-  bool m_bNumber = true;    // false: read as a number, the text is none
-  bool m_bForward = false;  // a label that is not defined (yet)
+  NumberForm m_eNumber = NumberForm::NUMBER_OK;  // how a text read as a number reads
+  bool m_bForward = false;                       // a label that is not defined (yet)
   std::optional<CLabelUse> m_use;
 };
 
@@ -62,8 +62,9 @@ COperand EvaluateDirectPage(std::string_view argument, const CLabelLookup& label
     operand.m_bLongForm = false;  // plays no part in a DirectPage encoding
     return operand;
   }
-  operand.m_bNumber = IsNumber(argument);
-  operand.m_nValue = NumberValue(argument);
+  const CNumber number = ReadNumber(argument);
+  operand.m_eNumber = number.m_eForm;
+  operand.m_nValue = number.m_nValue;
   return operand;
 }
 
@@ -78,8 +79,10 @@ COperand EvaluateImmediate(std::string_view argument, const InstructionEntry& en
   if (EvaluateLabel(text, kind, labels, operand)) {
     return operand;
   }
-  operand.m_bNumber = IsNumber(text);
-  operand.m_nValue = NumberValue(text, operand.m_bLongForm);
+  const CNumber number = ReadNumber(text);
+  operand.m_eNumber = number.m_eForm;
+  operand.m_nValue = number.m_nValue;
+  operand.m_bLongForm = number.m_bLeadingZero;
   return operand;
 }
 
@@ -121,26 +124,33 @@ const InstructionEntry* FindRowFor(std::string_view mnemonic, std::string_view a
   return entry.m_eType == AddressingType::EndOfList ? nullptr : &entry;
 }
 
+namespace {
+
+CEncoding Refused(LineStatus status, std::string message) {
+  CEncoding encoding;
+  encoding.m_eStatus = status;
+  encoding.m_strMessage = std::move(message);
+  return encoding;
+}
+
+}  // namespace
+
 CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
                    EncodingPass pass) {
-  CEncoding encoding;
   if (mnemonic.empty()) {
-    return encoding;
+    return CEncoding{};
   }
   const InstructionEntry& first = FindMnemonic(mnemonic);
   if (first.m_eType == AddressingType::EndOfList) {
-    encoding.m_eStatus = LineStatus::LINE_ERROR;
-    encoding.m_strMessage = UnknownMnemonicMessage(mnemonic);
-    encoding.m_bKnownMnemonic = false;
-    return encoding;
+    CEncoding unknown = Refused(LineStatus::LINE_ERROR, UnknownMnemonicMessage(mnemonic));
+    unknown.m_bKnownMnemonic = false;
+    return unknown;
   }
   const AddressingType type = ClassifyArgument(argument, first);
   const InstructionEntry& entry = FindInstruction(first, type);
   if (entry.m_eType == AddressingType::EndOfList) {
-    encoding.m_eStatus = LineStatus::LINE_ERROR;
-    encoding.m_strMessage =
-        WrongTypeMessage(mnemonic, AddressingTypeName(type), AddressingTypeName(first.m_eType));
-    return encoding;
+    return Refused(LineStatus::LINE_ERROR, WrongTypeMessage(mnemonic, AddressingTypeName(type),
+                                                            AddressingTypeName(first.m_eType)));
   }
   COperand operand;
   if (type == AddressingType::DirectPage) {
@@ -148,16 +158,15 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const C
   } else if (type == AddressingType::Immediate) {
     operand = EvaluateImmediate(argument, entry, labels);
   }
-  if (!operand.m_bNumber) {
-    encoding.m_eStatus = LineStatus::LINE_ERROR;
-    encoding.m_strMessage = NotANumberMessage(argument);
-    return encoding;
+  if (operand.m_eNumber != NumberForm::NUMBER_OK) {
+    return Refused(LineStatus::LINE_ERROR, operand.m_eNumber == NumberForm::NUMBER_MALFORMED
+                                               ? NotANumberMessage(argument)
+                                               : NumberTooLargeMessage(argument));
   }
-  if (IsProvisional(entry, operand, pass)) {
-    encoding = EmitCode(entry, 0, false);
-  } else {
-    encoding = EmitCode(entry, operand.m_nValue, operand.m_bLongForm);
-  }
+  // Made in place: the code of every line passes here.
+  CEncoding encoding = IsProvisional(entry, operand, pass)
+                           ? EmitCode(entry, 0, false)
+                           : EmitCode(entry, operand.m_nValue, operand.m_bLongForm);
   // The use stands even when the value is then refused.
   if (operand.m_use) {
     encoding.m_use = operand.m_use;

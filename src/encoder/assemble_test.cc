@@ -33,7 +33,8 @@ const std::string LDP_REFUSED(LDP_REFUSED_MESSAGE);
 // The labels an encoding may see: defined ones with their addresses.
 using CLabels = std::map<std::string, int32_t, std::less<>>;
 
-CLabelLookup LookupIn(const CLabels& labels) {
+// Used where it stands in a call of Assemble, which is all a lookup lives for.
+auto LookupIn(const CLabels& labels) {
   return [&labels](std::string_view name) -> std::optional<int32_t> {
     const auto found = labels.find(name);
     if (found == labels.end()) {
@@ -165,6 +166,76 @@ TEST(Assemble, MalformedNumbersAreRefused) {
   ExpectLines(good);
   // The addressing type is chosen first: a wrong type is named as before.
   EXPECT_EQ(Encode("nop $G").m_strMessage, WrongType("nop", "DirectPage", "Implied"));
+}
+
+// A well-formed number that 32 bits do not hold is refused in every operand
+// form, named as written, '#' included; it is never cut to what fits.
+TEST(Assemble, NumbersBeyond32BitsAreRefusedInEveryOperandForm) {
+  const char* const operands[][2] = {
+      {"add", "#"}, {"sub", "#"}, {"lda", "#"}, {"ldj", "#"}, {"ldp", "#"},
+      {"inp", ""},  {"out", ""},  {"add", ""},  {"sub", ""},  {"lda", ""},
+      {"cmp", ""},  {"ldi", ""},  {"sta", ""},  {"jmp", ""},  {"ja0b", ""},
+  };
+  for (const auto& [mnemonic, mark] : operands) {
+    for (size_t digits = 9; digits <= 20; ++digits) {
+      // Hexadecimal: more than eight digits never fit; decimal: ten nines
+      // and more are beyond 2147483647, nine still fit.
+      std::vector<std::string> tooLarge = {std::string(mark) + "$1" + std::string(digits - 1, '0'),
+                                           std::string(mark) + "$0" + std::string(digits, 'F')};
+      if (digits >= 10) {
+        tooLarge.push_back(std::string(mark) + std::string(digits, '9'));
+        tooLarge.push_back(std::string(mark) + "-" + std::string(digits, '9'));
+      }
+      for (const std::string& argument : tooLarge) {
+        SCOPED_TRACE(std::string(mnemonic) + " " + argument);
+        const CEncoding encoding =
+            Assemble(mnemonic, argument, LookupIn({}), EncodingPass::PASS_FIRST);
+        EXPECT_EQ(encoding.m_nLength, 0u);
+        EXPECT_EQ(encoding.m_eStatus, LINE_ERROR);
+        EXPECT_EQ(encoding.m_strMessage,
+                  "***Syntax Error: Number does not fit in 32 bits: " + argument);
+        EXPECT_FALSE(encoding.m_use);
+      }
+    }
+  }
+  // The borders, and what fits is judged by the rows' own rules.
+  ExpectLines({
+      {"add #2147483647", {}, LINE_RANGE_ERROR, GREATER_THAN_255},
+      {"add #2147483648",
+       {},
+       LINE_ERROR,
+       "***Syntax Error: Number does not fit in 32 bits: #2147483648"},
+      {"add #-2147483648",
+       {0x20},
+       LINE_OK,
+       "***Warning: The Immediate argument,-$80000000 is below 0; it changes the opcode."},
+      {"sub #-2147483649",
+       {},
+       LINE_ERROR,
+       "***Syntax Error: Number does not fit in 32 bits: #-2147483649"},
+      {"inp $000000010",
+       {0x20},
+       LINE_OK,
+       "***Warning: The DirectPage argument,$10 does not fit in 4 bits; it changes the opcode."},
+      {"add #$000000010", {0x20, 0x10}},
+      {"inp 999999999",
+       {0x0F},
+       LINE_OK,
+       "***Warning: The DirectPage argument,$3B9AC9FF does not fit in 4 bits; it changes the "
+       "opcode."},
+      {"out $123456789",
+       {},
+       LINE_ERROR,
+       "***Syntax Error: Number does not fit in 32 bits: $123456789"},
+      {"ldj #$100000005",
+       {},
+       LINE_ERROR,
+       "***Syntax Error: Number does not fit in 32 bits: #$100000005"},
+      // A bare operand of ldj is a name only: a number there is the wrong type, whatever its size.
+      {"ldj 12345678901234", {}, LINE_ERROR, WrongType("ldj", "DirectPage", "Immediate")},
+      // Not a number stays not a number, however long.
+      {"add #$123456789G", {}, LINE_ERROR, "***Syntax Error: Not a number: #$123456789G"},
+  });
 }
 
 // Before the label's definition its address is not known, and lda's page

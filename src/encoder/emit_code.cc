@@ -125,8 +125,14 @@ CEncoding AddressFormCode(uint8_t opcode, int32_t value, ImmediateRange range) {
         return Refused(GREATER_THAN_FFF_MESSAGE, LineStatus::LINE_RANGE_ERROR);
       }
       return AddressCode(opcode, value);
-    case ImmediateRange::Wide:
     case ImmediateRange::Small:
+      return AddressCode(opcode, value);
+    case ImmediateRange::Wide:
+      // The long form of a value below 0 (a label there, or #$0FFFFFFFF)
+      // borrows from the opcode as the short form does, and says so alike.
+      if (value < 0) {
+        return Warned(AddressCode(opcode, value), ImmediateBelowZeroMessage(value));
+      }
       return AddressCode(opcode, value);
     case ImmediateRange::NotPositive:
       break;

@@ -249,10 +249,12 @@ TEST(EmitCode, LdjImmediate) {
       {"ldj #$05", {0x45, 0x00}},
       {"ldj #$0FF", {0x4F, 0xF0}},
       {"ldj #$0100", {0x40, 0x01}},
-      // Negative long-form values: the digits come from truncating division.
-      {"ldj #$0FFFFFFFF", {0x3F, 0x00}},
-      {"ldj #$0FFFFFFEF", {0x3F, 0xF0}},
-      {"ldj #$080000000", {0x40, 0x00}},
+      // Negative long-form values: the digits come from truncating division,
+      // the bytes are kept, and the borrow is warned of as in the short form.
+      {"ldj #$0FFFFFFFF", {0x3F, 0x00}, LINE_OK, BelowZero("-$1")},
+      {"ldj #$0FFFFFFEF", {0x3F, 0xF0}, LINE_OK, BelowZero("-$11")},
+      {"ldj #$0FFFFFFF0", {0x40, 0xF0}, LINE_OK, BelowZero("-$10")},
+      {"ldj #$080000000", {0x40, 0x00}, LINE_OK, BelowZero("-$80000000")},
   });
 }
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "source/characters.h"
-
 namespace epromasm {
 
 namespace {
@@ -25,21 +23,6 @@ int HexDigitValue(char c) {
 
 }  // namespace
 
-int32_t HexToInt(std::string_view text, bool& leadingZero) {
-  leadingZero = !text.empty() && text.front() == '0';
-  // Unsigned arithmetic wraps: digits beyond the eighth from the right add
-  // multiples of 2^32, which is exactly what the 32-bit result drops.
-  uint32_t value = 0;
-  for (char c : text) {
-    const int digit = HexDigitValue(c);
-    if (digit < 0) {
-      return 0;
-    }
-    value = value * 16u + static_cast<uint32_t>(digit);
-  }
-  return static_cast<int32_t>(value);
-}
-
 bool IsNumber(std::string_view text) {
   if (!text.empty() && text.front() == '$') {
     text.remove_prefix(1);
@@ -53,38 +36,55 @@ bool IsNumber(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int32_t DecimalToInt(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsWhiteSpace(text[i])) {
-    ++i;
-  }
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  // The magnitude is kept one past the largest negative value, so the
-  // saturation test below cannot overflow however many digits follow.
-  constexpr int64_t LIMIT = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-  int64_t magnitude = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > LIMIT) {
-      magnitude = LIMIT;
-    }
-  }
-  if (negative) {
-    return static_cast<int32_t>(-magnitude);
-  }
-  return magnitude >= LIMIT ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(magnitude);
-}
-
-int32_t NumberValue(std::string_view text, bool& leadingZero) {
+CNumber ReadNumber(std::string_view text) {
+  CNumber number;
   if (!text.empty() && text.front() == '$') {
-    return HexToInt(text.substr(1), leadingZero);
+    text.remove_prefix(1);
+    if (text.empty()) {
+      return number;
+    }
+    number.m_bLeadingZero = text.front() == '0';
+    uint32_t value = 0;
+    size_t significant = 0;  // digits from the first one that is not 0
+    for (char c : text) {
+      const int digit = HexDigitValue(c);
+      if (digit < 0) {
+        number.m_bLeadingZero = false;
+        return number;
+      }
+      significant += (significant > 0 || digit != 0) ? 1 : 0;
+      value = value * 16u + static_cast<uint32_t>(digit);
+    }
+    number.m_eForm =
+        significant <= 2 * sizeof(uint32_t) ? NumberForm::NUMBER_OK : NumberForm::NUMBER_TOO_LARGE;
+    number.m_nValue = number.m_eForm == NumberForm::NUMBER_OK ? static_cast<int32_t>(value) : 0;
+    return number;
   }
-  leadingZero = false;
-  return DecimalToInt(text);
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) {
+    text.remove_prefix(1);
+  }
+  if (text.empty()) {
+    return number;
+  }
+  // One past the largest magnitude either sign takes, so that the test
+  // cannot overflow however many digits follow.
+  constexpr int64_t LIMIT = int64_t{std::numeric_limits<int32_t>::max()} + 2;
+  int64_t magnitude = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') {
+      return number;
+    }
+    magnitude = std::min(magnitude * 10 + (c - '0'), LIMIT);
+  }
+  const int64_t value = negative ? -magnitude : magnitude;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+    number.m_eForm = NumberForm::NUMBER_TOO_LARGE;
+    return number;
+  }
+  number.m_eForm = NumberForm::NUMBER_OK;
+  number.m_nValue = static_cast<int32_t>(value);
+  return number;
 }
 
 }  // namespace epromasm

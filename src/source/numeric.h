@@ -6,26 +6,29 @@
 
 namespace epromasm {
 
-// Value of a string of hexadecimal digits modulo 2^32, read as signed; 0 when
-// any character is not a digit. `leadingZero` is always written: true when
-// the text starts with '0'.
-int32_t HexToInt(std::string_view text, bool& leadingZero);
-
 // Whether the text is a number as the source language writes one: '$' and
 // one or more hexadecimal digits (either case), or an optional '-' and one or
 // more decimal digits. Nothing else, not even a blank, may stand in it.
 bool IsNumber(std::string_view text);
 
-// Leading white space, an optional sign, then decimal digits up to the first
-// other character; 0 without digits. Saturates at the 32-bit signed limits.
-int32_t DecimalToInt(std::string_view text);
+// How a text reads as a number of the source language.
+enum class NumberForm : uint8_t {
+  NUMBER_OK,         // a number that fits in 32 bits
+  NUMBER_MALFORMED,  // no number at all (IsNumber is false)
+  NUMBER_TOO_LARGE,  // a number, but more than 32 bits hold
+};
 
-// A number as the source writes one: '$' and hexadecimal digits (by
-// HexToInt, which sets `leadingZero`), else decimal (by DecimalToInt).
-int32_t NumberValue(std::string_view text, bool& leadingZero);
-inline int32_t NumberValue(std::string_view text) {
-  bool leadingZero = false;
-  return NumberValue(text, leadingZero);
-}
+struct CNumber {
+  NumberForm m_eForm = NumberForm::NUMBER_MALFORMED;
+  int32_t m_nValue = 0;         // when it fits; 0 otherwise
+  bool m_bLeadingZero = false;  // '$' and a first digit 0: the long form
+};
+
+// The number as the language takes it, in one scan: '$' and at most eight
+// hexadecimal digits after its leading zeros (read as a 32-bit pattern, so
+// $FFFFFFFF is -1), or an optional '-' and decimal digits from -2147483648
+// to 2147483647. A longer one is refused rather than cut, so that no value
+// is burnt that the source did not say.
+CNumber ReadNumber(std::string_view text);
 
 }  // namespace epromasm

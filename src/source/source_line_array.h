@@ -60,11 +60,18 @@ class CSourceLineArray {
     const CSourceLine& line = m_lines[i];
     return line.GetLength() <= CSourceLine::INLINE_CODE ? line.GetInlineCode() : GetLongCode(i);
   }
-  void SetCode(size_t i, std::span<const uint8_t> code);
+  void SetCode(size_t i, std::span<const uint8_t> code) {
+    if (code.size() <= CSourceLine::INLINE_CODE) {
+      m_lines[i].SetInlineCode(code, static_cast<uint32_t>(code.size()));
+      return;
+    }
+    SetLongCode(i, code);
+  }
 
  private:
   const CLineMessage* FindMessage(size_t i) const;
   std::span<const uint8_t> GetLongCode(size_t i) const;
+  void SetLongCode(size_t i, std::span<const uint8_t> code);
 
   std::vector<CSourceLine> m_lines;
   std::unordered_map<uint32_t, CLineMessage> m_messages;
