@@ -1,6 +1,7 @@
 // The language server and the command line on the same sources: every
-// console diagnostic is published, at its line and in its words, and every
-// listing row's address and code bytes are the inlay hint of its line.
+// console diagnostic is published, at its line and column, with its
+// severity and in its words, and every listing row's address and code bytes
+// are the inlay hint of its line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,8 @@
 
 #include "assembly/analysis.h"
 #include "assembly/diagnostics.h"
+#include "driver/console_diagnostics.h"
+#include "lsp/positions.h"
 #include "lsp_session.h"
 #include "test_util.h"
 
@@ -31,27 +34,34 @@ std::vector<std::string> Sources() {
   return sources;
 }
 
-// "LINE: TEXT" of each console diagnostic, in the words the editor shows.
+// "LINE:COLUMN: SEVERITY: TEXT" of each console diagnostic (standard error,
+// in the compilers' form: the column a 1-based byte column).
 std::vector<std::string> ConsoleDiagnostics(const std::string& console, const std::string& path) {
   std::vector<std::string> found;
-  const std::regex row("^" +
-                       std::regex_replace(path, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-                       R"(:([0-9]+): (.*)$)");
+  const std::string quoted =
+      std::regex_replace(path, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+  const std::regex row("^" + quoted + R"(:([0-9]+:[0-9]+: (error|warning): .*)$)");
   for (const std::string& line : test::SplitLines(console)) {
     std::smatch match;
     if (std::regex_match(line, match, row)) {
-      found.push_back(match[1].str() + ": " +
-                      std::string(epromasm::DiagnosticText(match[2].str())));
+      found.push_back(match[1].str());
     }
   }
   return found;
 }
 
-std::vector<std::string> PublishedDiagnostics(const CJson& published) {
+// The same of each published diagnostic, its UTF-16 start taken back to bytes.
+std::vector<std::string> PublishedDiagnostics(const CJson& published, const std::string& text) {
+  const std::vector<std::string> lines = test::SplitLines(text);
   std::vector<std::string> found;
   for (const CJson& diagnostic : published["params"]["diagnostics"]) {
-    found.push_back(std::to_string(diagnostic["range"]["start"]["line"].get<int>() + 1) + ": " +
-                    diagnostic["message"].get<std::string>());
+    const auto line = diagnostic["range"]["start"]["line"].get<size_t>();
+    const size_t column =
+        epromasm::FindByteColumn(line < lines.size() ? lines[line] : "",
+                                 diagnostic["range"]["start"]["character"].get<uint32_t>());
+    found.push_back(std::to_string(line + 1) + ":" + std::to_string(column + 1) + ": " +
+                    (diagnostic["severity"] == 1 ? "error: " : "warning: ") +
+                    epromasm::EscapeControls(diagnostic["message"].get<std::string>()));
   }
   return found;
 }
@@ -98,9 +108,10 @@ TEST(LanguageServerAndCommandLine, SameDiagnosticsAddressesAndBytes) {
     ASSERT_EQ(transcript.Notifications("textDocument/publishDiagnostics").size(), 1u);
 
     const std::vector<std::string> console =
-        ConsoleDiagnostics(assembly.m_run.m_strOut, assembly.m_strSource);
-    EXPECT_EQ(PublishedDiagnostics(transcript.Notifications("textDocument/publishDiagnostics")[0]),
-              console);
+        ConsoleDiagnostics(assembly.m_run.m_strErr, assembly.m_strSource);
+    EXPECT_EQ(
+        PublishedDiagnostics(transcript.Notifications("textDocument/publishDiagnostics")[0], text),
+        console);
     diagnosticsCompared += console.size();
 
     const epromasm::CAnalysis analysis = epromasm::Analyse(text);

@@ -35,6 +35,15 @@ struct CWord {
   std::string_view m_strText;
 };
 
+// The word being typed: from the last blank before the column.
+CWord WordBefore(std::string_view prefix) {
+  size_t start = prefix.size();
+  while (start > 0 && !IsBlank(prefix[start - 1])) {
+    --start;
+  }
+  return CWord{start, prefix.substr(start)};
+}
+
 CJson TextEdit(const CDocument& document, uint32_t line, size_t start, size_t end,
                std::string_view text) {
   return {{"range", WriteRange(document.MakeRange(line, start, end))}, {"newText", text}};
@@ -121,32 +130,25 @@ std::string ListMnemonicForms(std::string_view mnemonic) {
 }
 
 CJson CompleteAt(const CDocument& document, CPosition position) {
-  const std::string_view text = document.GetLine(position.m_nLine);
+  const uint32_t line = position.m_nLine;
   const size_t column = document.FindByteColumnOf(position);
+  const std::string_view prefix = document.GetLine(line).substr(0, column);
+  const CWord word = WordBefore(prefix);
+  // The fields before the word say which one it is.
+  const CLineFields fields = TokenizeLine(prefix.substr(0, word.m_nStart));
+  const ParseState state = fields.m_eState;
+  const bool inComment = state == ParseState::PARSE_COMMENT || state == ParseState::PARSE_DONE ||
+                         word.m_strText.starts_with(';');
   CJson items = CJson::array();
-  if (column <= LINE_CAPACITY) {
-    const std::string_view prefix = text.substr(0, column);
-    size_t start = prefix.size();
-    while (start > 0 && !IsBlank(prefix[start - 1])) {
-      --start;
-    }
-    const CWord word{start, prefix.substr(start)};
-    // The fields before the word say which one it is.
-    const CLineFields fields = TokenizeLine(prefix.substr(0, start));
-    const ParseState state = fields.m_eState;
-    const bool inComment = state == ParseState::PARSE_COMMENT || state == ParseState::PARSE_DONE ||
-                           word.m_strText.starts_with(';');
-    if (inComment || word.m_strText.ends_with(':')) {
-      // nothing: a comment, or a label being defined
-    } else if (word.m_strText.starts_with('.')) {
-      AddDirectives(items, document, position.m_nLine, word, column);
-    } else if (state == ParseState::PARSE_LABEL || state == ParseState::PARSE_MNEMONIC) {
-      AddMnemonics(items, document, position.m_nLine, word, column);
-      AddDirectives(items, document, position.m_nLine, word, column);
-    } else {
-      AddOperands(items, document, position.m_nLine, word, column,
-                  fields.m_spanMnemonic.Of(prefix));
-    }
+  if (inComment || word.m_strText.ends_with(':')) {
+    // nothing: a comment, or a label being defined
+  } else if (word.m_strText.starts_with('.')) {
+    AddDirectives(items, document, line, word, column);
+  } else if (state == ParseState::PARSE_LABEL || state == ParseState::PARSE_MNEMONIC) {
+    AddMnemonics(items, document, line, word, column);
+    AddDirectives(items, document, line, word, column);
+  } else {
+    AddOperands(items, document, line, word, column, fields.m_spanMnemonic.Of(prefix));
   }
   return {{"isIncomplete", false}, {"items", std::move(items)}};
 }

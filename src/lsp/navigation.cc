@@ -49,29 +49,6 @@ std::string NewText(const CLabelSite& site, std::string_view newName) {
   return std::string(newName);
 }
 
-// The line of a site that the renaming would push past what a line holds,
-// which would cut the name; nothing when every site stays within.
-std::optional<uint32_t> LineTooLong(const CDocument& document, size_t label,
-                                    std::string_view newName) {
-  const CLabelSites& sites = document.GetLabelSites();
-  const std::string_view oldName = document.GetAnalysis().m_labels.ElementAt(label).GetName();
-  int64_t shift = 0;
-  uint32_t line = UINT32_MAX;
-  for (const size_t index : sites.GetSitesOf(label)) {
-    const CLabelSite& site = sites.GetSites()[index];
-    if (site.m_nLine != line) {
-      line = site.m_nLine;
-      shift = 0;
-    }
-    shift +=
-        static_cast<int64_t>(NewText(site, newName).size()) - static_cast<int64_t>(oldName.size());
-    if (int64_t{site.m_nEnd} + shift > static_cast<int64_t>(LINE_CAPACITY)) {
-      return line;
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 bool IsValidLabelName(std::string_view name) {
@@ -130,11 +107,6 @@ CReply RenameLabel(const CDocument& document, const std::string& uri, CPosition 
   const CLabel* existing = labels.FindLabel(newName);
   if (existing != nullptr && GetLabelIndex(labels, *existing) != site->m_nLabel) {
     return CReply::Error(LSP_ERROR_INVALID_PARAMS, shown + " already names a label");
-  }
-  if (const std::optional<uint32_t> line = LineTooLong(document, site->m_nLabel, newName)) {
-    return CReply::Error(LSP_ERROR_INVALID_PARAMS,
-                         shown + " would push line " + std::to_string(*line + 1) + " past " +
-                             std::to_string(LINE_CAPACITY) + " characters");
   }
   const CLabelSites& sites = document.GetLabelSites();
   CJson edits = CJson::array();

@@ -110,7 +110,6 @@ TEST(RenameLabel, RefusesWhatTheAssemblerWouldNotTakeAsThisLabel) {
       // A directive's name anywhere in a line makes it a directive.
       {"x.ORG", "x.ORG is not a valid label name"},
       {".SIZEy", ".SIZEy is not a valid label name"},
-      {std::string(300, 'a'), std::string(300, 'a') + " is not a valid label name"},
       {"start", "start already names a label"},
       {"nowhere", "nowhere already names a label"},  // used, though never defined
   };
@@ -120,19 +119,11 @@ TEST(RenameLabel, RefusesWhatTheAssemblerWouldNotTakeAsThisLabel) {
     EXPECT_EQ(reply.m_error->m_nCode, LSP_ERROR_INVALID_PARAMS);
     EXPECT_EQ(reply.m_error->m_strMessage, c.m_strMessage);
   }
-  for (const std::string name : {"x", "a1", "1a", "_loop", "a;b", "a$", "x\xc3\xa9"}) {
+  const std::string names[] = {"x",   "a1", "1a",        "_loop",
+                               "a;b", "a$", "x\xc3\xa9", std::string(300, 'a')};
+  for (const std::string& name : names) {
     EXPECT_TRUE(IsValidLabelName(name)) << name;
   }
-}
-
-TEST(RenameLabel, RefusesANameThatWouldPushAUsePastTheLineCapacity) {
-  const std::string use = "\tjmp" + std::string(240, ' ') + "L";  // L ends at byte 245
-  const CDocument document("L: nop\n" + use + "\n", 1);
-  EXPECT_FALSE(RenameLabel(document, URI, {0, 0}, std::string(11, 'M')).m_error);  // ends at 255
-  const CReply reply = RenameLabel(document, URI, {0, 0}, std::string(12, 'M'));
-  ASSERT_TRUE(reply.m_error);
-  EXPECT_EQ(reply.m_error->m_strMessage,
-            std::string(12, 'M') + " would push line 2 past 255 characters");
 }
 
 TEST(PrepareRenameAt, GivesTheNameUnderTheCursor) {
