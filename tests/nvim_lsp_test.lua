@@ -29,39 +29,18 @@ vim.notify = function(message, level)
   table.insert(notices, { message = message, level = level })
 end
 
--- The shipped plugin starts the server; until it is on this branch, the
--- same client set up here: one server for every epromasm buffer, started
+-- The shipped plugin starts the server: one for every epromasm buffer,
 -- from a FileType autocommand.
 vim.g.epromasm_command = { binary, '--lsp' }
-local plugin = editors .. '/nvim/plugin/epromasm.lua'
-local shipped = vim.fn.filereadable(plugin) == 1
-if shipped then
-  vim.opt.runtimepath:prepend(editors .. '/vim')
-  vim.opt.runtimepath:prepend(editors .. '/nvim')
-  vim.cmd('filetype plugin on')
-  vim.cmd('runtime! plugin/epromasm.lua')
-else
-  local client_id = nil
-  vim.api.nvim_create_autocmd('FileType', {
-    pattern = 'epromasm',
-    callback = function(event)
-      local client = client_id and vim.lsp.get_client_by_id(client_id)
-      if not client or client.is_stopped() then
-        client_id = vim.lsp.start_client({
-          name = 'epromasm', cmd = vim.g.epromasm_command, root_dir = vim.loop.cwd() })
-      end
-      if client_id then
-        vim.lsp.buf_attach_client(event.buf, client_id)
-      end
-    end,
-  })
-end
+vim.opt.runtimepath:prepend(editors .. '/vim')
+vim.opt.runtimepath:prepend(editors .. '/nvim')
+vim.cmd('filetype plugin on')
+vim.cmd('runtime! plugin/epromasm.lua')
 
 -- The report, then quit: with an error status when a check failed.
 local function finish()
   local lines_out = {
-    string.format('%d checks, %d failed (the %s Neovim client)', checks, #failures,
-      shipped and 'shipped' or 'stand-in'),
+    string.format('%d checks, %d failed', checks, #failures),
   }
   for _, failure in ipairs(failures) do
     table.insert(lines_out, 'FAIL: ' .. failure)
@@ -87,9 +66,7 @@ vim.fn.writefile(program, file)
 vim.cmd('cd ' .. vim.fn.fnameescape(work))
 vim.cmd('edit ' .. vim.fn.fnameescape(file))
 local buffer = vim.api.nvim_get_current_buf()
-if vim.bo.filetype ~= 'epromasm' then
-  vim.bo.filetype = 'epromasm'  -- no file type detection without the shipped files
-end
+equal(vim.bo.filetype, 'epromasm', 'the file type the shipped detection gives')
 
 local function client()
   return vim.lsp.buf_get_clients(buffer)[next(vim.lsp.buf_get_clients(buffer)) or 0]
