@@ -134,62 +134,57 @@ std::string Message(const std::string& method, CJson params, const CJson* id) {
   return message.dump(-1, ' ', false, CJson::error_handler_t::replace);
 }
 
+// The next message of the script; `request` says whether it is one (with `id`).
+std::string NextMessage(CScript& script, const CJson& id, bool& request) {
+  const uint8_t op = script.Byte();
+  const std::string uri = URIS[(op >> 4) % std::size(URIS)];
+  const CJson document = {{"uri", uri}, {"version", script.Number()}};
+  request = false;
+  switch (op & 7) {
+    case 0:
+      return Message("textDocument/didOpen",
+                     {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", script.Text()}}}},
+                     nullptr);
+    case 1: {
+      const CJson range = {{"start", PositionFrom(script)}, {"end", PositionFrom(script)}};
+      return Message("textDocument/didChange",
+                     {{"textDocument", document},
+                      {"contentChanges", {{{"range", range}, {"text", script.Text()}}}}},
+                     nullptr);
+    }
+    case 2:
+      return Message("textDocument/didChange",
+                     {{"textDocument", document}, {"contentChanges", {{{"text", script.Text()}}}}},
+                     nullptr);
+    case 3:
+    case 4:
+      request = true;
+      return Message(METHODS[script.Byte() % std::size(METHODS)], ParamsFrom(script, uri), &id);
+    case 5:
+      return script.Text();  // anything at all
+    case 6: {
+      request = true;
+      const char* method = METHODS[script.Byte() % std::size(METHODS)];
+      const CJson params = CJson::parse(script.Text(), nullptr, false);
+      return Message(method, params.is_discarded() ? CJson("x") : params, &id);
+    }
+    default:
+      return Message(op & 0x80 ? "exit" : "textDocument/didClose", {{"textDocument", document}},
+                     nullptr);
+  }
+}
+
 void RunScript(CScript& script) {
   CLanguageServer server;
-  int64_t nextId = 1;
   if ((script.Byte() & 7) != 0) {
     const CJson id = 0;
     Send(server, Message("initialize", CJson::object(), &id), &id);
   }
-  while (!script.Done()) {
-    const uint8_t op = script.Byte();
-    const std::string uri = URIS[(op >> 4) % std::size(URIS)];
-    const CJson document = {{"uri", uri}, {"version", script.Number()}};
-    std::string body;
-    const CJson id = nextId++;
-    const CJson* request = nullptr;
-    switch (op & 7) {
-      case 0:
-        body = Message("textDocument/didOpen",
-                       {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", script.Text()}}}},
-                       nullptr);
-        break;
-      case 1: {
-        const CJson range = {{"start", PositionFrom(script)}, {"end", PositionFrom(script)}};
-        body = Message("textDocument/didChange",
-                       {{"textDocument", document},
-                        {"contentChanges", {{{"range", range}, {"text", script.Text()}}}}},
-                       nullptr);
-        break;
-      }
-      case 2:
-        body = Message(
-            "textDocument/didChange",
-            {{"textDocument", document}, {"contentChanges", {{{"text", script.Text()}}}}}, nullptr);
-        break;
-      case 3:
-      case 4: {
-        const std::string method = METHODS[script.Byte() % std::size(METHODS)];
-        request = &id;
-        body = Message(method, ParamsFrom(script, uri), request);
-        break;
-      }
-      case 5:
-        body = script.Text();  // anything at all
-        break;
-      case 6: {
-        const std::string method = METHODS[script.Byte() % std::size(METHODS)];
-        const CJson params = CJson::parse(script.Text(), nullptr, false);
-        request = &id;
-        body = Message(method, params.is_discarded() ? CJson("x") : params, request);
-        break;
-      }
-      default:
-        body = Message(op & 0x80 ? "exit" : "textDocument/didClose", {{"textDocument", document}},
-                       nullptr);
-        break;
-    }
-    if (!Send(server, body, request)) {
+  for (int64_t next = 1; !script.Done(); ++next) {
+    const CJson id = next;
+    bool request = false;
+    const std::string body = NextMessage(script, id, request);
+    if (!Send(server, body, request ? &id : nullptr)) {
       return;
     }
   }
