@@ -22,7 +22,8 @@ TEST(FindSemanticTokens, EveryFieldOfEveryLine) {
       "\xc3\xa9t\xc3\xa9: nop\n"  // 6: "été"
       "; whole line\n"            // 7
       "\t.SIZE x\n"               // 8: a value that is no number
-      "\tldj #start ; ok\r\n",    // 9
+      "\tldj #start ; ok\r\n"     // 9
+      "only:\t; note\n",          // 10: a label and a comment
       1);
   const struct {
     uint32_t m_nLine, m_nStart, m_nLength;
@@ -34,7 +35,8 @@ TEST(FindSemanticTokens, EveryFieldOfEveryLine) {
       {3, 5, 2, TOKEN_NUMBER},    {3, 8, 11, TOKEN_COMMENT},  {4, 1, 3, TOKEN_MNEMONIC},
       {5, 1, 3, TOKEN_MNEMONIC},  {6, 0, 3, TOKEN_LABEL},     {6, 5, 3, TOKEN_MNEMONIC},
       {7, 0, 12, TOKEN_COMMENT},  {8, 1, 5, TOKEN_DIRECTIVE}, {9, 1, 3, TOKEN_MNEMONIC},
-      {9, 6, 5, TOKEN_LABEL},     {9, 12, 4, TOKEN_COMMENT},
+      {9, 6, 5, TOKEN_LABEL},     {9, 12, 4, TOKEN_COMMENT},  {10, 0, 4, TOKEN_LABEL},
+      {10, 6, 6, TOKEN_COMMENT},
   };
   const std::vector<CSemanticToken> tokens = FindSemanticTokens(document);
   ASSERT_EQ(tokens.size(), std::size(expected));
