@@ -12,7 +12,6 @@ namespace {
 struct CUse {
   size_t m_nStoredLine;
   size_t m_nLabel;
-  bool m_bLdj;
 };
 
 // Every recorded use, in line order.
@@ -20,8 +19,7 @@ std::vector<CUse> UsesByLine(const CLabelTable& labels) {
   std::vector<CUse> uses;
   for (size_t label = 0; label < labels.GetSize(); ++label) {
     for (const CLabelRef& ref : labels.ElementAt(label).GetRefs()) {
-      uses.push_back(
-          CUse{static_cast<size_t>(ref.m_nLine), label, ref.m_eKind == RefKind::REF_LDJ});
+      uses.push_back(CUse{static_cast<size_t>(ref.m_nLine), label});
     }
   }
   std::stable_sort(uses.begin(), uses.end(),
@@ -46,7 +44,6 @@ CLabelSite UseSite(std::string_view text, const CLineFields& fields, const CUse&
   site.m_nStoredLine = use.m_nStoredLine;
   site.m_nStart = start;
   site.m_nEnd = end;
-  site.m_bBareAddress = use.m_bLdj && !hash;
   return site;
 }
 

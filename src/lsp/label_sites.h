@@ -18,9 +18,6 @@ struct CLabelSite {
   uint32_t m_nStart = 0;     // the name's bytes in its line: [start, end)
   uint32_t m_nEnd = 0;
   bool m_bDefinition = false;
-  // A use written without '#' after ldj: only a name that starts with a
-  // letter is read as an address there.
-  bool m_bBareAddress = false;
 };
 
 class CLabelSites {

@@ -16,12 +16,11 @@ struct CExpectedSite {
   uint32_t m_nStart;
   uint32_t m_nEnd;
   bool m_bDefinition;
-  bool m_bBareAddress;
 };
 
 TEST(FindLabelSites, DefinitionsAndUsesInTextOrder) {
   const CAnalysis analysis = Analyse(
-      "start:  ldj loop\n"         // 0: a bare address, used before its definition
+      "start:  ldj loop\n"         // 0: used before its definition
       "\t.ORG $10 ; top:\n"        // 1: a directive line defines nothing
       "loop:   add #start\n"       // 2: after '#'
       "  loop: jmp loop ; loop\n"  // 3: defined again, used on its own line
@@ -29,11 +28,9 @@ TEST(FindLabelSites, DefinitionsAndUsesInTextOrder) {
       "\tnop: x:\n"                // 5: a misplaced label records no use
       "\tout start\n");            // 6: DirectPage
   const CExpectedSite expected[] = {
-      {"start", 0, 0, 5, true, false},   {"loop", 0, 12, 16, false, true},
-      {"loop", 2, 0, 4, true, false},    {"start", 2, 13, 18, false, false},
-      {"loop", 3, 2, 6, true, false},    {"loop", 3, 12, 16, false, false},
-      {"far", 4, 6, 9, false, false},    {"nop", 5, 1, 4, true, false},
-      {"start", 6, 5, 10, false, false},
+      {"start", 0, 0, 5, true},    {"loop", 0, 12, 16, false}, {"loop", 2, 0, 4, true},
+      {"start", 2, 13, 18, false}, {"loop", 3, 2, 6, true},    {"loop", 3, 12, 16, false},
+      {"far", 4, 6, 9, false},     {"nop", 5, 1, 4, true},     {"start", 6, 5, 10, false},
   };
   const CLabelSites sites = FindLabelSites(analysis);
   ASSERT_EQ(sites.GetSites().size(), std::size(expected));
@@ -45,7 +42,6 @@ TEST(FindLabelSites, DefinitionsAndUsesInTextOrder) {
     EXPECT_EQ(site.m_nStart, expected[i].m_nStart);
     EXPECT_EQ(site.m_nEnd, expected[i].m_nEnd);
     EXPECT_EQ(site.m_bDefinition, expected[i].m_bDefinition);
-    EXPECT_EQ(site.m_bBareAddress, expected[i].m_bBareAddress);
   }
   const CLabel* loop = analysis.m_labels.FindLabel("loop");
   ASSERT_NE(loop, nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assembly/analysis.h"
+#include "encoder/assemble.h"
 #include "source/characters.h"
 #include "source/tokenizer.h"
 
@@ -40,13 +41,31 @@ CRange SiteRange(const CDocument& document, const CLabelSite& site) {
   return document.MakeRange(site.m_nLine, site.m_nStart, site.m_nEnd);
 }
 
-// A bare name after ldj is read as an address only when it starts with a
-// letter; with '#' it is the same address in the same two bytes.
-std::string NewText(const CLabelSite& site, std::string_view newName) {
-  if (site.m_bBareAddress && !IsLetter(newName.front())) {
-    return "#" + std::string(newName);
+// A use's new text: the name, when the encoder takes the renamed argument
+// with the row it has now; else '#' and the name (after ldj a bare name is
+// an address only when it starts with a letter, and with '#' it is the same
+// address in the same two bytes); nothing when neither keeps the row.
+std::optional<std::string> NewText(const CDocument& document, const CLabelSite& site,
+                                   std::string_view newName) {
+  const std::string name(newName);
+  if (site.m_bDefinition) {
+    return name;
   }
-  return std::string(newName);
+  const std::string_view text = document.GetAnalysis().GetLineText(site.m_nStoredLine);
+  const CLineFields fields = TokenizeLine(text);
+  const std::string_view mnemonic = fields.m_spanMnemonic.Of(text);
+  const InstructionEntry* row = FindRowFor(mnemonic, fields.m_spanArgument.Of(text));
+  const std::string_view before =
+      text.substr(fields.m_spanArgument.m_nStart, site.m_nStart - fields.m_spanArgument.m_nStart);
+  for (const std::string& candidate : {name, "#" + name}) {
+    if (FindRowFor(mnemonic, std::string(before) + candidate) == row) {
+      return candidate;
+    }
+    if (!before.empty()) {
+      break;  // the '#' is there already
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -112,8 +131,13 @@ CReply RenameLabel(const CDocument& document, const std::string& uri, CPosition 
   CJson edits = CJson::array();
   for (const size_t index : sites.GetSitesOf(site->m_nLabel)) {
     const CLabelSite& found = sites.GetSites()[index];
-    edits.push_back(
-        {{"range", WriteRange(SiteRange(document, found))}, {"newText", NewText(found, newName)}});
+    const std::optional<std::string> text = NewText(document, found, newName);
+    if (!text) {
+      return CReply::Error(
+          LSP_ERROR_INVALID_PARAMS,
+          shown + " would change how line " + std::to_string(found.m_nLine + 1) + " is encoded");
+    }
+    edits.push_back({{"range", WriteRange(SiteRange(document, found))}, {"newText", *text}});
   }
   return CReply::Result({{"changes", {{uri, std::move(edits)}}}});
 }
