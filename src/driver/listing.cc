@@ -1,5 +1,6 @@
 #include "driver/listing.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
@@ -94,27 +95,48 @@ class CRowFields {
   size_t m_nUsed = 0;
 };
 
+// The byte of its line that a placement issue is about.
+size_t ByteOf(const CPlacementIssue& issue, const CSourceLine& line) {
+  return static_cast<uint32_t>(issue.m_nAddress) - static_cast<uint32_t>(line.GetAddress());
+}
+
 // A row is its message, its address field, a message line for every byte
-// that did not land well, then its code field and source text. `issue` is
-// moved past the line's placement issues.
+// that did not land well, then its code field and source text. A line of
+// more than two bytes goes on with a row for each further pair: address,
+// the messages of its bytes and its code, but no text. `issue` is moved
+// past the line's placement issues.
 void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index, size_t& issue) {
   const CSourceLineArray& lines = analysis.m_lines;
   const CSourceLine& line = lines.ElementAt(index);
   if (const CLineMessage* message = lines.GetMessage(index)) {
     WriteMessageLine(listing, message->m_strText);
   }
-  CRowFields fields;
-  fields.AddAddress(line.GetAddress());
+  const std::span<const uint8_t> code = lines.GetCode(index);
   const std::vector<CPlacementIssue>& issues = analysis.m_image.m_issues;
-  if (issue < issues.size() && issues[issue].m_nLine == index) {
+  CRowFields fields;
+  for (size_t start = 0;; start += CSourceLine::INLINE_CODE) {
+    const size_t end = std::min(start + CSourceLine::INLINE_CODE, code.size());
+    fields.AddAddress(AddToAddress(line.GetAddress(), start));
+    if (issue < issues.size() && issues[issue].m_nLine == index &&
+        ByteOf(issues[issue], line) < end) {
+      fields.WriteTo(listing);
+      for (; issue < issues.size() && issues[issue].m_nLine == index &&
+             ByteOf(issues[issue], line) < end;
+           ++issue) {
+        WriteMessageLine(listing, PlacementIssueMessage(issues[issue], analysis.m_nEpromSize));
+      }
+    }
+    fields.AddCode(code.subspan(start, end - start));
     fields.WriteTo(listing);
-    for (; issue < issues.size() && issues[issue].m_nLine == index; ++issue) {
-      WriteMessageLine(listing, PlacementIssueMessage(issues[issue], analysis.m_nEpromSize));
+    if (start == 0) {
+      WriteMessageLine(listing, analysis.GetLineText(index));
+    } else {
+      listing.WriteChar('\n');
+    }
+    if (end == code.size()) {
+      return;
     }
   }
-  fields.AddCode(lines.GetCode(index));
-  fields.WriteTo(listing);
-  WriteMessageLine(listing, analysis.GetLineText(index));
 }
 
 std::string_view RefKindName(RefKind kind) {
@@ -125,6 +147,8 @@ std::string_view RefKindName(RefKind kind) {
       return "DirectPage";
     case RefKind::REF_LDJ:
       return "LDJ";
+    case RefKind::REF_BYTE:
+      return "Byte";
   }
   return "Unknown Type";
 }
