@@ -12,7 +12,8 @@ namespace {
 // The fixup word a use keeps in the label table, all that its encoding
 // again needs. An instruction's is its row and form, row << 1 | long form;
 // a .BYTE item's is its byte's offset in the line with the top bit set.
-// Rows are fewer than 2^7, so an instruction's word never has that bit.
+// Rows are fewer than 2^7, so an instruction's word never has that bit; a
+// line's text is shorter than 4 GiB, so its items are fewer than 2^31.
 constexpr uint32_t FIXUP_BYTE_ITEM = 0x80000000u;
 
 uint32_t PackFixup(const CLabelUse& use) {
