@@ -55,9 +55,12 @@ CLabelLookup LookupIn(const CLabelTable& labels) {
 }
 
 // An .EQU line gives its label the value; on an error the label keeps the
-// line's address, as on any error line. The line has no code.
-void AssembleEqu(const CLineFields& fields, std::string_view text, int32_t address, size_t index,
-                 CSourceLineArray& lines, CLabelTable& labels) {
+// line's address, as on any error line. The line has no code. (Data lines
+// are few: kept out of line, they leave every instruction's path as short
+// as it was.)
+[[gnu::noinline]] void AssembleEqu(const CLineFields& fields, std::string_view text,
+                                   int32_t address, size_t index, CSourceLineArray& lines,
+                                   CLabelTable& labels) {
   const CEquValue equ = EvaluateEqu(fields.m_bHasLabel, fields.m_spanArgument.Of(text));
   if (fields.m_bHasLabel) {
     const std::string_view label = fields.m_spanLabel.Of(text);
@@ -72,8 +75,8 @@ void AssembleEqu(const CLineFields& fields, std::string_view text, int32_t addre
 }
 
 // A .BYTE line's bytes, and a use for each name item, at the line's address.
-void AssembleBytes(std::string_view argument, int32_t address, size_t index,
-                   CSourceLineArray& lines, CLabelTable& labels) {
+[[gnu::noinline]] void AssembleBytes(std::string_view argument, int32_t address, size_t index,
+                                     CSourceLineArray& lines, CLabelTable& labels) {
   const CByteEncoding bytes = EncodeBytes(argument, LookupIn(labels));
   lines.SetCode(index, bytes.m_byCode);
   if (!bytes.m_strMessage.empty()) {
