@@ -13,7 +13,14 @@
 // - the other lines are a mix of every addressing type, all encodable without an error or a
 //   warning.
 //
-// Usage: gen_source LINES OUTPUT
+// With --blank the source is LINES blank lines instead ("\n" each), for the memory goal.
+//
+// Usage: gen_source [--counts] [--blank] LINES OUTPUT
+// It prints a summary on standard error; with --counts also one line of counts on standard
+// output:
+//   lines=N labels=N forward=N backward=N bytes=N
+// labels counts every label defined (in the commented-out segments too), forward and
+// backward the label uses the assembler records (those in segments with code).
 #include <algorithm>
 #include <cinttypes>
 #include <cstdint>
@@ -329,38 +336,73 @@ bool Write(const CPlan& plan, std::FILE* pFile, CStats& stats) {
   return true;
 }
 
+// The memory goal's other source: nothing but line ends.
+bool WriteBlank(int64_t nLines, std::FILE* pFile, CStats& stats) {
+  const std::string strBuffer(1 << 20, '\n');
+  for (int64_t nLeft = nLines; nLeft > 0;) {
+    const auto nChunk = static_cast<size_t>(std::min<int64_t>(nLeft, 1 << 20));
+    if (std::fwrite(strBuffer.data(), 1, nChunk, pFile) != nChunk) {
+      return false;
+    }
+    stats.m_nBytes += static_cast<int64_t>(nChunk);
+    nLeft -= static_cast<int64_t>(nChunk);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "Usage: %s LINES OUTPUT\n", argv[0]);
+  bool bCounts = false;
+  bool bBlank = false;
+  int nArg = 1;
+  for (; nArg < argc && argv[nArg][0] == '-' && argv[nArg][1] == '-'; ++nArg) {
+    if (std::strcmp(argv[nArg], "--counts") == 0) {
+      bCounts = true;
+    } else if (std::strcmp(argv[nArg], "--blank") == 0) {
+      bBlank = true;
+    } else {
+      break;
+    }
+  }
+  if (argc - nArg != 2) {
+    std::fprintf(stderr, "Usage: %s [--counts] [--blank] LINES OUTPUT\n", argv[0]);
     return 2;
   }
+  const char* szLines = argv[nArg];
+  const char* szOutput = argv[nArg + 1];
   char* pEnd = nullptr;
-  long long nLines = std::strtoll(argv[1], &pEnd, 10);
-  if (*argv[1] == '\0' || *pEnd != '\0' || nLines < 1 || nLines > 100000000) {
-    std::fprintf(stderr, "%s: bad line count: %s\n", argv[0], argv[1]);
+  long long nLines = std::strtoll(szLines, &pEnd, 10);
+  if (*szLines == '\0' || *pEnd != '\0' || nLines < 1 || nLines > 100000000) {
+    std::fprintf(stderr, "%s: bad line count: %s\n", argv[0], szLines);
     return 2;
   }
-  CPlan plan = Plan(nLines);
-  std::FILE* pFile = std::fopen(argv[2], "wb");
+  CPlan plan = bBlank ? CPlan{} : Plan(nLines);
+  std::FILE* pFile = std::fopen(szOutput, "wb");
   if (pFile == nullptr) {
-    std::fprintf(stderr, "%s: cannot create %s\n", argv[0], argv[2]);
+    std::fprintf(stderr, "%s: cannot create %s\n", argv[0], szOutput);
     return 2;
   }
   CStats stats;
-  bool bOk = Write(plan, pFile, stats);
+  bool bOk = bBlank ? WriteBlank(nLines, pFile, stats) : Write(plan, pFile, stats);
   if (std::fclose(pFile) != 0) {
     bOk = false;
   }
   if (!bOk) {
-    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
+    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], szOutput);
     return 1;
   }
   std::fprintf(stderr,
                "%s: %lld lines (%" PRId64 " in segments with code), %" PRId64 " labels, %" PRId64
                " label uses (%" PRId64 " forward), %" PRId64 " comments, %" PRId64 " bytes\n",
-               argv[2], nLines, std::min<int64_t>(nLines, plan.m_nCodeSegments * GEN_ORG_EVERY),
+               szOutput, nLines,
+               bBlank ? 0 : std::min<int64_t>(nLines, plan.m_nCodeSegments * GEN_ORG_EVERY),
                plan.m_nBlocks, stats.m_nUses, stats.m_nForward, stats.m_nComments, stats.m_nBytes);
+  if (bCounts) {
+    std::printf("lines=%lld labels=%" PRId64 " forward=%" PRId64 " backward=%" PRId64
+                " bytes=%" PRId64 "\n",
+                nLines, plan.m_nBlocks, stats.m_nForward, stats.m_nUses - stats.m_nForward,
+                stats.m_nBytes);
+  }
   return 0;
 }

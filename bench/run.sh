@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
-# Builds the assembler and the benchmark tools in Release, assembles generated sources of
-# 10k, 100k and 1M lines, times each against the floor program in the same run and prints a
-# Markdown table with the three goals; then times the disassembler on four 4096-byte images
-# against the floor on the source it writes (goal d).
-# Exits non-zero when a goal fails or a run is not clean.
+# Builds the assembler and the benchmark tools in Release and measures, all in one run:
+# - generated sources of 10k, 100k and 1M lines, each against the floor program (goals a, b
+#   and c: time against the floor, linear time, peak memory);
+# - a source of 10 million blank lines, for peak memory alone (goal e);
+# - the real-sized workload, a clean 16 KiB program, against the bound (the least reading
+#   and writing an assembler can do, goal f) and against 64tass, acme and xa assembling the
+#   same program in 6502 syntax (goal g), all taking turns; and what temporary files and
+#   renames cost the bound;
+# - the disassembler on four 4096-byte images against the floor on the source it writes
+#   (goal d).
+# It prints Markdown tables and one line per goal, and exits non-zero when a goal fails or a
+# run is not clean. Every time and peak memory is measured by bench/measure.
 #
-# Usage: bench/run.sh            (RUNS=n sets the runs per measurement, best time wins; 9)
+# Usage: bench/run.sh
+#   RUNS=n       runs per measurement of the 10k to 1M sources and of goal d, best time
+#                wins (9)
+#   REAL_RUNS=n  rounds for the real-sized program, whose runs take a few ms (30)
+# The peers come from Debian's packages 64tass, acme and xa65; when one is missing the
+# script installs it with apt-get (through sudo unless run as root). Goal g fails when they
+# cannot be had.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD="$ROOT/build/bench"
 RUNS=${RUNS:-9}
+REAL_RUNS=${REAL_RUNS:-30}
 SIZES=(10000 100000 1000000)
+BLANK_LINES=10000000
+MIB=1048576
 
 mkdir -p "$BUILD"
 cmake -S "$ROOT/bench" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >"$BUILD/build.log" 2>&1 ||
@@ -20,15 +36,59 @@ cmake --build "$BUILD" -j"$(nproc)" >>"$BUILD/build.log" 2>&1 || { cat "$BUILD/b
 
 EPROMASM="$BUILD/epromasm/epromasm"
 FLOOR="$BUILD/floor"
+BOUND="$BUILD/bound"
 MEASURE="$BUILD/measure"
 GEN="$BUILD/gen_source"
+GEN_PROGRAM="$BUILD/gen_program"
 GEN_IMAGES="$BUILD/gen_images"
+
+# The peers: tool and the Debian package it comes in.
+PEERS=(64tass acme xa)
+declare -A PEER_PACKAGE=([64tass]=64tass [acme]=acme [xa]=xa65)
+peers_missing() {
+  local tool
+  for tool in "${PEERS[@]}"; do
+    command -v "$tool" >/dev/null 2>&1 || echo "${PEER_PACKAGE[$tool]}"
+  done
+}
+peer_problem=""
+mapfile -t missing < <(peers_missing)
+if ((${#missing[@]} > 0)); then
+  sudo=()
+  if [[ $(id -u) != 0 ]]; then sudo=(sudo); fi
+  echo "Installing ${missing[*]} for the peer comparison" >&2
+  {
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+      "${missing[@]}" ||
+      { "${sudo[@]}" apt-get update &&
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y \
+          --no-install-recommends "${missing[@]}"; }
+  } </dev/null >"$BUILD/peers.log" 2>&1 || true
+  mapfile -t missing < <(peers_missing)
+  if ((${#missing[@]} > 0)); then
+    peer_problem="could not install ${missing[*]} (see $BUILD/peers.log)"
+    echo "$peer_problem" >&2
+  fi
+fi
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/epromasm-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
 failed=0
-declare -A time_asm time_floor rss_asm bytes statuses clean
+declare -A time_asm time_floor rss_asm bytes statuses clean budget_extra
+
+# A field of a counts line from the generators: count NAME "LINE".
+count() {
+  local field
+  for field in $2; do
+    if [[ $field == "$1="* ]]; then
+      echo "${field#*=}"
+      return 0
+    fi
+  done
+  echo "count: no $1 in: $2" >&2
+  exit 2
+}
 
 # best_of PROGRAM ARGS...: runs the command RUNS times through measure; sets best (seconds),
 # peak (largest peak RSS in KiB over the runs) and codes (the exit status of every run).
@@ -47,10 +107,237 @@ best_of() {
   return 0
 }
 
+# listing_problem LISTING: why the listing is not that of a clean, complete run, or nothing.
+listing_problem() {
+  local problem=""
+  [[ "$(tail -n 1 "$1" 2>/dev/null)" == " *** End Of Assembly Listing ***" ]] ||
+    problem="listing incomplete"
+  if grep -q -E '\*\*\*(Syntax Error|Argument Error|Warning)|Assemble Error|CSourceLine::' "$1" \
+    2>/dev/null; then
+    problem+="${problem:+; }errors or warnings in the listing"
+  fi
+  echo "$problem"
+}
+
+# The real-sized program: epromasm, the bound in both modes and the peers in turns, each in
+# a folder of its own, REAL_RUNS rounds; the best time of each wins. Its runs take a few ms,
+# so it goes first, after a sync, before the large sources leave the disk busy; its report
+# is printed after theirs.
+sync
+real_dir="$WORK/real"
+mkdir -p "$real_dir/epromasm" "$real_dir/bound" "$real_dir/rename" "$real_dir/peers"
+real="$real_dir/epromasm/real16k.asm"
+real_counts=$("$GEN_PROGRAM" --counts epromasm "$real")
+real_lines=$(count lines "$real_counts")
+real_labels=$(count labels "$real_counts")
+real_forward=$(count forward "$real_counts")
+real_backward=$(count backward "$real_counts")
+real_code=$(count code_bytes "$real_counts")
+real_bytes=$(count source_bytes "$real_counts")
+cp "$real" "$real_dir/bound/real16k.asm"
+cp "$real" "$real_dir/rename/real16k.asm"
+
+# One run first to check the program and take the listing's size for the bound.
+real_problem=""
+"$EPROMASM" "$real" >"$WORK/console.txt" 2>&1 || real_problem="exit status $?"
+if [[ -s "$WORK/console.txt" ]]; then real_problem+="${real_problem:+; }console output"; fi
+listing=$(listing_problem "$real.out")
+real_problem+="${real_problem:+${listing:+; }}$listing"
+# The listing must show the generator's counts: its labels, and one forward or backward
+# reference line per use.
+listed_labels=$(sed -n 's/^\*\*\*  There are \([0-9]*\) parsed labels \*\*\*\*$/\1/p' "$real.out")
+listed_forward=$(grep -c 'Forward LDJ Reference At' "$real.out" || true)
+listed_backward=$(grep -c 'Backward LDJ Reference At' "$real.out" || true)
+if [[ "$listed_labels $listed_forward $listed_backward" != \
+  "$real_labels $real_forward $real_backward" ]]; then
+  real_problem+="${real_problem:+; }the listing shows ${listed_labels:-no} labels,"
+  real_problem+=" $listed_forward forward and $listed_backward backward uses"
+fi
+[[ $(wc -l <"$real") == "$real_lines" ]] || real_problem+="${real_problem:+; }line count"
+real_listing=$(stat -c %s "$real.out" 2>/dev/null || echo 0)
+real_image=4096
+for ext in t7 p7 u7 r7; do
+  [[ $(stat -c %s "$real.$ext" 2>/dev/null) == "$real_image" ]] || real_problem+="${real_problem:+; }.$ext size"
+done
+
+# shellcheck disable=SC2034  # the CMD_ arrays are read through a name reference
+CMD_epromasm=("$EPROMASM" "$real")
+# shellcheck disable=SC2034
+CMD_bound=("$BOUND" "$real_dir/bound/real16k.asm" "$real_listing" "$real_image")
+# shellcheck disable=SC2034
+CMD_bound_rename=("$BOUND" --rename "$real_dir/rename/real16k.asm" "$real_listing" "$real_image")
+p="$real_dir/peers/real16k"
+# shellcheck disable=SC2034
+CMD_64tass=(64tass -q -a -C -b -o "$p.64tass.bin" -L "$p.64tass.lst" "$p.64tass.s")
+# shellcheck disable=SC2034
+CMD_acme=(acme -f plain -o "$p.acme.bin" -r "$p.acme.report" "$p.acme.a")
+# shellcheck disable=SC2034
+CMD_xa=(xa -o "$p.xa.bin" -l "$p.xa.labels" -r "$p.xa.s")
+real_programs=(epromasm bound bound_rename)
+declare -A peer_source=([64tass]="$p.64tass.s" [acme]="$p.acme.a" [xa]="$p.xa.s")
+declare -A peer_counts
+if [[ -z $peer_problem ]]; then
+  for tool in "${PEERS[@]}"; do
+    peer_counts[$tool]=$("$GEN_PROGRAM" --counts "$tool" "${peer_source[$tool]}")
+    for field in lines labels forward backward; do
+      if [[ $(count $field "${peer_counts[$tool]}") != $(count $field "$real_counts") ]]; then
+        peer_problem+="${peer_problem:+; }the $tool source has other $field"
+      fi
+    done
+    [[ $(wc -l <"${peer_source[$tool]}") == "$real_lines" ]] ||
+      peer_problem+="${peer_problem:+; }the $tool source has another line count"
+    real_programs+=("$tool")
+  done
+fi
+
+declare -A r_best r_peak r_codes r_console r_times
+for name in "${real_programs[@]}"; do
+  r_best[$name]="" r_peak[$name]=0 r_codes[$name]="" r_console[$name]=no r_times[$name]=""
+done
+# measure_once NAME: one run of CMD_NAME, kept in the r_ tables.
+measure_once() {
+  local -n cmd="CMD_$1"
+  local line secs kib code
+  line=$("$MEASURE" -o "$WORK/console.$1.txt" "${cmd[@]}")
+  read -r secs kib code <<<"$line"
+  r_codes[$1]+="${r_codes[$1]:+ }$code"
+  r_times[$1]+="${r_times[$1]:+,}$secs"
+  if [[ -z ${r_best[$1]} ]] || awk -v a="$secs" -v b="${r_best[$1]}" 'BEGIN { exit !(a < b) }'; then
+    r_best[$1]=$secs
+  fi
+  if ((kib > r_peak[$1])); then r_peak[$1]=$kib; fi
+  if [[ -s "$WORK/console.$1.txt" ]]; then r_console[$1]=yes; fi
+}
+# A round that is not counted first: every program then replaces outputs that exist, as
+# the assembler's validation run left them, from a binary in the page cache.
+for name in "${real_programs[@]}"; do
+  declare -n warm="CMD_$name"
+  "${warm[@]}" >/dev/null 2>&1 || true
+  unset -n warm
+done
+for ((run = 0; run < REAL_RUNS; run++)); do
+  for name in "${real_programs[@]}"; do
+    measure_once "$name"
+  done
+done
+
+# Each program's problems: exit status, console output, and what it wrote.
+declare -A r_problem
+for name in "${real_programs[@]}"; do
+  problem=""
+  for code in ${r_codes[$name]}; do
+    [[ $code == 0 ]] || problem="exit status $code"
+  done
+  if [[ ${r_console[$name]} == yes ]]; then
+    problem+="${problem:+; }console output: $(head -c 200 "$WORK/console.$name.txt" | tr '\n' ' ')"
+  fi
+  r_problem[$name]=$problem
+done
+r_problem[epromasm]+="${r_problem[epromasm]:+${real_problem:+; }}$real_problem"
+for name in bound bound_rename; do
+  folder=$([[ $name == bound ]] && echo bound || echo rename)
+  [[ $(stat -c %s "$real_dir/$folder/real16k.asm.out" 2>/dev/null) == "$real_listing" ]] ||
+    r_problem[$name]+="${r_problem[$name]:+; }listing size"
+  for ext in t7 p7 u7 r7; do
+    [[ $(stat -c %s "$real_dir/$folder/real16k.asm.$ext" 2>/dev/null) == "$real_image" ]] ||
+      r_problem[$name]+="${r_problem[$name]:+; }.$ext size"
+  done
+  if compgen -G "$real_dir/$folder/.real16k*" >/dev/null; then
+    r_problem[$name]+="${r_problem[$name]:+; }temporary files left"
+  fi
+done
+if [[ -z $peer_problem ]]; then
+  # Two assemblers of the same 6502 program must give the same bytes, and xa's stream holds
+  # every code byte; each wrote its listing, report or label list.
+  cmp -s "$p.64tass.bin" "$p.acme.bin" ||
+    r_problem[acme]+="${r_problem[acme]:+; }binary differs from 64tass's"
+  [[ $(stat -c %s "$p.xa.bin" 2>/dev/null) == "$(count code_bytes "${peer_counts[xa]}")" ]] ||
+    r_problem[xa]+="${r_problem[xa]:+; }binary size"
+  for file in "$p.64tass.lst" "$p.acme.report" "$p.xa.labels"; do
+    [[ -s $file ]] || peer_problem+="${peer_problem:+; }no $(basename "$file")"
+  done
+fi
+for name in "${real_programs[@]}"; do
+  if [[ -n ${r_problem[$name]} ]]; then
+    echo "real-sized program, $name: ${r_problem[$name]}" >&2
+  fi
+done
+
+{
+  for name in "${real_programs[@]}"; do
+    # Exit statuses: "0 x30" when every run gave the same.
+    read -r -a all <<<"${r_codes[$name]}"
+    summary=$(printf '%s\n' "${all[@]}" | sort -u | tr '\n' ',' | sed 's/,$//')
+    [[ $summary == *,* ]] || summary="$summary x${#all[@]}"
+    verdict=$([[ -z ${r_problem[$name]} ]] && echo yes || echo NO)
+    echo "$name ${r_best[$name]} ${r_peak[$name]} ${summary// /_} $verdict ${r_times[$name]}"
+  done
+} | awk -v rounds="$REAL_RUNS" -v lines="$real_lines" -v labels="$real_labels" \
+  -v fwd="$real_forward" -v bwd="$real_backward" -v code="$real_code" -v size="$real_bytes" \
+  -v peer_problem="$peer_problem" '
+  {
+    name[NR] = $1; t[NR] = $2; rss[NR] = $3; st[NR] = $4; cl[NR] = $5; row[$1] = NR
+    gsub("_", " ", st[NR])
+    # The median of the runs, to show how far the best one is from the usual.
+    count = split($6, times, ",")
+    for (i = 2; i <= count; i++) {
+      v = times[i]
+      for (j = i - 1; j >= 1 && times[j] > v; j--) times[j + 1] = times[j]
+      times[j + 1] = v
+    }
+    med[NR] = count % 2 ? times[(count + 1) / 2] : (times[count / 2] + times[count / 2 + 1]) / 2
+  }
+  END {
+    label["epromasm"] = "epromasm"
+    label["bound"] = "bound"
+    label["bound_rename"] = "bound --rename"
+    label["64tass"] = "64tass"
+    label["acme"] = "acme"
+    label["xa"] = "xa"
+    tb = t[row["bound"]]
+    te = t[row["epromasm"]]
+    printf "\nThe real-sized program: %d lines, %d labels, %d label uses (%d forward, %d backward), %d of 16384 bytes placed, %.0f KB of source; best of %d rounds, the programs taking turns.\n\n",
+           lines, labels, fwd + bwd, fwd, bwd, code, size / 1000, rounds
+    printf "| program | best ms | x bound | x epromasm | median ms | peak RSS MiB | exit status | clean |\n"
+    printf "|:---|---:|---:|---:|---:|---:|:---|:---|\n"
+    for (i = 1; i <= NR; i++) {
+      printf "| %s | %.2f | %.2f | %.2f | %.2f | %.1f | %s | %s |\n", label[name[i]], t[i] * 1000,
+             t[i] / tb, t[i] / te, med[i] * 1000, rss[i] / 1024, st[i], cl[i]
+    }
+    clean_asm = cl[row["epromasm"]] == "yes" && cl[row["bound"]] == "yes"
+    f = te <= 1.5 * tb && clean_asm
+    printf "\n- (f) the real-sized program in at most 1.5 x the bound: epromasm %.2f ms, the bound %.2f ms: %.2f x, %s%s\n",
+           te * 1000, tb * 1000, te / tb, f ? "met" : "FAILED", clean_asm ? "" : " (not a clean run)"
+    g = peer_problem == "" && clean_asm
+    peers = ""
+    n = split("64tass acme xa", peer, " ")
+    for (k = 1; k <= n; k++) {
+      if (!(peer[k] in row)) { g = 0; continue }
+      i = row[peer[k]]
+      ok = te < t[i] && cl[i] == "yes"
+      if (!ok) g = 0
+      peers = peers sprintf("%s%s %.2f ms (%.2f x epromasm)%s", peers == "" ? "" : ", ", peer[k],
+                            t[i] * 1000, t[i] / te, cl[i] == "yes" ? "" : " not clean")
+    }
+    printf "- (g) epromasm faster than 64tass, acme and xa on it: epromasm %.2f ms; %s: %s%s\n",
+           te * 1000, peer_problem != "" ? peer_problem (peers == "" ? "" : "; " peers) : peers,
+           g ? "met" : "FAILED", clean_asm ? "" : " (not a clean run)"
+    tr = t[row["bound_rename"]]
+    mr = med[row["bound_rename"]]
+    mb = med[row["bound"]]
+    printf "- temporary files and renames (not a goal): the bound with --rename %.2f ms, without %.2f ms: %+.2f ms (%+.0f %%); medians %.2f and %.2f ms: %+.2f ms (%+.0f %%)\n",
+           tr * 1000, tb * 1000, (tr - tb) * 1000, (tr - tb) / tb * 100,
+           mr * 1000, mb * 1000, (mr - mb) * 1000, (mr - mb) / mb * 100
+    exit !(f && g)
+  }' >"$WORK/real_report.txt" || failed=1
+
 for n in "${SIZES[@]}"; do
   src="$WORK/bench_$n.asm"
-  "$GEN" "$n" "$src" 2>"$WORK/gen.txt" || { cat "$WORK/gen.txt" >&2; exit 2; }
+  counts=$("$GEN" --counts "$n" "$src" 2>"$WORK/gen.txt") || { cat "$WORK/gen.txt" >&2; exit 2; }
   bytes[$n]=$(stat -c %s "$src")
+  # Labels and recorded label uses get 48 bytes each in the memory budget.
+  budget_extra[$n]=$((48 * ($(count labels "$counts") + $(count forward "$counts") +
+    $(count backward "$counts"))))
 
   best_of "$FLOOR" "$src" "$src.floor"
   time_floor[$n]=$best
@@ -68,8 +355,8 @@ for n in "${SIZES[@]}"; do
     [[ $code == 0 ]] || problem="exit status $code"
   done
   if [[ -s "$WORK/console.txt" ]]; then problem+="${problem:+; }console output"; fi
-  [[ "$(tail -n 1 "$src.out" 2>/dev/null)" == " *** End Of Assembly Listing ***" ]] ||
-    problem+="${problem:+; }listing incomplete"
+  listing=$(listing_problem "$src.out")
+  problem+="${problem:+${listing:+; }}$listing"
   if [[ -n $problem ]]; then
     failed=1
     clean[$n]=NO
@@ -84,19 +371,19 @@ done
 # Table and goals; awk does the arithmetic.
 {
   for n in "${SIZES[@]}"; do
-    echo "$n ${bytes[$n]} ${time_asm[$n]} ${time_floor[$n]} ${rss_asm[$n]} ${statuses[$n]// /,} ${clean[$n]}"
+    echo "$n ${bytes[$n]} ${time_asm[$n]} ${time_floor[$n]} ${rss_asm[$n]} ${statuses[$n]// /,} ${clean[$n]} ${budget_extra[$n]}"
   done
-} | awk -v runs="$RUNS" '
+} | awk -v runs="$RUNS" -v mib="$MIB" '
   {
-    lines[NR] = $1; size[NR] = $2; tasm[NR] = $3; tfloor[NR] = $4; rss[NR] = $5; st[NR] = $6; cl[NR] = $7
+    lines[NR] = $1; size[NR] = $2; tasm[NR] = $3; tfloor[NR] = $4; rss[NR] = $5; st[NR] = $6
+    cl[NR] = $7; extra[NR] = $8
   }
   END {
-    mib = 1048576
     printf "| lines | source MB | epromasm s | floor s | ratio | lines/s | peak RSS MiB | memory budget MiB | exit status | clean |\n"
     printf "|---:|---:|---:|---:|---:|---:|---:|---:|:---|:---|\n"
     memok = 1
     for (i = 1; i <= NR; i++) {
-      budget = (10 * size[i] + 16 * mib) / mib
+      budget = (2 * size[i] + 32 * lines[i] + extra[i] + 16 * mib) / mib
       peak = rss[i] / 1024
       if (peak > budget) memok = 0
       printf "| %d | %.2f | %.3f | %.3f | %.2f | %.0f | %.1f | %.1f | %s | %s |\n", lines[i],
@@ -117,14 +404,41 @@ done
            tasm[last] / tfloor[last], a ? "met" : "FAILED"
     printf "- (b) time linear, 10 x the lines in at most 11 x the time: %s; %s\n", blines,
            b ? "met" : "FAILED"
-    printf "- (c) peak memory at most 10 x source + 16 MiB: %s\n", memok ? "met" : "FAILED"
+    printf "- (c) peak memory at most 2 x source + 32 bytes a line + 48 bytes a label and a label use + 16 MiB: %s\n",
+           memok ? "met" : "FAILED"
     exit !(a && b && memok)
   }' || failed=1
+
+# A source of nothing but line ends, once: peak memory against the same budget (it has no
+# label).
+blank="$WORK/blank.asm"
+"$GEN" --blank "$BLANK_LINES" "$blank" 2>"$WORK/gen.txt" || { cat "$WORK/gen.txt" >&2; exit 2; }
+blank_bytes=$(stat -c %s "$blank")
+read -r blank_secs blank_kib blank_code <<<"$("$MEASURE" -o "$WORK/console.txt" "$EPROMASM" "$blank")"
+problem=""
+[[ $blank_code == 0 ]] || problem="exit status $blank_code"
+if [[ -s "$WORK/console.txt" ]]; then problem+="${problem:+; }console output"; fi
+listing=$(listing_problem "$blank.out")
+problem+="${problem:+${listing:+; }}$listing"
+rm -f "$blank" "$blank".*
+awk -v lines="$BLANK_LINES" -v size="$blank_bytes" -v secs="$blank_secs" -v kib="$blank_kib" \
+  -v mib="$MIB" -v problem="$problem" 'BEGIN {
+  budget = (2 * size + 32 * lines + 16 * mib) / mib
+  peak = kib / 1024
+  ok = peak <= budget && problem == ""
+  printf "- (e) %d blank lines (%.1f MB), one run: peak memory %.1f MiB, at most 2 x source + 32 bytes a line + 16 MiB = %.1f MiB: %s (%.2f s%s)\n",
+         lines, size / 1e6, peak, budget, ok ? "met" : "FAILED", secs,
+         problem == "" ? ", a clean run" : "; not clean: " problem
+  exit !ok
+}' || failed=1
+
+cat "$WORK/real_report.txt"
 
 # The disassembler: four 4096-byte images with every cell written, read back into a source
 # as a whole process and timed against the floor reading and writing that source, as the
 # assembler is; the source must assemble again, cleanly, to the same four images.
 chip="$WORK/chip"
+sync
 "$GEN_IMAGES" "$chip"
 best_of "$EPROMASM" -d "$chip"
 time_dis=$best

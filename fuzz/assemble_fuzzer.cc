@@ -201,7 +201,9 @@ void CheckListingLines(std::string_view source, std::string_view listing, bool c
 }
 
 // "<source>: E error(s) and W warning(s); see <source>.out" closes the
-// diagnostics; one line comes before it per error and per warning.
+// diagnostics on standard error (with "; no images written" when there are
+// errors); one line comes before it per error and per warning, each
+// "<source>:LINE:COL: error: " or "...: warning: ".
 void CheckConsole(const std::string& source, int status, const std::string& out) {
   if (out.empty()) {
     if (status != RUN_CLEAN) {
@@ -210,12 +212,13 @@ void CheckConsole(const std::string& source, int status, const std::string& out)
     return;
   }
   if (out.back() != '\n') {
-    Fail("standard output does not end with a newline");
+    Fail("standard error does not end with a newline");
   }
   const size_t lastStart = out.rfind('\n', out.size() - 2);
   const std::string last = out.substr(lastStart == std::string::npos ? 0 : lastStart + 1);
   const std::string head = source + ": ";
-  const std::string tail = "; see " + source + ".out\n";
+  const std::string tail =
+      "; see " + source + (status == RUN_ERRORS ? ".out; no images written\n" : ".out\n");
   int errors = -1;
   int warnings = -1;
   int used = 0;
@@ -225,26 +228,40 @@ void CheckConsole(const std::string& source, int status, const std::string& out)
                   &used) != 2 ||
       head.size() + static_cast<size_t>(used) + tail.size() != last.size() || errors < 0 ||
       warnings < 0) {
-    Fail("no summary line closes standard output: " + last);
+    Fail("no summary line closes standard error: " + last);
   }
   if ((errors > 0) != (status == RUN_ERRORS)) {
     Fail("exit status " + std::to_string(status) + " with " + std::to_string(errors) + " error(s)");
   }
-  size_t lines = 0;
-  for (char c : out) {
-    lines += c == '\n' ? 1 : 0;
+  int errorLines = 0;
+  int warningLines = 0;
+  const std::vector<std::string_view> lines = fuzz::SplitLines(out);
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    unsigned long line = 0;
+    unsigned long column = 0;
+    int used = 0;
+    const std::string text(lines[i]);
+    if (text.compare(0, source.size() + 1, source + ":") != 0 ||
+        std::sscanf(text.c_str() + source.size(), ":%lu:%lu: %n", &line, &column, &used) != 2 ||
+        line == 0 || column == 0) {
+      Fail("a diagnostic without its line and column: " + text);
+    }
+    const std::string_view severity = std::string_view(text).substr(source.size() + used);
+    errorLines += severity.starts_with("error: ") ? 1 : 0;
+    warningLines += severity.starts_with("warning: ") ? 1 : 0;
   }
-  if (lines != static_cast<size_t>(errors) + static_cast<size_t>(warnings) + 1) {
-    Fail("standard output holds " + std::to_string(lines) + " lines for " + std::to_string(errors) +
-         " error(s) and " + std::to_string(warnings) + " warning(s)");
+  if (errorLines != errors || warningLines != warnings ||
+      lines.size() != static_cast<size_t>(errors) + static_cast<size_t>(warnings) + 1) {
+    Fail("standard error holds " + std::to_string(lines.size()) + " lines for " +
+         std::to_string(errors) + " error(s) and " + std::to_string(warnings) + " warning(s)");
   }
 }
 
 void CheckRun(const std::string& dir, std::string_view input, int status, const std::string& out,
               const std::string& err) {
   const std::string source = dir + "/" + SOURCE_NAME;
-  if (!err.empty()) {
-    Fail("standard error is not empty: " + err);
+  if (status != RUN_EARLY_END && !out.empty()) {
+    Fail("standard output is not empty: " + out);
   }
   // Only the source and the five output files may be in the folder.
   size_t entries = 0;
@@ -268,8 +285,8 @@ void CheckRun(const std::string& dir, std::string_view input, int status, const 
   }
   if (status == RUN_EARLY_END) {
     // In a private folder the only early end is a source without a stored line.
-    if (out != "The source file is empty.\n") {
-      Fail("unexpected early end: " + out);
+    if (out != "The source file is empty.\n" || !err.empty()) {
+      Fail("unexpected early end: " + out + err);
     }
     if (entries != 2) {
       Fail("image files exist after an empty source");
@@ -286,11 +303,18 @@ void CheckRun(const std::string& dir, std::string_view input, int status, const 
   if (!EndsWith(listing, LISTING_TRAILER)) {
     Fail("a completed run's listing does not end with the trailer");
   }
+  // Images only for a clean run: a run with errors leaves none.
   const std::uintmax_t expected = static_cast<std::uintmax_t>(ImageFileSize(listing));
   for (const std::string_view extension : IMAGE_FILE_EXTENSIONS) {
     const std::string image = source + std::string(extension);
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(image, error);
+    if (status == RUN_ERRORS) {
+      if (!error) {
+        Fail("an image file after a run with errors: " + image);
+      }
+      continue;
+    }
     if (error) {
       Fail("image file missing: " + image);
     }
@@ -298,7 +322,7 @@ void CheckRun(const std::string& dir, std::string_view input, int status, const 
       Fail(image + " holds " + std::to_string(size) + " bytes, not " + std::to_string(expected));
     }
   }
-  CheckConsole(source, status, out);
+  CheckConsole(source, status, err);
   CheckListingLines(input, listing, true);
 }
 

@@ -246,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFile(sourceName, source.str());
   std::ostringstream out, err;
   const int status = RunAssembler({"epromasm", sourceName}, out, err);
-  if (status != RUN_CLEAN || !err.str().empty()) {
+  if (status != RUN_CLEAN || !out.str().empty()) {
     Fail("the source does not assemble cleanly (exit status " + std::to_string(status) +
          "): " + out.str() + err.str());
   }
@@ -255,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Fail("the reassembled " + std::string(IMAGE_FILE_EXTENSIONS[file]) + " image differs");
     }
   }
-  CheckSource(out.str(), source.str());
+  CheckSource(out.str() + err.str(), source.str());
   CheckByteTables(dir, memory, files);
   return 0;
 }

@@ -21,7 +21,6 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr size_t LINE_LIMIT = 255;
 constexpr int32_t EPROM_SIZE = 8192;
 constexpr size_t IMAGE_FILE_SIZE = EPROM_SIZE / 4;
 
@@ -121,16 +120,6 @@ void ExpectImages(const test::CAssembly& run, const std::map<int32_t, int>& byte
   }
 }
 
-// What the folder holds afterwards, by name.
-std::vector<std::string> Entries(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::vector<std::string> SourceAndOutputs(const std::string& name) {
   std::vector<std::string> names{name, name + ".out"};
   for (const char* extension : IMAGE_EXTENSIONS) {
@@ -145,34 +134,13 @@ std::vector<std::string> SourceAndOutputs(const std::string& name) {
 void ExpectCompleted(const test::CTempDir& dir, const test::CAssembly& run,
                      const std::string& name = "prog.asm") {
   EXPECT_TRUE(run.m_run.m_nExit == 0 || run.m_run.m_nExit == 1) << run.m_run.m_nExit;
-  EXPECT_EQ(run.m_run.m_strErr, "");
-  EXPECT_EQ(Entries(dir.Path()), SourceAndOutputs(name));
+  EXPECT_EQ(run.m_run.m_strOut, "");
+  EXPECT_EQ(test::Entries(dir.Path()), SourceAndOutputs(name));
   for (const std::string* image : {&run.m_strT7, &run.m_strP7, &run.m_strU7, &run.m_strR7}) {
     EXPECT_EQ(image->size(), IMAGE_FILE_SIZE);
   }
   ASSERT_GE(run.m_strListing.size(), TRAILER.size());
   EXPECT_EQ(run.m_strListing.substr(run.m_strListing.size() - TRAILER.size()), TRAILER);
-}
-
-// The lines a source is read as: split at newlines, one carriage return
-// before a newline or at the very end dropped, each cut to 255 characters.
-std::vector<std::string> LinesAsRead(const std::string& source) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < source.size()) {
-    size_t end = source.find('\n', start);
-    const bool hasNewline = end != std::string::npos;
-    if (!hasNewline) {
-      end = source.size();
-    }
-    std::string line = source.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    lines.push_back(line.substr(0, LINE_LIMIT));
-    start = end + 1;
-  }
-  return lines;
 }
 
 bool IsHexDigit(char c) {
@@ -220,14 +188,14 @@ TEST(BadInputTest, BinaryGarbageKeepsEveryLineAndCompletes) {
     ExpectCompleted(dir, run);
     EXPECT_EQ(run.m_run.m_nExit, 1);  // mnemonics made of garbage are unknown
     EXPECT_EQ(run.m_strListing.substr(0, HEADER.size()), HEADER);
-    const auto expected = LinesAsRead(source);
+    const auto expected = test::LinesAsRead(source);
     const auto rows = RowTexts(run.m_strListing);
     EXPECT_GT(expected.size(), 100u);
     ASSERT_EQ(rows.size(), expected.size());
     for (size_t i = 0; i < rows.size(); ++i) {
       ASSERT_EQ(rows[i], expected[i]) << "row " << i;
     }
-    const std::string& out = run.m_run.m_strOut;
+    const std::string& out = run.m_run.m_strErr;
     const std::string tail = " warning(s); see " + run.m_strSource + ".out\n";
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
@@ -257,11 +225,12 @@ TEST(BadInputTest, NulBytesStayInsideTheirLine) {
       LabelLine(2, "a\0b"s, 1) + "\t Backward DirectPage Reference At: 000002\n" + TRAILER;
   ExpectSameText(run.m_strListing, listing);
   EXPECT_EQ(run.m_run.m_nExit, 1);
-  EXPECT_EQ(run.m_run.m_strOut,
+  // On the console the NUL is spelled out, as every control byte is.
+  EXPECT_EQ(run.m_run.m_strErr,
             run.m_strSource +
-                ":1: *** Error: The .ORG value \"$20\0\" is not a number.  The address is not "
-                "changed.\n"s +
-                run.m_strSource + ":5: ***Syntax Error: Unknown Mnemonic: clr\0zzz\n"s +
+                ":1:6: error: The .ORG value \"$20\\x00\" is not a number.  The address is not "
+                "changed.\n" +
+                run.m_strSource + ":5:2: error: Unknown Mnemonic: clr\\x00zzz\n" +
                 Summary(run.m_strSource, 2, 0));
   ExpectImages(run, {{0, 0x5f}, {1, 0x00}, {2, 0x59}});
 }
@@ -270,7 +239,7 @@ struct CLongLineCase {
   const char* m_szName;
   std::string m_strSource;
   std::string m_strRows;
-  std::string m_strOut;  // standard output, "@" standing for the source name
+  std::string m_strErr;  // standard error, "@" standing for the source name
   int m_nExit;
   std::map<int32_t, int> m_image;
 };
@@ -294,65 +263,67 @@ void ExpectLabelFreeRuns(const CLongLineCase (&cases)[N]) {
     ExpectCompleted(dir, run);
     ExpectSameText(run.m_strListing, HEADER + c.m_strRows + ReportHead(0) + TRAILER);
     EXPECT_EQ(run.m_run.m_nExit, c.m_nExit);
-    EXPECT_EQ(run.m_run.m_strOut, ReplaceSourceName(c.m_strOut, run.m_strSource));
+    EXPECT_EQ(run.m_run.m_strErr, ReplaceSourceName(c.m_strErr, run.m_strSource));
     ExpectImages(run, c.m_image);
   }
 }
 
-// A 10 MB physical line is cut to its first 255 characters; the rest of it,
-// a directive among it, is never read as a line of its own, and the next
-// line keeps its physical number.
-TEST(BadInputTest, TenMegabyteLineIsCutAndTheRunCompletes) {
+// A 10 MB physical line is one line, read whole: a directive in it, far
+// beyond any column a line was once cut at, makes it a directive line, and
+// the next line keeps its physical number.
+TEST(BadInputTest, TenMegabyteLineIsOneLineAndTheRunCompletes) {
   const size_t TEN_MB = 10 * 1024 * 1024;
   const std::string head = "\tnop ; ";
-  const std::string cut = head + std::string(LINE_LIMIT - head.size(), 'x');
+  const std::string directive =
+      head + std::string(1000, 'x') + " .ORG $100 " + std::string(TEN_MB, 'x');
+  const std::string comment = "; " + std::string(TEN_MB, 'y');
   const CLongLineCase cases[] = {
       {"long line with newline",
-       head + std::string(1000, 'x') + " .ORG $100 " + std::string(TEN_MB, 'x') +
-           "\n\tfoo\n\tclr\n",
-       Row(0, {0x5f}, cut) + "***Syntax Error: Unknown Mnemonic: foo\n" + Row(1, {}, "\tfoo") +
-           Row(1, {0x00}, "\tclr"),
-       "@:2: ***Syntax Error: Unknown Mnemonic: foo\n@: 1 error(s) and 0 warning(s); see @.out\n",
+       directive + "\n\tfoo\n\tclr\n",
+       directive + "\n *** Warning: The text before .ORG on this line is ignored.\n" +
+           " *** Set the address to  100 (256)\n" + "***Syntax Error: Unknown Mnemonic: foo\n" +
+           Row(0x100, {}, "\tfoo") + Row(0x100, {0x00}, "\tclr"),
+       // ".ORG" after the tab, "nop ; ", a thousand x and a blank: column 1009.
+       "@:1:1009: warning: The text before .ORG on this line is ignored.\n"
+       "@:2:2: error: Unknown Mnemonic: foo\n@: 1 error(s) and 1 warning(s); see @.out\n",
        1,
-       {{0, 0x5f}, {1, 0x00}}},
+       {{0x100, 0x00}}},
       {"long last line without newline",
-       "\tclr\n; " + std::string(TEN_MB, 'y'),
-       Row(0, {0x00}, "\tclr") + Row(1, {}, "; " + std::string(LINE_LIMIT - 2, 'y')),
+       "\tclr\n" + comment,
+       Row(0, {0x00}, "\tclr") + Row(1, {}, comment),
        "",
        0,
        {{0, 0x00}}},
+      {"an instruction after a hundred thousand characters",
+       std::string(100000, ' ') + "add #$1F ; far out\n",
+       Row(0, {0x20, 0x1f}, std::string(100000, ' ') + "add #$1F ; far out"),
+       "",
+       0,
+       {{0, 0x20}, {1, 0x1f}}},
   };
   ExpectLabelFreeRuns(cases);
 }
 
-// A label of 100,000 characters never reaches the label table: the line is
-// cut to 255 characters before its colon, so the cut text is read as an
-// unknown mnemonic. A use of it is cut to a 250-character name that nothing
-// defines. A 250-character label, the longest a use can name, works.
-TEST(BadInputTest, HundredThousandCharacterLabelIsCut) {
+// A label of 100,000 characters is a label like any other, defined and used
+// by its whole name.
+TEST(BadInputTest, HundredThousandCharacterLabelIsALabel) {
   const std::string huge(100000, 'L');
-  const std::string longest(250, 'N');
+  const std::string other = huge + "M";
   const std::string source =
-      huge + ": nop\n" + "\tjmp " + huge + "\n" + longest + ":\n" + "\tjmp " + longest + "\n";
+      huge + ": nop\n" + "\tjmp " + huge + "\n" + other + ":\n" + "\tjmp " + other + "\n";
   test::CTempDir dir;
   const auto run = test::Assemble(dir, source);
   ExpectCompleted(dir, run);
-  const std::string mnemonic(LINE_LIMIT, 'L');
-  const std::string used(LINE_LIMIT - 5, 'L');
+  // nop at 0, jmp 0 (58) at 1; the other label at 2, jmp 2 (5a) at 2.
   const std::string listing =
-      HEADER + ForwardNote(1, 0) + "***Syntax Error: Unknown Mnemonic: " + mnemonic + "\n" +
-      Row(0, {}, mnemonic) + "***Argument Error: Undefined label: " + used + "\n" +
-      Row(0, {0x58}, "\tjmp " + used) + Row(1, {}, longest + ":") +
-      Row(1, {0x59}, "\tjmp " + longest) + ReportHead(2) + LabelLine(1, used, 0) +
-      "\t Forward DirectPage Reference At: 000000\n" + LabelLine(2, longest, 1) +
-      "\t Backward DirectPage Reference At: 000001\n" + TRAILER;
+      HEADER + Row(0, {0x5f}, huge + ": nop") + Row(1, {0x58}, "\tjmp " + huge) +
+      Row(2, {}, other + ":") + Row(2, {0x5a}, "\tjmp " + other) + ReportHead(2) +
+      LabelLine(1, huge, 0) + "\t Backward DirectPage Reference At: 000001\n" +
+      LabelLine(2, other, 2) + "\t Backward DirectPage Reference At: 000002\n" + TRAILER;
   ExpectSameText(run.m_strListing, listing);
-  EXPECT_EQ(run.m_run.m_nExit, 1);
-  EXPECT_EQ(run.m_run.m_strOut,
-            run.m_strSource + ":1: ***Syntax Error: Unknown Mnemonic: " + mnemonic + "\n" +
-                run.m_strSource + ":2: ***Argument Error: Undefined label: " + used + "\n" +
-                Summary(run.m_strSource, 2, 0));
-  ExpectImages(run, {{0, 0x58}, {1, 0x59}});
+  EXPECT_EQ(run.m_run.m_nExit, 0);
+  EXPECT_EQ(run.m_run.m_strOut, "");
+  ExpectImages(run, {{0, 0x5f}, {1, 0x58}, {2, 0x5a}});
 }
 
 // 100,000 labels, each placed by an origin of its own; four of them used
@@ -464,12 +435,50 @@ TEST(BadInputTest, CarriageReturnOnlyLineEndsMakeOneLine) {
       {"instructions",
        "\tnop\r\tclr\r\tjmp 3\r",
        "***Syntax Error: Unknown Mnemonic: nop\r\n" + Row(0, {}, "\tnop\r\tclr\r\tjmp 3"),
-       "@:1: ***Syntax Error: Unknown Mnemonic: nop\r\n@: 1 error(s) and 0 warning(s); see @.out\n",
+       "@:1:2: error: Unknown Mnemonic: nop\\x0d\n@: 1 error(s) and 0 warning(s); see @.out\n",
        1,
        {}},
       {"comments", "; one\r; two\r; three\r", Row(0, {}, "; one\r; two\r; three"), "", 0, {}},
   };
   ExpectLabelFreeRuns(cases);
+}
+
+// The bytes of a source that could drive a terminal (an escape sequence
+// in a mnemonic clears a screen) reach the console spelled out; the listing
+// keeps them as they are. Tab and the bytes from 80 up are text.
+TEST(BadInputTest, ControlBytesReachTheConsoleSpelledOut) {
+  const CLongLineCase cases[] = {
+      {"escape sequence",
+       "\t\x1b[2J\x1b[H\n",
+       "***Syntax Error: Unknown Mnemonic: \x1b[2J\x1b[H\n" + Row(0, {}, "\t\x1b[2J\x1b[H"),
+       "@:1:2: error: Unknown Mnemonic: \\x1b[2J\\x1b[H\n@: 1 error(s) and 0 warning(s); see "
+       "@.out\n",
+       1,
+       {}},
+      {"every other control byte, delete, and what is text",
+       "\tx\x01\x07\x08\x0b\x0c\x1f\x7f\x80\xff\n",
+       "***Syntax Error: Unknown Mnemonic: x\x01\x07\x08\x0b\x0c\x1f\x7f\x80\xff\n" +
+           Row(0, {}, "\tx\x01\x07\x08\x0b\x0c\x1f\x7f\x80\xff"),
+       "@:1:2: error: Unknown Mnemonic: x\\x01\\x07\\x08\\x0b\\x0c\\x1f\\x7f\x80\xff\n@: 1 "
+       "error(s) and 0 warning(s); see @.out\n",
+       1,
+       {}},
+  };
+  ExpectLabelFreeRuns(cases);
+}
+
+TEST(BadInputTest, ControlBytesOfTheSourceNameAreSpelledOut) {
+  test::CTempDir dir;
+  test::CWorkingDirectory cd(dir.Path());
+  const std::string name = "e\x1b[2Jvil\n.asm";
+  test::WriteFile(dir.File(name), "\tfoo\n");
+  const test::CRunResult run = test::Run({name});
+  const std::string shown = "e\\x1b[2Jvil\\x0a.asm";
+  EXPECT_EQ(run.m_nExit, 1);
+  EXPECT_EQ(run.m_strErr, shown + ":1:2: error: Unknown Mnemonic: foo\n" + shown +
+                              ": 1 error(s) and 0 warning(s); see " + shown +
+                              ".out; no images written\n");
+  EXPECT_TRUE(test::FileExists(dir.File(name + ".out")));
 }
 
 // The argument is a file name whatever it looks like: blanks, a leading dash
@@ -486,7 +495,8 @@ TEST(BadInputTest, OddSourceNamesAreFileNames) {
     test::WriteFile(dir.File(name), "\tnop\n\tfoo\n");
     test::CAssembly run;
     // A lone "-" is no option.
-    run.m_run = name.size() > 1 && name[0] == '-' ? test::Run({"--", name}) : test::Run({name});
+    run.m_run =
+        name.size() > 1 && name[0] == '-' ? test::Run({"-Z", "--", name}) : test::Run({"-Z", name});
     run.m_strListing = test::ReadFile(dir.File(name + ".out"));
     run.m_strT7 = test::ReadFile(dir.File(name + ".t7"));
     run.m_strP7 = test::ReadFile(dir.File(name + ".p7"));
@@ -497,8 +507,8 @@ TEST(BadInputTest, OddSourceNamesAreFileNames) {
     EXPECT_EQ(run.m_strListing, HEADER + Row(0, {0x5f}, "\tnop") +
                                     "***Syntax Error: Unknown Mnemonic: foo\n" +
                                     Row(1, {}, "\tfoo") + ReportHead(0) + TRAILER);
-    EXPECT_EQ(run.m_run.m_strOut,
-              name + ":2: ***Syntax Error: Unknown Mnemonic: foo\n" + Summary(name, 1, 0));
+    EXPECT_EQ(run.m_run.m_strErr,
+              name + ":2:2: error: Unknown Mnemonic: foo\n" + Summary(name, 1, 0));
     ExpectImages(run, {{0, 0x5f}});
   }
 }

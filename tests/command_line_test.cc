@@ -37,13 +37,23 @@ const std::vector<std::pair<std::string, std::string>> BASE_FILES = {
     {"dir.asm/", ""},
 };
 
+// The diagnostics on standard error: the mnemonic foo in column 2, the
+// argument of lda in column 6.
 const std::string BAD_CONSOLE =
-    "bad.asm:2: ***Syntax Error: Unknown Mnemonic: foo\n"
+    "bad.asm:2:2: error: Unknown Mnemonic: foo\n"
     "bad.asm: 1 error(s) and 0 warning(s); see bad.asm.out\n";
 const std::string WARN_CONSOLE =
-    "warn.asm:1: ***Warning: The Immediate extended argument,$310does not end in 00.  The lower "
+    "warn.asm:1:6: warning: The Immediate extended argument,$310does not end in 00.  The lower "
     "byte is ignored.\n"
     "warn.asm: 0 error(s) and 1 warning(s); see warn.asm.out\n";
+// The same runs when their status is 1 without -Z: the images are withheld.
+const std::string BAD_CONSOLE_WITHHELD =
+    "bad.asm:2:2: error: Unknown Mnemonic: foo\n"
+    "bad.asm: 1 error(s) and 0 warning(s); see bad.asm.out; no images written\n";
+const std::string WARN_CONSOLE_WITHHELD =
+    "warn.asm:1:6: warning: The Immediate extended argument,$310does not end in 00.  The lower "
+    "byte is ignored.\n"
+    "warn.asm: 0 error(s) and 1 warning(s); see warn.asm.out; no images written\n";
 
 // The maps, worked out by hand. map.asm places clr (00) at 0, add #$1F (20 1f) at 1 and 2, nop
 // (5f) at 0x1000. Sums: .t7 holds 00, 1f and 2046 bytes ff: 31 + 521730 = 521761, which is
@@ -103,7 +113,14 @@ struct CCommandCase {
   std::vector<std::string> m_created;  // files and folders the run adds to the base ones
   std::vector<std::pair<std::string, std::string>> m_setup = {};     // added before the run
   std::vector<std::pair<std::string, std::string>> m_contents = {};  // files to compare
+  std::vector<std::string> m_removed = {};  // files of the setup the run takes away
 };
+
+// Images an earlier run left, which a run without images must take away.
+const std::vector<std::pair<std::string, std::string>> EARLIER_BAD_IMAGES = {
+    {"bad.asm.t7", "old"}, {"bad.asm.p7", "old"}, {"bad.asm.u7", "old"}, {"bad.asm.r7", "old"}};
+const std::vector<std::string> BAD_IMAGES = {"bad.asm.t7", "bad.asm.p7", "bad.asm.u7",
+                                             "bad.asm.r7"};
 
 // Four images of 2048 bytes: add #$005 at 0000 (20 in .t7, 05 in .p7), nop (5f) at 0002 (the
 // second byte of .t7); everything else erased.
@@ -234,12 +251,22 @@ std::vector<CCommandCase> CommandCases() {
        Outputs("prog.asm"),
        {},
        {{"prog.asm.out", progListing}}},
-      {"source with an error", {"bad.asm"}, 1, BAD_CONSOLE, "", Outputs("bad.asm")},
+      // A status of 1: the listing, but no image, and none of an earlier run.
+      {"source with an error", {"bad.asm"}, 1, "", BAD_CONSOLE_WITHHELD, {"bad.asm.out"}},
+      {"earlier images of the name are removed",
+       {"bad.asm"},
+       1,
+       "",
+       BAD_CONSOLE_WITHHELD,
+       {"bad.asm.out"},
+       EARLIER_BAD_IMAGES,
+       {},
+       BAD_IMAGES},
       {"warnings alone leave the run clean",
        {"warn.asm"},
        0,
-       WARN_CONSOLE,
        "",
+       WARN_CONSOLE,
        Outputs("warn.asm")},
       {"-- ends the options",
        {"--", "-dash.asm"},
@@ -251,16 +278,22 @@ std::vector<CCommandCase> CommandCases() {
       {"a lone dash is a source name", {"-"}, 0, "", "", Outputs("-"), {{"-", "\tnop\n"}}},
 
       // --werror: warnings fail the run; the summary still counts them as warnings.
-      {"-W error", {"-W", "error", "warn.asm"}, 1, WARN_CONSOLE, "", Outputs("warn.asm")},
-      {"-Werror", {"-Werror", "warn.asm"}, 1, WARN_CONSOLE, "", Outputs("warn.asm")},
-      {"--werror", {"warn.asm", "--werror"}, 1, WARN_CONSOLE, "", Outputs("warn.asm")},
+      {"-W error", {"-W", "error", "warn.asm"}, 1, "", WARN_CONSOLE_WITHHELD, {"warn.asm.out"}},
+      {"-Werror", {"-Werror", "warn.asm"}, 1, "", WARN_CONSOLE_WITHHELD, {"warn.asm.out"}},
+      {"--werror", {"warn.asm", "--werror"}, 1, "", WARN_CONSOLE_WITHHELD, {"warn.asm.out"}},
       {"--werror on a clean source", {"--werror", "prog.asm"}, 0, "", "", Outputs("prog.asm")},
-      {"--werror on errors", {"--werror", "bad.asm"}, 1, BAD_CONSOLE, "", Outputs("bad.asm")},
+      {"--werror on errors", {"--werror", "bad.asm"}, 1, "", BAD_CONSOLE_WITHHELD, {"bad.asm.out"}},
+      {"--werror with -Z",
+       {"-W", "error", "-Z", "warn.asm"},
+       1,
+       "",
+       WARN_CONSOLE,
+       Outputs("warn.asm")},
 
       // --quiet: no diagnostics, no summary; the status is unchanged.
-      {"-q", {"-q", "bad.asm"}, 1, "", "", Outputs("bad.asm")},
-      {"--quiet after the source", {"bad.asm", "--quiet"}, 1, "", "", Outputs("bad.asm")},
-      {"-q with -W error, grouped", {"-qW", "error", "warn.asm"}, 1, "", "", Outputs("warn.asm")},
+      {"-q", {"-q", "bad.asm"}, 1, "", "", {"bad.asm.out"}},
+      {"--quiet after the source", {"bad.asm", "--quiet"}, 1, "", "", {"bad.asm.out"}},
+      {"-q with -W error, grouped", {"-qW", "error", "warn.asm"}, 1, "", "", {"warn.asm.out"}},
       {"-q still tells of an early end",
        {"-q", "empty.asm"},
        2,
@@ -278,10 +311,10 @@ std::vector<CCommandCase> CommandCases() {
       {"-o DIR",
        {"-o", "out", "bad.asm"},
        1,
-       "bad.asm:2: ***Syntax Error: Unknown Mnemonic: foo\n"
-       "bad.asm: 1 error(s) and 0 warning(s); see out/bad.asm.out\n",
        "",
-       Outputs("bad.asm", "out/")},
+       "bad.asm:2:2: error: Unknown Mnemonic: foo\n"
+       "bad.asm: 1 error(s) and 0 warning(s); see out/bad.asm.out; no images written\n",
+       {"out/bad.asm.out"}},
       {"-oDIR",
        {"-oout", "prog.asm"},
        0,
@@ -332,8 +365,20 @@ std::vector<CCommandCase> CommandCases() {
        2,
        "Couldn't open output file: out/prog.asm.u7: Is a directory\n",
        "",
-       {"out/prog.asm.out", "out/prog.asm.t7", "out/prog.asm.p7"},
+       {"out/prog.asm.out"},
        {{"out/prog.asm.u7/", ""}}},
+      {"an image that cannot be opened takes the earlier images away",
+       {"-o", "out", "prog.asm"},
+       2,
+       "Couldn't open output file: out/prog.asm.u7: Is a directory\n",
+       "",
+       {"out/prog.asm.out"},
+       {{"out/prog.asm.u7/", ""},
+        {"out/prog.asm.t7", "old"},
+        {"out/prog.asm.p7", "old"},
+        {"out/prog.asm.r7", "old"}},
+       {{"out/prog.asm.out", progListing}},
+       {"out/prog.asm.t7", "out/prog.asm.p7", "out/prog.asm.r7"}},
 
       // --map: after the diagnostics of a completed run, never after an early end.
       {"-m", {"-m", "map.asm"}, 0, MAP_OF_MAP_ASM, "", Outputs("map.asm")},
@@ -344,12 +389,18 @@ std::vector<CCommandCase> CommandCases() {
        "",
        Outputs("map.asm", "out/")},
       {"--map after diagnostics",
-       {"bad.asm", "--map"},
+       {"-Z", "bad.asm", "--map"},
        1,
-       BAD_CONSOLE + MAP_OF_BAD_ASM,
-       "",
+       MAP_OF_BAD_ASM,
+       BAD_CONSOLE,
        Outputs("bad.asm")},
-      {"--map with -q", {"-qm", "bad.asm"}, 1, MAP_OF_BAD_ASM, "", Outputs("bad.asm")},
+      {"--map with -q", {"-qmZ", "bad.asm"}, 1, MAP_OF_BAD_ASM, "", Outputs("bad.asm")},
+      {"no map when no image is written",
+       {"-m", "bad.asm"},
+       1,
+       "",
+       BAD_CONSOLE_WITHHELD,
+       {"bad.asm.out"}},
       {"no map after an empty source",
        {"-m", "empty.asm"},
        2,
@@ -364,12 +415,20 @@ std::vector<CCommandCase> CommandCases() {
        {}},
 
       // --images-on-error: an option of the assembly; what it does to the images is the run's.
-      {"-Z", {"-Z", "bad.asm"}, 1, BAD_CONSOLE, "", Outputs("bad.asm")},
+      {"-Z", {"-Z", "bad.asm"}, 1, "", BAD_CONSOLE, Outputs("bad.asm")},
+      {"-Z replaces earlier images",
+       {"-Z", "bad.asm"},
+       1,
+       "",
+       BAD_CONSOLE,
+       Outputs("bad.asm"),
+       EARLIER_BAD_IMAGES,
+       {{"bad.asm.t7", "\x5F" + ERASED_IMAGE.substr(1)}, {"bad.asm.r7", ERASED_IMAGE}}},
       {"--images-on-error after the source",
        {"bad.asm", "--images-on-error"},
        1,
-       BAD_CONSOLE,
        "",
+       BAD_CONSOLE,
        Outputs("bad.asm")},
       {"-Z on a clean source", {"-qZ", "prog.asm"}, 0, "", "", Outputs("prog.asm")},
       {"value given to --images-on-error",
@@ -612,6 +671,9 @@ TEST(CommandLine, EveryOptionAndEarlyEnd) {
       expected.insert(entry.first);
     }
     expected.insert(testCase.m_created.begin(), testCase.m_created.end());
+    for (const std::string& name : testCase.m_removed) {
+      expected.erase(name);
+    }
 
     test::CRunResult run;
     {

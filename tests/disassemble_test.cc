@@ -49,12 +49,12 @@ void ExpectRoundTrip(const test::CTempDir& dir, const std::string& base) {
   EXPECT_EQ(err.str(), "");
   const std::string source = out.str();
   const test::CAssembly again = test::Assemble(dir, source, "back.asm");
-  EXPECT_EQ(again.m_run.m_nExit, epromasm::RUN_CLEAN) << again.m_run.m_strOut;
-  EXPECT_EQ(again.m_run.m_strErr, "");
+  EXPECT_EQ(again.m_run.m_nExit, epromasm::RUN_CLEAN);
+  EXPECT_EQ(again.m_run.m_strOut, "");
   EXPECT_EQ(again.m_strListing.find("Error"), std::string::npos);
   EXPECT_TRUE(ImagesOf(base) == ImagesOf(again.m_strSource)) << "the images differ";
 
-  EXPECT_EQ(again.m_run.m_strOut, "") << "a diagnostic on the source read back";
+  EXPECT_EQ(again.m_run.m_strErr, "") << "a diagnostic on the source read back";
   // A .BYTE line is written exactly where a note says why.
   for (const std::string& line : test::SplitLines(source)) {
     if (line.empty() || line.front() == ';') {

@@ -1,5 +1,5 @@
 // Whole runs of the assembler on the sources in tests/e2e/, compared byte for byte with the
-// listing (NAME.asm.out), the console output (NAME.asm.stdout, absent for a silent run) and the
+// listing (NAME.asm.out), the console output (NAME.asm.stderr, absent for a silent run) and the
 // placed code bytes (NAME.asm.img) kept beside each source; then the runs that end early
 // because a file is in the way or cannot be written.
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const E2E_PLACEHOLDER = "@SRC@";  // stands for the source path in .stdout files
+const char* const E2E_PLACEHOLDER = "@SRC@";  // stands for the source path in .stderr files
 
 std::string FixturePath(const std::string& name) {
   return std::string(EPROMASM_SOURCE_DIR) + "/tests/e2e/" + name;
@@ -163,12 +163,12 @@ TEST_P(CEndToEndTest, ListingImagesConsoleAndStatus) {
   auto assembly = test::Assemble(dir, test::ReadFile(FixturePath(strName)), strName);
 
   EXPECT_EQ(assembly.m_run.m_nExit, fixture.m_nExit);
-  std::string strStdout;
-  if (test::FileExists(FixturePath(strName + ".stdout")))
-    strStdout = ReplaceAll(test::ReadFile(FixturePath(strName + ".stdout")), E2E_PLACEHOLDER,
+  std::string strStderr;
+  if (test::FileExists(FixturePath(strName + ".stderr")))
+    strStderr = ReplaceAll(test::ReadFile(FixturePath(strName + ".stderr")), E2E_PLACEHOLDER,
                            assembly.m_strSource);
-  EXPECT_TRUE(SameText(strStdout, assembly.m_run.m_strOut)) << "standard output";
-  EXPECT_EQ(assembly.m_run.m_strErr, "");
+  EXPECT_TRUE(SameText(strStderr, assembly.m_run.m_strErr)) << "standard error";
+  EXPECT_EQ(assembly.m_run.m_strOut, "");
   EXPECT_TRUE(SameText(test::ReadFile(FixturePath(strName + ".out")), assembly.m_strListing))
       << "listing " << strName << ".out";
 
@@ -177,6 +177,23 @@ TEST_P(CEndToEndTest, ListingImagesConsoleAndStatus) {
   EXPECT_TRUE(SameBytes(".p7", images[1], assembly.m_strP7));
   EXPECT_TRUE(SameBytes(".u7", images[2], assembly.m_strU7));
   EXPECT_TRUE(SameBytes(".r7", images[3], assembly.m_strR7));
+
+  // Without -Z a run with errors writes the listing alone, and says so.
+  if (fixture.m_nExit == 1) {
+    test::CTempDir plainDir;
+    auto plain = test::Assemble(plainDir, test::ReadFile(FixturePath(strName)), strName, {});
+    EXPECT_EQ(plain.m_run.m_nExit, 1);
+    EXPECT_TRUE(SameText(assembly.m_strListing, plain.m_strListing));
+    const std::string tail = ".out\n";
+    ASSERT_TRUE(strStderr.ends_with(tail));
+    const std::string withheld =
+        ReplaceAll(strStderr.substr(0, strStderr.size() - 1) + "; no images written\n",
+                   assembly.m_strSource, plain.m_strSource);
+    EXPECT_TRUE(SameText(withheld, plain.m_run.m_strErr)) << "standard error without -Z";
+    for (const char* suffix : {".t7", ".p7", ".u7", ".r7"}) {
+      EXPECT_FALSE(test::FileExists(plain.m_strSource + suffix)) << suffix;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CEndToEndTest, ::testing::ValuesIn(E2E_FIXTURES),
@@ -250,60 +267,13 @@ TEST(EndToEndImage, BytesLandInTheirFileAndOffset) {
 // diagnostics; what the listing and the images hold by then. (Status, console and files of
 // every early end are in command_line_test.cc.)
 
-std::uintmax_t SizeOf(const std::string& path) {
-  std::error_code error;
-  auto size = std::filesystem::file_size(path, error);
-  return error ? static_cast<std::uintmax_t>(-1) : size;
-}
-
-bool DevFullExists() {
-  return test::FileExists("/dev/full");
-}
-
 class CEndToEndFailure : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_strSmall = test::ReadFile(FixturePath("small.asm"));
-    m_strSmallListing = test::ReadFile(FixturePath("small.asm.out"));
-    ASSERT_FALSE(m_strSmall.empty());
-    m_strSource = m_dir.File("prog.asm");
-  }
+  void SetUp() override { m_strSource = m_dir.File("prog.asm"); }
 
   test::CTempDir m_dir;
-  std::string m_strSmall, m_strSmallListing, m_strSource;
+  std::string m_strSource;
 };
-
-TEST_F(CEndToEndFailure, ImageFileNameIsADirectory) {
-  test::WriteFile(m_strSource, m_strSmall);
-  std::filesystem::create_directory(m_strSource + ".u7");
-  auto run = test::Run({m_strSource});
-
-  EXPECT_EQ(run.m_nExit, 2);
-  EXPECT_EQ(run.m_strOut, "Couldn't open output file: " + m_strSource + ".u7: Is a directory\n");
-  EXPECT_EQ(run.m_strErr, "");
-  EXPECT_EQ(SizeOf(m_strSource + ".t7"), 0u);
-  EXPECT_EQ(SizeOf(m_strSource + ".p7"), 0u);
-  EXPECT_FALSE(test::FileExists(m_strSource + ".r7"));
-  // The listing is written before the images: it is complete.
-  EXPECT_TRUE(SameText(m_strSmallListing, test::ReadFile(m_strSource + ".out")));
-}
-
-TEST_F(CEndToEndFailure, ImageWriteFails) {
-  if (!DevFullExists())
-    GTEST_SKIP() << "no /dev/full on this machine";
-  test::WriteFile(m_strSource, m_strSmall);
-  std::filesystem::create_symlink("/dev/full", m_strSource + ".p7");
-  auto run = test::Run({m_strSource});
-
-  EXPECT_EQ(run.m_nExit, 2);
-  EXPECT_EQ(run.m_strOut,
-            "Couldn't write to file: " + m_strSource + ".p7: No space left on device\n");
-  EXPECT_EQ(run.m_strErr, "");
-  EXPECT_TRUE(test::FileExists(m_strSource + ".t7"));
-  EXPECT_LE(SizeOf(m_strSource + ".t7"), 2048u);
-  // The listing is written before the images: it is complete.
-  EXPECT_TRUE(SameText(m_strSmallListing, test::ReadFile(m_strSource + ".out")));
-}
 
 TEST_F(CEndToEndFailure, DirectiveOnlySourceIsEmpty) {
   test::WriteFile(m_strSource, "\t.SIZE 16384\n\t.ORG $10\n");
@@ -320,39 +290,6 @@ TEST_F(CEndToEndFailure, DirectiveOnlySourceIsEmpty) {
                "\t.ORG $10\n"
                " *** Set the address to   10 (16)\n",
                test::ReadFile(m_strSource + ".out")));
-}
-
-// The listing goes to a full device: the run still lays out and writes the images, then reports
-// the listing's failure alone (no diagnostics, though the source has an error) and ends with 2.
-// The long source makes the failure show while rows are written, not only at the close.
-TEST_F(CEndToEndFailure, ListingUnwritable) {
-  if (!DevFullExists())
-    GTEST_SKIP() << "no /dev/full on this machine";
-  std::string strLong = "\tfoo\n";
-  for (int i = 0; i < 3000; ++i)
-    strLong += "\tnop\n";
-  const std::string sources[] = {"\tfoo\n\tnop\n", strLong};
-  for (const auto& strText : sources) {
-    SCOPED_TRACE(strText.size() > 100 ? "long source" : "short source");
-    test::CTempDir dir;
-    const std::string strSource = dir.File("prog.asm");
-    test::WriteFile(strSource, strText);
-    std::filesystem::create_symlink("/dev/full", strSource + ".out");
-    auto run = test::Run({strSource});
-
-    EXPECT_EQ(run.m_nExit, 2);
-    EXPECT_EQ(run.m_strOut,
-              "Couldn't write to file: " + strSource + ".out: No space left on device\n");
-    EXPECT_EQ(run.m_strErr, "");
-    for (const char* suffix : {".t7", ".p7", ".u7", ".r7"})
-      EXPECT_EQ(SizeOf(strSource + suffix), 2048u) << suffix;
-    const std::string t7 = test::ReadFile(strSource + ".t7");
-    const std::string p7 = test::ReadFile(strSource + ".p7");
-    ASSERT_EQ(t7.size(), 2048u);
-    ASSERT_EQ(p7.size(), 2048u);
-    EXPECT_EQ(static_cast<unsigned char>(t7[0]), 0x5F);  // the nop at 0 (foo has no code)
-    EXPECT_EQ(static_cast<unsigned char>(p7[0]), strText.size() > 100 ? 0x5F : 0xFF);
-  }
 }
 
 }  // namespace

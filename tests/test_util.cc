@@ -1,9 +1,13 @@
 #include "test_util.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 
@@ -106,17 +110,124 @@ CRunResult Run(const std::vector<std::string>& arguments) {
   return result;
 }
 
-CAssembly Assemble(const CTempDir& dir, const std::string& source, const std::string& name) {
+CAssembly Assemble(const CTempDir& dir, const std::string& source, const std::string& name,
+                   const std::vector<std::string>& options) {
   CAssembly assembly;
   assembly.m_strSource = dir.File(name);
   WriteFile(assembly.m_strSource, source);
-  assembly.m_run = Run({assembly.m_strSource});
+  std::vector<std::string> arguments = options;
+  arguments.push_back(assembly.m_strSource);
+  assembly.m_run = Run(arguments);
   assembly.m_strListing = ReadFile(assembly.m_strSource + ".out");
   assembly.m_strT7 = ReadFile(assembly.m_strSource + ".t7");
   assembly.m_strP7 = ReadFile(assembly.m_strSource + ".p7");
   assembly.m_strU7 = ReadFile(assembly.m_strSource + ".u7");
   assembly.m_strR7 = ReadFile(assembly.m_strSource + ".r7");
   return assembly;
+}
+
+namespace {
+
+[[noreturn]] void RunChild(const std::vector<std::string>& arguments, const CPrepare& prepare,
+                           const std::string& outFile, const std::string& errFile, bool program) {
+  if (std::freopen(outFile.c_str(), "w", stdout) == nullptr ||
+      std::freopen(errFile.c_str(), "w", stderr) == nullptr) {
+    _exit(125);
+  }
+  if (prepare) {
+    prepare();
+  }
+  if (program) {
+    std::vector<std::string> args{EPROMASM_BINARY};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+      argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    execv(EPROMASM_BINARY, argv.data());
+    _exit(126);
+  }
+  std::vector<std::string> args{"epromasm"};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  const int status = epromasm::RunAssembler(args, std::cout, std::cerr);
+  std::cout.flush();
+  std::cerr.flush();
+  // Not exit: the test framework's own handlers are the parent's.
+  _exit(status);
+}
+
+CChild Start(const std::vector<std::string>& arguments, const CPrepare& prepare,
+             const CTempDir& consoleDir, bool program) {
+  CChild child;
+  child.m_strOutFile = consoleDir.File("child.out");
+  child.m_strErrFile = consoleDir.File("child.err");
+  std::fflush(nullptr);
+  child.m_nPid = fork();
+  if (child.m_nPid == 0) {
+    RunChild(arguments, prepare, child.m_strOutFile, child.m_strErrFile, program);
+  }
+  return child;
+}
+
+}  // namespace
+
+CChild StartChild(const std::vector<std::string>& arguments, const CPrepare& prepare,
+                  const CTempDir& consoleDir) {
+  return Start(arguments, prepare, consoleDir, false);
+}
+
+CChildRun WaitForChild(const CChild& child) {
+  CChildRun run;
+  int status = 0;
+  if (child.m_nPid < 0 || waitpid(child.m_nPid, &status, 0) != child.m_nPid) {
+    return run;
+  }
+  if (WIFEXITED(status)) {
+    run.m_nExit = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    run.m_nSignal = WTERMSIG(status);
+  }
+  run.m_strOut = ReadFile(child.m_strOutFile);
+  run.m_strErr = ReadFile(child.m_strErrFile);
+  return run;
+}
+
+CChildRun RunInChild(const std::vector<std::string>& arguments, const CPrepare& prepare) {
+  CTempDir console;
+  return WaitForChild(Start(arguments, prepare, console, false));
+}
+
+CChildRun RunProgram(const std::vector<std::string>& arguments, const CPrepare& prepare) {
+  CTempDir console;
+  return WaitForChild(Start(arguments, prepare, console, true));
+}
+
+std::vector<std::string> Entries(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> LinesAsRead(const std::string& source) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < source.size()) {
+    size_t end = source.find('\n', start);
+    if (end == std::string::npos) {
+      end = source.size();
+    }
+    std::string line = source.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

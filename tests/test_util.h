@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,9 @@ struct CRunResult {
 // Runs the assembler with these arguments (the program name is added in front).
 CRunResult Run(const std::vector<std::string>& arguments);
 
-// Writes `source` to <dir>/<name>, assembles it, and reads back the listing
-// and the four images.
+// Writes `source` to <dir>/<name>, assembles it with `options`, and reads
+// back the listing and the four images. The options are -Z unless given:
+// the images of a program with errors are what most tests look at.
 struct CAssembly {
   CRunResult m_run;
   std::string m_strSource;   // path of the source file
@@ -63,7 +65,41 @@ struct CAssembly {
   std::string m_strT7, m_strP7, m_strU7, m_strR7;
 };
 CAssembly Assemble(const CTempDir& dir, const std::string& source,
-                   const std::string& name = "prog.asm");
+                   const std::string& name = "prog.asm",
+                   const std::vector<std::string>& options = {"-Z"});
+
+// A run in a process of its own, so that it can be limited, interrupted, or
+// given a console that fails. `prepare` runs in the child first; the run
+// there writes to the child's standard output and error, which are files
+// read back here unless `prepare` points them elsewhere.
+struct CChildRun {
+  int m_nExit = -1;   // the exit status, or -1 when a signal ended the child
+  int m_nSignal = 0;  // the signal that ended it, or 0
+  std::string m_strOut;
+  std::string m_strErr;
+};
+using CPrepare = std::function<void()>;
+// In-process: RunAssembler on std::cout and std::cerr.
+CChildRun RunInChild(const std::vector<std::string>& arguments, const CPrepare& prepare = {});
+// The installed program itself, so that what main does is part of the run.
+CChildRun RunProgram(const std::vector<std::string>& arguments, const CPrepare& prepare = {});
+// Starts RunInChild's child without waiting; WaitForChild collects it.
+struct CChild {
+  int m_nPid = -1;
+  std::string m_strOutFile;
+  std::string m_strErrFile;
+};
+CChild StartChild(const std::vector<std::string>& arguments, const CPrepare& prepare,
+                  const CTempDir& consoleDir);
+CChildRun WaitForChild(const CChild& child);
+
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::filesystem::path& dir);
+
+// The lines a source is read as, stated plainly: split at newlines; a
+// carriage return directly before a newline or at the end of the text goes;
+// a line is kept whole, however long; no line after a final newline.
+std::vector<std::string> LinesAsRead(const std::string& source);
 
 // Lines of a text without their newlines (a last line without one is kept).
 std::vector<std::string> SplitLines(const std::string& text);

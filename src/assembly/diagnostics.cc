@@ -68,10 +68,6 @@ class CCollector {
   void AddLine(size_t index, size_t& issue) {
     const CSourceLine& line = m_analysis.m_lines.ElementAt(index);
     const std::vector<CPlacementIssue>& issues = m_analysis.m_image.m_issues;
-    const bool placedBadly = issue < issues.size() && issues[issue].m_nLine == index;
-    if (!line.HasMessage() && !placedBadly) {
-      return;  // most lines
-    }
     const std::string_view text = m_analysis.GetLineText(index);
     if (const CLineMessage* message = m_analysis.m_lines.GetMessage(index)) {
       // Warnings are shown like errors: each one is about the program burnt.
@@ -117,11 +113,17 @@ void CollectDiagnostics(CAnalysis& analysis) {
   // Directive lines and stored lines are each in source order; merged by
   // line number, they are in the source's.
   const std::vector<CDirectiveEvent>& directives = analysis.m_directives;
+  const std::vector<CPlacementIssue>& issues = analysis.m_image.m_issues;
   size_t directive = 0;
   size_t issue = 0;
   for (size_t line = 0; line < analysis.m_lines.GetSize(); ++line) {
-    const int32_t sourceLine = analysis.m_lines.ElementAt(line).GetSourceLine();
-    for (; directive < directives.size() && directives[directive].m_nSourceLine < sourceLine;
+    const CSourceLine& record = analysis.m_lines.ElementAt(line);
+    const bool placedBadly = issue < issues.size() && issues[issue].m_nLine == line;
+    if (!record.HasMessage() && !placedBadly) {
+      continue;  // most lines: nothing to say, and the directives can wait
+    }
+    for (; directive < directives.size() &&
+           directives[directive].m_nSourceLine < record.GetSourceLine();
          ++directive) {
       collector.AddDirective(directives[directive]);
     }

@@ -283,9 +283,10 @@ TEST(FirstPassTest, DirectiveLinesDefineNoLabelAndALastOriginIsUnused) {
                                             ".ORG $100\n");
   // The label in front of the directive is not defined, and is warned of.
   EXPECT_EQ(assembly.m_run.m_nExit, 0);
-  EXPECT_EQ(assembly.m_run.m_strOut,
+  EXPECT_EQ(assembly.m_run.m_strOut, "");
+  EXPECT_EQ(assembly.m_run.m_strErr,
             assembly.m_strSource +
-                ":1: *** Warning: The text before .ORG on this line is ignored.\n" +
+                ":1:8: warning: The text before .ORG on this line is ignored.\n" +
                 assembly.m_strSource + ": 0 error(s) and 1 warning(s); see " +
                 assembly.m_strSource + ".out\n");
   EXPECT_EQ(assembly.m_strListing, LISTING_HEADER +
@@ -319,9 +320,8 @@ TEST(FirstPassTest, LowerCaseOrgIsAStoredLine) {
                                        "0000: 5f    nop\n" +
                                        ReportHead(0) + LISTING_TRAILER);
   // The diagnostic names the physical line, the directive line counted.
-  EXPECT_EQ(assembly.m_run.m_strOut, source + ":2: ***Syntax Error: Unknown Mnemonic: .org\n" +
-                                         source + ": 1 error(s) and 0 warning(s); see " + source +
-                                         ".out\n");
+  EXPECT_EQ(assembly.m_run.m_strErr, source + ":2:1: error: Unknown Mnemonic: .org\n" + source +
+                                         ": 1 error(s) and 0 warning(s); see " + source + ".out\n");
   EXPECT_EQ(assembly.m_run.m_nExit, 1);
 }
 
@@ -338,9 +338,9 @@ TEST(FirstPassTest, SizeErrorInACompletedRunIsAnError) {
                 "8192 bytes.\n"
                 "0000: 5f    nop\n" +
                 ReportHead(0) + LISTING_TRAILER);
-  EXPECT_EQ(assembly.m_run.m_strOut,
+  EXPECT_EQ(assembly.m_run.m_strErr,
             source +
-                ":2: *** Error: New EPROM size: 4096, is not supported.  Using default size of "
+                ":2:7: error: New EPROM size: 4096, is not supported.  Using default size of "
                 "8192 bytes.\n" +
                 source + ": 1 error(s) and 0 warning(s); see " + source + ".out\n");
   EXPECT_EQ(assembly.m_run.m_nExit, 1);
@@ -388,10 +388,10 @@ TEST(FirstPassTest, AddressesWrapAtTheTopOfTheSignedRange) {
                 "80000000:  *** Assemble Error: Address below 0 is outside the EPROM.\n"
                 "5f    nop\n" +
                 ReportHead(0) + LISTING_TRAILER);
-  EXPECT_EQ(assembly.m_run.m_strOut,
-            source + ":2: *** Assemble Error: Address Exceeds designated EPROM size of 2048.\n" +
-                source + ":3: *** Assemble Error: Address below 0 is outside the EPROM.\n" +
-                source + ": 2 error(s) and 0 warning(s); see " + source + ".out\n");
+  EXPECT_EQ(assembly.m_run.m_strErr,
+            source + ":2:1: error: Address Exceeds designated EPROM size of 2048.\n" + source +
+                ":3:1: error: Address below 0 is outside the EPROM.\n" + source +
+                ": 2 error(s) and 0 warning(s); see " + source + ".out\n");
   EXPECT_EQ(assembly.m_run.m_nExit, 1);
 }
 
@@ -414,7 +414,10 @@ TEST(FirstPassTest, OriginMinusOneIsRefusedAndChangesNothing) {
                                     " 0001           lab\t\t\t\t\t000001\n"
                                     "\t Backward DirectPage Reference At: 000002\n" +
                                     LISTING_TRAILER);
-    EXPECT_EQ(run.m_run.m_strOut, run.m_strSource + ":2: " + error.substr(1) + "\n" +
+    // The value's word starts in column 7, after the tab and ".ORG ".
+    EXPECT_EQ(run.m_run.m_strErr, run.m_strSource +
+                                      ":2:7: error: The address -1 cannot be set.  The address "
+                                      "is not changed.\n" +
                                       run.m_strSource + ": 1 error(s) and 0 warning(s); see " +
                                       run.m_strSource + ".out\n");
     EXPECT_EQ(run.m_run.m_nExit, 1);

@@ -50,7 +50,9 @@ void ApplyCode(CSourceLineArray& lines, size_t index, const CEncoding& encoding,
   }
 }
 
-CLabelLookup LookupIn(const CLabelTable& labels) {
+// The lookup is a view of this object, which lives to the end of the call
+// that takes it.
+auto LookupIn(const CLabelTable& labels) {
   return [&labels](std::string_view name) { return labels.LookupLabel(name); };
 }
 

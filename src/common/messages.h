@@ -76,6 +76,7 @@ std::string WriteFailedMessage(std::string_view name, std::string_view reason);
 // A write to the console (standard output or standard error) that failed:
 // "epromasm: write error: REASON".
 std::string WriteErrorMessage(std::string_view reason);
+inline constexpr std::string_view OUT_OF_MEMORY_MESSAGE = "epromasm: out of memory\n";
 inline constexpr std::string_view EMPTY_SOURCE_MESSAGE = "The source file is empty.\n";
 
 // ---- Disassembler: what is wrong with an image file, as "epromasm: FILE: reason".

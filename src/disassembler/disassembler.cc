@@ -61,8 +61,14 @@ class CLine {
       m_chars[m_nUsed++] = c;
     }
   }
+  // Every line has an address and its code bytes: no string is made for them.
   void AddHex(uint32_t value, size_t digits) {
-    for (char c : UpperHex(value, digits)) {
+    std::array<char, 8> buffer{};
+    const std::string_view text = HexDigits(value, buffer, HexCase::HEX_UPPER);
+    for (size_t i = text.size(); i < digits; ++i) {
+      Add('0');
+    }
+    for (char c : text) {
       Add(c);
     }
   }

@@ -1,17 +1,45 @@
 #include "driver/console_diagnostics.h"
 
+#include "assembly/diagnostics.h"
+#include "common/hex.h"
+
 namespace epromasm {
 
-void PrintDiagnostics(std::ostream& out, const CAnalysis& analysis, const std::string& sourceName,
-                      const std::string& listingName) {
+std::string EscapeControls(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+      escaped += "\\x" + FormatHex(byte, 2);
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+void PrintDiagnostics(CConsole& console, const CAnalysis& analysis, const std::string& sourceName,
+                      const std::string& listingName, bool imagesWithheld) {
   if (analysis.m_diagnostics.empty()) {
     return;
   }
+  const std::string file = EscapeControls(sourceName);
+  std::string line;
   for (const CDiagnostic& diagnostic : analysis.m_diagnostics) {
-    out << sourceName << ':' << diagnostic.m_nSourceLine << ": " << diagnostic.m_strText << '\n';
+    line.assign(file)
+        .append(":")
+        .append(std::to_string(diagnostic.m_nSourceLine))
+        .append(":")
+        .append(std::to_string(diagnostic.m_nColumnStart + 1))
+        .append(diagnostic.m_eSeverity == Severity::SEVERITY_ERROR ? ": error: " : ": warning: ")
+        .append(EscapeControls(DiagnosticText(diagnostic.m_strText)))
+        .append("\n");
+    console.Err(line);
   }
-  out << sourceName << ": " << analysis.m_nErrors << " error(s) and " << analysis.m_nWarnings
-      << " warning(s); see " << listingName << '\n';
+  console.Err(file + ": " + std::to_string(analysis.m_nErrors) + " error(s) and " +
+              std::to_string(analysis.m_nWarnings) + " warning(s); see " +
+              EscapeControls(listingName) + (imagesWithheld ? "; no images written\n" : "\n"));
 }
 
 }  // namespace epromasm

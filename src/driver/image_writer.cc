@@ -16,30 +16,25 @@ std::array<std::string, IMAGE_FILE_COUNT> ImageFileNames(const std::string& base
   return names;
 }
 
-bool WriteImageFiles(const std::array<std::string, IMAGE_FILE_COUNT>& names,
+bool WriteImageFiles(COutputSet& outputs, const std::array<std::string, IMAGE_FILE_COUNT>& names,
                      const std::array<std::vector<uint8_t>, IMAGE_FILE_COUNT>& files,
-                     std::ostream& out) {
-  // All four are opened before any byte is written: a name that cannot be
-  // created ends the writing before any file holds part of an image.
-  std::array<COutputFile, IMAGE_FILE_COUNT> outputs;
+                     std::array<size_t, IMAGE_FILE_COUNT>& indices, CConsole& console) {
+  std::array<COutputFile, IMAGE_FILE_COUNT> outputFiles;
   for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
+    int error = 0;
     // One write a file: the buffer holds the whole of it.
-    if (!outputs[file].Open(names[file], "wb", files[file].size())) {
-      out << OutputOpenFailedMessage(names[file], std::strerror(outputs[file].GetError()));
+    indices[file] = outputs.Create(names[file], outputFiles[file], files[file].size(), error);
+    if (indices[file] == COutputSet::NO_FILE) {
+      console.Out(OutputOpenFailedMessage(names[file], std::strerror(error)));
       return false;
     }
-  }
-  for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
     const std::vector<uint8_t>& bytes = files[file];
-    outputs[file].Write(
+    outputFiles[file].Write(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
   for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
-    if (!outputs[file].Close()) {
-      out << WriteFailedMessage(names[file], std::strerror(outputs[file].GetError()));
-      for (size_t later = file + 1; later < IMAGE_FILE_COUNT; ++later) {
-        outputs[later].Abandon();
-      }
+    if (!outputFiles[file].Close()) {
+      console.Out(WriteFailedMessage(names[file], std::strerror(outputFiles[file].GetError())));
       return false;
     }
   }

@@ -1,11 +1,12 @@
 #include "driver/listing.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
+#include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 
-#include "common/hex.h"
 #include "common/messages.h"
 
 namespace epromasm {
@@ -50,50 +51,49 @@ void WriteForwardNote(COutputFile& listing, const CForwardNote& note) {
   listing.WriteChar('\n');
 }
 
-// A row's fixed fields, composed in one buffer: every row has them.
-class CRowFields {
- public:
-  // "%04x: ", as wide as the address needs.
-  void AddAddress(int32_t address) {
-    std::array<char, 8> buffer{};
-    const std::string_view digits = HexDigits(static_cast<uint32_t>(address), buffer);
-    for (size_t i = digits.size(); i < 4; ++i) {
-      Add('0');
-    }
-    for (char c : digits) {
-      Add(c);
-    }
-    Add(':');
-    Add(' ');
-  }
-  // Two bytes, one, or blanks: six characters.
-  void AddCode(std::span<const uint8_t> code) {
-    for (size_t i = 0; i < 2; ++i) {
-      if (i < code.size()) {
-        AddByte(code[i]);
-      } else {
-        Add(' ');
-        Add(' ');
-      }
-      Add(' ');
-    }
-  }
-  void WriteTo(COutputFile& listing) {
-    listing.Write(std::string_view(m_chars.data(), m_nUsed));
-    m_nUsed = 0;
-  }
+constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
 
- private:
-  void Add(char c) { m_chars[m_nUsed++] = c; }
-  void AddByte(uint8_t byte) {
-    constexpr std::string_view DIGITS = "0123456789abcdef";
-    Add(DIGITS[byte >> 4]);
-    Add(DIGITS[byte & 0xF]);
+// "%04x: " for the address, as wide as it needs; returns the characters
+// written (at most 10).
+size_t FormatAddressField(char* out, int32_t address) {
+  const auto value = static_cast<uint32_t>(address);
+  if (value <= 0xFFFF) {  // every address in the EPROM
+    out[0] = HEX_DIGITS[value >> 12];
+    out[1] = HEX_DIGITS[(value >> 8) & 0xF];
+    out[2] = HEX_DIGITS[(value >> 4) & 0xF];
+    out[3] = HEX_DIGITS[value & 0xF];
+    out[4] = ':';
+    out[5] = ' ';
+    return 6;
   }
+  size_t digits = 4;
+  while (digits < 8 && (value >> (4 * digits)) != 0) {
+    ++digits;
+  }
+  for (size_t i = 0; i < digits; ++i) {
+    out[digits - 1 - i] = HEX_DIGITS[(value >> (4 * i)) & 0xF];
+  }
+  out[digits] = ':';
+  out[digits + 1] = ' ';
+  return digits + 2;
+}
 
-  std::array<char, 24> m_chars{};  // an address of eight digits, ": " and the code field
-  size_t m_nUsed = 0;
-};
+// Two bytes, one, or blanks: six characters.
+void FormatCodeField(char* out, std::span<const uint8_t> code) {
+  for (size_t i = 0; i < 2; ++i) {
+    if (i < code.size()) {
+      out[3 * i] = HEX_DIGITS[code[i] >> 4];
+      out[3 * i + 1] = HEX_DIGITS[code[i] & 0xF];
+    } else {
+      out[3 * i] = ' ';
+      out[3 * i + 1] = ' ';
+    }
+    out[3 * i + 2] = ' ';
+  }
+}
+
+constexpr size_t ADDRESS_FIELD_ROOM = 10;
+constexpr size_t CODE_FIELD_SIZE = 6;
 
 // The byte of its line that a placement issue is about.
 size_t ByteOf(const CPlacementIssue& issue, const CSourceLine& line) {
@@ -108,28 +108,40 @@ size_t ByteOf(const CPlacementIssue& issue, const CSourceLine& line) {
 void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index, size_t& issue) {
   const CSourceLineArray& lines = analysis.m_lines;
   const CSourceLine& line = lines.ElementAt(index);
-  if (const CLineMessage* message = lines.GetMessage(index)) {
-    WriteMessageLine(listing, message->m_strText);
+  if (line.HasMessage()) {
+    WriteMessageLine(listing, lines.GetMessageText(index));
   }
+  const std::string_view text = analysis.GetLineText(index);
   const std::span<const uint8_t> code = lines.GetCode(index);
   const std::vector<CPlacementIssue>& issues = analysis.m_image.m_issues;
-  CRowFields fields;
+  const bool placedBadly = issue < issues.size() && issues[issue].m_nLine == index;
+  const bool oneRow = code.size() <= CSourceLine::INLINE_CODE;
+  // Most rows: composed straight in the listing's buffer.
+  const size_t room = ADDRESS_FIELD_ROOM + CODE_FIELD_SIZE + text.size() + 1;
+  if (char* out = placedBadly || !oneRow ? nullptr : listing.Claim(room)) {
+    size_t used = FormatAddressField(out, line.GetAddress());
+    FormatCodeField(out + used, code);
+    used += CODE_FIELD_SIZE;
+    std::memcpy(out + used, text.data(), text.size());
+    used += text.size();
+    out[used++] = '\n';
+    listing.Commit(used);
+    return;
+  }
+  char fields[ADDRESS_FIELD_ROOM + CODE_FIELD_SIZE];
   for (size_t start = 0;; start += CSourceLine::INLINE_CODE) {
     const size_t end = std::min(start + CSourceLine::INLINE_CODE, code.size());
-    fields.AddAddress(AddToAddress(line.GetAddress(), start));
-    if (issue < issues.size() && issues[issue].m_nLine == index &&
-        ByteOf(issues[issue], line) < end) {
-      fields.WriteTo(listing);
-      for (; issue < issues.size() && issues[issue].m_nLine == index &&
-             ByteOf(issues[issue], line) < end;
-           ++issue) {
-        WriteMessageLine(listing, PlacementIssueMessage(issues[issue], analysis.m_nEpromSize));
-      }
+    const size_t addressSize = FormatAddressField(fields, AddToAddress(line.GetAddress(), start));
+    listing.Write(std::string_view(fields, addressSize));
+    for (; issue < issues.size() && issues[issue].m_nLine == index &&
+           ByteOf(issues[issue], line) < end;
+         ++issue) {
+      WriteMessageLine(listing, PlacementIssueMessage(issues[issue], analysis.m_nEpromSize));
     }
-    fields.AddCode(code.subspan(start, end - start));
-    fields.WriteTo(listing);
+    FormatCodeField(fields, code.subspan(start, end - start));
+    listing.Write(std::string_view(fields, CODE_FIELD_SIZE));
     if (start == 0) {
-      WriteMessageLine(listing, analysis.GetLineText(index));
+      WriteMessageLine(listing, text);
     } else {
       listing.WriteChar('\n');
     }
@@ -153,27 +165,88 @@ std::string_view RefKindName(RefKind kind) {
   return "Unknown Type";
 }
 
+// printf's "%0*x" and "%0*u" into `out`; the characters written.
+size_t FormatHexField(char* out, uint32_t value, size_t width) {
+  size_t digits = 1;
+  while (digits < 8 && (value >> (4 * digits)) != 0) {
+    ++digits;
+  }
+  const size_t size = digits > width ? digits : width;
+  for (size_t i = 0; i < size; ++i) {
+    out[size - 1 - i] = i < digits ? HEX_DIGITS[(value >> (4 * i)) & 0xF] : '0';
+  }
+  return size;
+}
+
+size_t FormatDecimalField(char* out, uint64_t value, size_t width) {
+  char digits[20];
+  size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  size_t used = 0;
+  for (; used + count < width; ++used) {
+    out[used] = '0';
+  }
+  while (count > 0) {
+    out[used++] = digits[--count];
+  }
+  return used;
+}
+
+// Composes a line of the report in the listing's buffer: `compose` gets the
+// room and returns what it wrote. A line too long for the buffer (a label of
+// megabytes) goes through a string instead.
+template <typename Compose>
+void WriteComposed(COutputFile& listing, size_t room, const Compose& compose) {
+  if (char* out = listing.Claim(room)) {
+    listing.Commit(compose(out));
+    return;
+  }
+  std::string line(room, '\0');
+  line.resize(compose(line.data()));
+  listing.Write(line);
+}
+
+size_t Append(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return text.size();
+}
+
 void WriteLabelReport(COutputFile& listing, const CLabelTable& labels) {
   listing.Write("\n***  There are ");
   listing.WriteDecimal(static_cast<int64_t>(labels.GetSize()));
   listing.Write(" parsed labels ****\n\n");
   listing.Write(" Label Number      Label\t\t\tAddress\n");
   listing.Write("----------------------------------------------\n");
+  // " %04d           NAME\t\t\t\t\t%06x\n"
+  constexpr std::string_view AFTER_NUMBER = "           ";
+  constexpr std::string_view AFTER_NAME = "\t\t\t\t\t";
+  constexpr size_t NUMBERS_ROOM = 1 + 20 + 8 + 1;
   for (size_t i = 0; i < labels.GetSize(); ++i) {
     const CLabel& label = labels.ElementAt(i);
-    listing.WriteChar(' ');
-    listing.WriteDecimal(static_cast<int64_t>(i + 1), 4, '0');
-    listing.Write("           ");
-    listing.Write(label.GetName());
-    listing.Write("\t\t\t\t\t");
-    listing.WriteHex(static_cast<uint32_t>(label.GetAddress()), 6, '0');
-    listing.WriteChar('\n');
+    const std::string_view name = label.GetName();
+    WriteComposed(listing, NUMBERS_ROOM + AFTER_NUMBER.size() + name.size() + AFTER_NAME.size(),
+                  [&](char* out) {
+                    size_t used = Append(out, " ");
+                    used += FormatDecimalField(out + used, i + 1, 4);
+                    used += Append(out + used, AFTER_NUMBER);
+                    used += Append(out + used, name);
+                    used += Append(out + used, AFTER_NAME);
+                    used +=
+                        FormatHexField(out + used, static_cast<uint32_t>(label.GetAddress()), 6);
+                    return used + Append(out + used, "\n");
+                  });
+    // "\t Backward KIND Reference At: %06x\n"
     for (const CLabelRef& ref : label.GetRefs()) {
-      listing.Write(ref.m_bBackward ? "\t Backward " : "\t Forward ");
-      listing.Write(RefKindName(ref.m_eKind));
-      listing.Write(" Reference At: ");
-      listing.WriteHex(static_cast<uint32_t>(ref.m_nAddress), 6, '0');
-      listing.WriteChar('\n');
+      WriteComposed(listing, 64, [&](char* out) {
+        size_t used = Append(out, ref.m_bBackward ? "\t Backward " : "\t Forward ");
+        used += Append(out + used, RefKindName(ref.m_eKind));
+        used += Append(out + used, " Reference At: ");
+        used += FormatHexField(out + used, static_cast<uint32_t>(ref.m_nAddress), 6);
+        return used + Append(out + used, "\n");
+      });
     }
   }
 }

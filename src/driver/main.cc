@@ -1,11 +1,22 @@
 // epromasm: assembles one source file into a listing and four EPROM images.
+#include <csignal>
+#include <cstdio>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "driver/run.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv, argv + argc);
-  return epromasm::RunAssembler(args, std::cout, std::cerr);
+  // A closed pipe is a failed write like any other, reported and given its
+  // status, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    std::vector<std::string> args(argv, argv + argc);
+    return epromasm::RunAssembler(args, std::cout, std::cerr);
+  } catch (const std::bad_alloc&) {
+    std::fputs("epromasm: out of memory\n", stderr);
+    return epromasm::RUN_EARLY_END;
+  }
 }

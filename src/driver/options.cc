@@ -310,9 +310,10 @@ std::string HelpText() {
          "  -h, --help               print this help and exit\n"
          "  -V, --version            print the version and exit\n"
          "\n"
-         "Exit status: 0 assembled without errors (or images read back), 1 the listing\n"
-         "shows errors, 2 the run ended early (wrong command line, a file problem, an\n"
-         "empty source, images that cannot be read back).\n";
+         "Exit status: 0 assembled without errors (or images read back); 1 the listing\n"
+         "shows errors, and no image is written unless -Z is given; 2 the run ended\n"
+         "early (wrong command line, a file problem, an empty source, images that\n"
+         "cannot be read back, a failed write to the console, too little memory).\n";
 }
 
 std::string VersionText() {

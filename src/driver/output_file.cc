@@ -1,5 +1,7 @@
 #include "driver/output_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -23,7 +25,24 @@ bool COutputFile::Open(const std::string& name, const char* mode, size_t bufferS
   if (m_pFile != nullptr) {
     Close();
   }
-  m_pFile = std::fopen(name.c_str(), mode);
+  return Adopt(std::fopen(name.c_str(), mode), bufferSize);
+}
+
+bool COutputFile::OpenDescriptor(int descriptor, size_t bufferSize) {
+  if (m_pFile != nullptr) {
+    Close();
+  }
+  std::FILE* file = fdopen(descriptor, "w");
+  if (file == nullptr) {
+    const int error = errno;
+    close(descriptor);
+    errno = error;
+  }
+  return Adopt(file, bufferSize);
+}
+
+bool COutputFile::Adopt(std::FILE* file, size_t bufferSize) {
+  m_pFile = file;
   m_bFailed = false;
   m_nError = m_pFile == nullptr ? errno : 0;
   m_nUsed = 0;
@@ -68,6 +87,14 @@ void COutputFile::WriteLarge(std::string_view text) {
       Fail();
     }
   }
+}
+
+char* COutputFile::ClaimLarge(size_t size) {
+  if (m_pFile == nullptr || size > m_buffer.size()) {
+    return nullptr;
+  }
+  Flush();
+  return m_buffer.data() + m_nUsed;
 }
 
 void COutputFile::WriteCharLarge(char c) {

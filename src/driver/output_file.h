@@ -27,6 +27,9 @@ class COutputFile {
   // tells why). A file still open is closed first, as Close does; what Close
   // would have said of it is not kept, so close it first to know.
   bool Open(const std::string& name, const char* mode, size_t bufferSize = DEFAULT_BUFFER);
+  // The same for a descriptor that is already open for writing; it is
+  // closed with the file, and also when it cannot be taken.
+  bool OpenDescriptor(int descriptor, size_t bufferSize = DEFAULT_BUFFER);
 
   // The buffer has room only while a file is open, so these need no check
   // of their own: without a file every write takes the slow path, which
@@ -46,6 +49,18 @@ class COutputFile {
     }
     m_buffer[m_nUsed++] = c;
   }
+  // Room for `size` bytes straight in the buffer, for a writer that
+  // composes them in place; nullptr when the buffer cannot hold that many (or
+  // no file is open): write them with Write instead. Commit says how many of
+  // them were written.
+  char* Claim(size_t size) {
+    if (size > m_buffer.size() - m_nUsed) {
+      return ClaimLarge(size);
+    }
+    return m_buffer.data() + m_nUsed;
+  }
+  void Commit(size_t written) { m_nUsed += written; }
+
   // printf's %x with a width: padded on the left with `pad` (' ' or '0').
   void WriteHex(uint32_t value, int width, char pad);
   // printf's %d with a width and pad; the sign goes before zero padding.
@@ -61,6 +76,7 @@ class COutputFile {
 
  private:
   void WriteLarge(std::string_view text);
+  char* ClaimLarge(size_t size);
   void WriteCharLarge(char c);
   void WritePadded(std::string_view digits, int width, char pad);
   void Flush();
@@ -70,6 +86,8 @@ class COutputFile {
   // when the stream gave none).
   void Fail(int error);
   void Fail();
+  // Takes over an opened stream (nullptr: the open failed with errno).
+  bool Adopt(std::FILE* file, size_t bufferSize);
 
   std::FILE* m_pFile = nullptr;
   std::vector<char> m_buffer;  // empty while no file is open

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,11 +11,13 @@
 #include "assembly/analysis.h"
 #include "common/messages.h"
 #include "disassembler/disassembler.h"
+#include "driver/console.h"
 #include "driver/console_diagnostics.h"
 #include "driver/image_writer.h"
 #include "driver/listing.h"
 #include "driver/memory_map.h"
 #include "driver/output_file.h"
+#include "driver/output_set.h"
 
 namespace epromasm {
 
@@ -34,15 +37,6 @@ std::string OutputBase(const COptions& options) {
       .string();
 }
 
-// An early end keeps what the listing holds so far; a listing that could not
-// be written completely is a failure of its own.
-int EndEarly(COutputFile& listing, const std::string& listingName, std::ostream& out) {
-  if (!listing.Close()) {
-    out << WriteFailedMessage(listingName, std::strerror(listing.GetError()));
-  }
-  return RUN_EARLY_END;
-}
-
 CMapInput MapOf(const CAnalysis& analysis, const std::array<std::string, IMAGE_FILE_COUNT>& names,
                 std::array<std::vector<uint8_t>, IMAGE_FILE_COUNT> files) {
   CMapInput map;
@@ -57,21 +51,24 @@ CMapInput MapOf(const CAnalysis& analysis, const std::array<std::string, IMAGE_F
 
 }  // namespace
 
-int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const COptions options = ParseCommandLine(args);
+  CConsole console(out, err);
   switch (options.m_eAction) {
     case CommandAction::Usage:
-      err << UsageText(args);
-      return RUN_EARLY_END;
+      console.Err(UsageText(args));
+      return console.Finish(RUN_EARLY_END);
     case CommandAction::Fail:
-      err << CommandLineErrorText(options.m_strError);
-      return RUN_EARLY_END;
+      console.Err(CommandLineErrorText(options.m_strError));
+      return console.Finish(RUN_EARLY_END);
     case CommandAction::Help:
-      out << HelpText();
-      return RUN_CLEAN;
+      console.Out(HelpText());
+      return console.Finish(RUN_CLEAN);
     case CommandAction::Version:
-      out << VersionText();
-      return RUN_CLEAN;
+      console.Out(VersionText());
+      return console.Finish(RUN_CLEAN);
     case CommandAction::Disassemble:
       return RunDisassembler(options.m_strImageBase, out, err);
     case CommandAction::Assemble:
@@ -80,54 +77,168 @@ int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::o
   // The source first: a name typed wrong leaves no listing behind.
   CSourceReader reader;
   if (!reader.Open(options.m_strSource)) {
-    err << SourceOpenFailedMessage(options.m_strSource, std::strerror(reader.GetError()));
-    return RUN_EARLY_END;
+    console.Err(SourceOpenFailedMessage(options.m_strSource, std::strerror(reader.GetError())));
+    return console.Finish(RUN_EARLY_END);
   }
   return AssembleSource(options, reader, out, err);
 }
 
+}  // namespace
+
+int RunAssembler(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // The containers of a large source are the one thing that can run out;
+  // whatever was begun is taken away again on the way out.
+  try {
+    return RunCommand(args, out, err);
+  } catch (const std::bad_alloc&) {
+    err << OUT_OF_MEMORY_MESSAGE << std::flush;
+    return RUN_EARLY_END;
+  }
+}
+
+namespace {
+
+// One assembly from the open source to the files in place and the console
+// told: the listing and the images are written beside their names first and
+// put in place together at the end.
+class CAssemblyRun {
+ public:
+  CAssemblyRun(const COptions& options, CConsole& console)
+      : m_options(options),
+        m_console(console),
+        m_strBase(OutputBase(options)),
+        m_strListingName(m_strBase + ".out"),
+        m_imageNames(ImageFileNames(m_strBase)) {}
+
+  int Run(CSourceReader& reader) {
+    int error = 0;
+    // Created before the source is read, so that a listing that cannot be
+    // written ends the run before any work, leaving every file as it was.
+    m_nListing = m_outputs.Create(m_strListingName, m_listing, COutputFile::DEFAULT_BUFFER, error);
+    if (m_nListing == COutputSet::NO_FILE) {
+      m_console.Out(ListingOpenFailedMessage(m_strListingName, std::strerror(error)));
+      return RUN_EARLY_END;
+    }
+    std::string text;
+    const bool read = reader.ReadAll(text);
+    const CAnalysis analysis = Analyse(std::move(text));
+    if (!read || analysis.IsEmpty()) {
+      WriteListing(m_listing, analysis, ListingExtent::LISTING_DIRECTIVES);
+      if (!read) {
+        m_console.Err(
+            SourceReadFailedMessage(m_options.m_strSource, std::strerror(reader.GetError())));
+      } else {
+        m_console.Out(EMPTY_SOURCE_MESSAGE);
+      }
+      return EndWithoutImages();
+    }
+    WriteListing(m_listing, analysis, ListingExtent::LISTING_WHOLE);
+    return Complete(analysis);
+  }
+
+ private:
+  int Complete(const CAnalysis& analysis) {
+    const bool failed = analysis.m_nErrors > 0 || (m_options.m_bWerror && analysis.m_nWarnings > 0);
+    const bool withImages = !failed || m_options.m_bImagesOnError;
+    std::array<std::vector<uint8_t>, IMAGE_FILE_COUNT> files =
+        SplitImage(analysis.m_image.m_byBytes);
+    std::array<size_t, IMAGE_FILE_COUNT> images{};
+    if (withImages && !WriteImageFiles(m_outputs, m_imageNames, files, images, m_console)) {
+      return EndWithoutImages();
+    }
+    if (!CloseListing()) {
+      return RUN_EARLY_END;
+    }
+    {
+      CReplacingFiles replacing(m_strListingName);
+      if (withImages && !PutImagesInPlace(images)) {
+        PutListingInPlace();
+        return RUN_EARLY_END;
+      }
+      if (!withImages) {
+        RemoveEarlierImages();
+      }
+      if (!PutListingInPlace()) {
+        return RUN_EARLY_END;
+      }
+    }
+    // The files are in place before the console hears of them: a console
+    // that fails changes only the status.
+    if (!m_options.m_bQuiet) {
+      PrintDiagnostics(m_console, analysis, m_options.m_strSource, m_strListingName, !withImages);
+    }
+    if (m_options.m_bMap && withImages) {
+      m_console.Out(FormatMemoryMap(MapOf(analysis, m_imageNames, std::move(files))));
+    }
+    return failed ? RUN_ERRORS : RUN_CLEAN;
+  }
+
+  // An early end after the listing was begun: the listing as far as it got
+  // goes in place, and no image is left of an earlier run to be taken for
+  // this one's.
+  int EndWithoutImages() {
+    if (CloseListing()) {
+      CReplacingFiles replacing(m_strListingName);
+      RemoveEarlierImages();
+      PutListingInPlace();
+    }
+    return RUN_EARLY_END;
+  }
+
+  bool CloseListing() {
+    if (m_listing.Close()) {
+      return true;
+    }
+    m_console.Out(WriteFailedMessage(m_strListingName, std::strerror(m_listing.GetError())));
+    return false;
+  }
+
+  bool PutListingInPlace() {
+    int error = 0;
+    if (m_outputs.PutInPlace(m_nListing, error)) {
+      return true;
+    }
+    m_console.Out(WriteFailedMessage(m_strListingName, std::strerror(error)));
+    return false;
+  }
+
+  // All four or none: an image that cannot be put in place takes the ones
+  // before it away again.
+  bool PutImagesInPlace(const std::array<size_t, IMAGE_FILE_COUNT>& images) {
+    for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
+      int error = 0;
+      if (!m_outputs.PutInPlace(images[file], error)) {
+        m_console.Out(WriteFailedMessage(m_imageNames[file], std::strerror(error)));
+        RemoveEarlierImages();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void RemoveEarlierImages() {
+    for (const std::string& name : m_imageNames) {
+      RemoveEarlierFile(name);
+    }
+  }
+
+  const COptions& m_options;
+  CConsole& m_console;
+  const std::string m_strBase;
+  const std::string m_strListingName;
+  const std::array<std::string, IMAGE_FILE_COUNT> m_imageNames;
+  COutputSet m_outputs;  // removes whatever was not put in place
+  COutputFile m_listing;
+  size_t m_nListing = COutputSet::NO_FILE;
+};
+
+}  // namespace
+
 int AssembleSource(const COptions& options, CSourceReader& reader, std::ostream& out,
                    std::ostream& err) {
-  const std::string base = OutputBase(options);
-  const std::string listingName = base + ".out";
-  COutputFile listing;
-  if (!listing.Open(listingName, "w")) {
-    out << ListingOpenFailedMessage(listingName, std::strerror(listing.GetError()));
-    return RUN_EARLY_END;
-  }
-  std::string text;
-  const bool read = reader.ReadAll(text);
-  const CAnalysis analysis = Analyse(std::move(text));
-  if (!read) {
-    WriteListing(listing, analysis, ListingExtent::LISTING_DIRECTIVES);
-    err << SourceReadFailedMessage(options.m_strSource, std::strerror(reader.GetError()));
-    return EndEarly(listing, listingName, out);
-  }
-  if (analysis.IsEmpty()) {
-    WriteListing(listing, analysis, ListingExtent::LISTING_DIRECTIVES);
-    out << EMPTY_SOURCE_MESSAGE;
-    return EndEarly(listing, listingName, out);
-  }
-  WriteListing(listing, analysis, ListingExtent::LISTING_WHOLE);
-  const std::array<std::string, IMAGE_FILE_COUNT> names = ImageFileNames(base);
-  std::array<std::vector<uint8_t>, IMAGE_FILE_COUNT> files = SplitImage(analysis.m_image.m_byBytes);
-  if (!WriteImageFiles(names, files, out)) {
-    return EndEarly(listing, listingName, out);
-  }
-  if (!listing.Close()) {
-    out << WriteFailedMessage(listingName, std::strerror(listing.GetError()));
-    return RUN_EARLY_END;
-  }
-  if (!options.m_bQuiet) {
-    PrintDiagnostics(out, analysis, options.m_strSource, listingName);
-  }
-  if (options.m_bMap) {
-    out << FormatMemoryMap(MapOf(analysis, names, std::move(files)));
-  }
-  if (analysis.m_nErrors > 0 || (options.m_bWerror && analysis.m_nWarnings > 0)) {
-    return RUN_ERRORS;
-  }
-  return RUN_CLEAN;
+  CConsole console(out, err);
+  CAssemblyRun run(options, console);
+  return console.Finish(run.Run(reader));
 }
 
 }  // namespace epromasm

@@ -124,26 +124,33 @@ const InstructionEntry* FindRowFor(std::string_view mnemonic, std::string_view a
   return entry.m_eType == AddressingType::EndOfList ? nullptr : &entry;
 }
 
+namespace {
+
+CEncoding Refused(LineStatus status, std::string message) {
+  CEncoding encoding;
+  encoding.m_eStatus = status;
+  encoding.m_strMessage = std::move(message);
+  return encoding;
+}
+
+}  // namespace
+
 CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
                    EncodingPass pass) {
-  CEncoding encoding;
   if (mnemonic.empty()) {
-    return encoding;
+    return CEncoding{};
   }
   const InstructionEntry& first = FindMnemonic(mnemonic);
   if (first.m_eType == AddressingType::EndOfList) {
-    encoding.m_eStatus = LineStatus::LINE_ERROR;
-    encoding.m_strMessage = UnknownMnemonicMessage(mnemonic);
-    encoding.m_bKnownMnemonic = false;
-    return encoding;
+    CEncoding unknown = Refused(LineStatus::LINE_ERROR, UnknownMnemonicMessage(mnemonic));
+    unknown.m_bKnownMnemonic = false;
+    return unknown;
   }
   const AddressingType type = ClassifyArgument(argument, first);
   const InstructionEntry& entry = FindInstruction(first, type);
   if (entry.m_eType == AddressingType::EndOfList) {
-    encoding.m_eStatus = LineStatus::LINE_ERROR;
-    encoding.m_strMessage =
-        WrongTypeMessage(mnemonic, AddressingTypeName(type), AddressingTypeName(first.m_eType));
-    return encoding;
+    return Refused(LineStatus::LINE_ERROR, WrongTypeMessage(mnemonic, AddressingTypeName(type),
+                                                            AddressingTypeName(first.m_eType)));
   }
   COperand operand;
   if (type == AddressingType::DirectPage) {
@@ -152,17 +159,14 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const C
     operand = EvaluateImmediate(argument, entry, labels);
   }
   if (operand.m_eNumber != NumberForm::NUMBER_OK) {
-    encoding.m_eStatus = LineStatus::LINE_ERROR;
-    encoding.m_strMessage = operand.m_eNumber == NumberForm::NUMBER_MALFORMED
-                                ? NotANumberMessage(argument)
-                                : NumberTooLargeMessage(argument);
-    return encoding;
+    return Refused(LineStatus::LINE_ERROR, operand.m_eNumber == NumberForm::NUMBER_MALFORMED
+                                               ? NotANumberMessage(argument)
+                                               : NumberTooLargeMessage(argument));
   }
-  if (IsProvisional(entry, operand, pass)) {
-    encoding = EmitCode(entry, 0, false);
-  } else {
-    encoding = EmitCode(entry, operand.m_nValue, operand.m_bLongForm);
-  }
+  // Made in place: the code of every line passes here.
+  CEncoding encoding = IsProvisional(entry, operand, pass)
+                           ? EmitCode(entry, 0, false)
+                           : EmitCode(entry, operand.m_nValue, operand.m_bLongForm);
   // The use stands even when the value is then refused.
   if (operand.m_use) {
     encoding.m_use = operand.m_use;

@@ -3,18 +3,45 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "encoder/emit_code.h"
 #include "encoder/instruction_table.h"
 
 namespace epromasm {
 
-// The address of a defined label, or nothing for a name no definition has
-// reached (yet).
-using CLabelLookup = std::function<std::optional<int32_t>(std::string_view name)>;
+// A view of what tells the address of a defined label, or nothing for a name
+// no definition has reached (yet). Like a string_view it does not own what
+// it views: it is made for one call of Assemble, where the lookup stands in
+// the call, and a run makes that call on every line.
+class CLabelLookup {
+ public:
+  using FFunction = std::optional<int32_t> (*)(std::string_view name);
+
+  template <typename FLookup>
+  requires(std::is_class_v<FLookup> && !std::is_same_v<FLookup, CLabelLookup> &&
+           std::is_invocable_r_v<std::optional<int32_t>, const FLookup&, std::string_view>)
+      CLabelLookup(const FLookup& lookup)  // converts, as a string_view does
+      : m_pObject(&lookup), m_pCall(&CallObject<FLookup>) {}
+  CLabelLookup(FFunction lookup) : m_pFunction(lookup), m_pCall(&CallFunction) {}
+
+  std::optional<int32_t> operator()(std::string_view name) const { return m_pCall(*this, name); }
+
+ private:
+  template <typename FLookup>
+  static std::optional<int32_t> CallObject(const CLabelLookup& self, std::string_view name) {
+    return (*static_cast<const FLookup*>(self.m_pObject))(name);
+  }
+  static std::optional<int32_t> CallFunction(const CLabelLookup& self, std::string_view name) {
+    return self.m_pFunction(name);
+  }
+
+  const void* m_pObject = nullptr;
+  FFunction m_pFunction = nullptr;
+  std::optional<int32_t> (*m_pCall)(const CLabelLookup&, std::string_view);
+};
 
 // Which encoding of a line this is: in the first pass a label that is not
 // defined yet may still be defined further down; in the forward pass every

@@ -33,7 +33,8 @@ const std::string LDP_REFUSED(LDP_REFUSED_MESSAGE);
 // The labels an encoding may see: defined ones with their addresses.
 using CLabels = std::map<std::string, int32_t, std::less<>>;
 
-CLabelLookup LookupIn(const CLabels& labels) {
+// Used where it stands in a call of Assemble, which is all a lookup lives for.
+auto LookupIn(const CLabels& labels) {
   return [&labels](std::string_view name) -> std::optional<int32_t> {
     const auto found = labels.find(name);
     if (found == labels.end()) {

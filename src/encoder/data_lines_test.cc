@@ -82,7 +82,8 @@ TEST(EvaluateEqu, AValueAsDirectivesWriteIt) {
 // The labels an encoding may see: defined ones with their values.
 using CLabels = std::map<std::string, int32_t, std::less<>>;
 
-CLabelLookup LookupIn(const CLabels& labels) {
+// The lookup is a view of the lambda, which lives to the end of the call.
+auto LookupIn(const CLabels& labels) {
   return [&labels](std::string_view name) -> std::optional<int32_t> {
     const auto found = labels.find(name);
     return found == labels.end() ? std::nullopt : std::optional<int32_t>(found->second);

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <optional>
-#include <unordered_map>
 
 namespace epromasm {
 
@@ -75,16 +74,35 @@ std::optional<uint32_t> KeyOf(std::string_view mnemonic) {
   return key;
 }
 
-const std::unordered_map<uint32_t, CMnemonicRows>& RowsByMnemonic() {
+// The index by key: open addressing in a table that the mnemonics fill to a
+// quarter, so that a lookup is a multiplication and mostly one probe.
+constexpr size_t SLOT_COUNT = 128;
+
+struct CMnemonicSlot {
+  uint32_t m_nKey = 0;  // no mnemonic packs to 0
+  CMnemonicRows m_rows;
+};
+
+size_t SlotOf(uint32_t key) {
+  return static_cast<size_t>((key * 2654435761u) >> 25);  // the top 7 bits
+}
+
+const std::array<CMnemonicSlot, SLOT_COUNT>& RowsByMnemonic() {
   static const auto index = [] {
-    std::unordered_map<uint32_t, CMnemonicRows> built;
+    std::array<CMnemonicSlot, SLOT_COUNT> built{};
     for (size_t row = 0; row < END_ROW; ++row) {
       const InstructionEntry& entry = INSTRUCTION_TABLE[row];
-      auto [found, added] = built.try_emplace(KeyOf(entry.m_strMnemonic).value());
-      if (added) {
-        found->second.m_nFirst = row;
+      const uint32_t key = KeyOf(entry.m_strMnemonic).value();
+      size_t slot = SlotOf(key);
+      while (built[slot].m_nKey != 0 && built[slot].m_nKey != key) {
+        slot = (slot + 1) % SLOT_COUNT;
       }
-      size_t& byType = found->second.m_byType[static_cast<size_t>(entry.m_eType)];
+      CMnemonicSlot& found = built[slot];
+      if (found.m_nKey == 0) {
+        found.m_nKey = key;
+        found.m_rows.m_nFirst = row;
+      }
+      size_t& byType = found.m_rows.m_byType[static_cast<size_t>(entry.m_eType)];
       if (byType == END_ROW) {
         byType = row;
       }
@@ -98,15 +116,17 @@ const std::unordered_map<uint32_t, CMnemonicRows>& RowsByMnemonic() {
 // text decides.
 const CMnemonicRows* RowsOf(std::string_view mnemonic) {
   const std::optional<uint32_t> key = KeyOf(mnemonic);
-  if (!key) {
+  if (!key || *key == 0) {
     return nullptr;
   }
-  const auto& index = RowsByMnemonic();
-  const auto found = index.find(*key);
-  if (found == index.end() || INSTRUCTION_TABLE[found->second.m_nFirst].m_strMnemonic != mnemonic) {
-    return nullptr;
+  const std::array<CMnemonicSlot, SLOT_COUNT>& index = RowsByMnemonic();
+  for (size_t slot = SlotOf(*key); index[slot].m_nKey != 0; slot = (slot + 1) % SLOT_COUNT) {
+    if (index[slot].m_nKey == *key) {
+      const CMnemonicRows& rows = index[slot].m_rows;
+      return INSTRUCTION_TABLE[rows.m_nFirst].m_strMnemonic == mnemonic ? &rows : nullptr;
+    }
   }
-  return &found->second;
+  return nullptr;
 }
 
 // For every row, its mnemonic's rows, so that a lookup from a row that

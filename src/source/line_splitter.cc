@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace epromasm {
 
@@ -23,12 +24,19 @@ bool CLineSplitter::Next(std::string_view& line) {
     --length;
   }
   ++m_nLineNumber;
-  line = std::string_view(start, std::min(length, LINE_CAPACITY));
+  line = std::string_view(start, length);
   return true;
 }
 
 size_t CLineSplitter::CountLines(std::string_view text) {
-  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  size_t count = 1;
+  const char* at = text.data();
+  const char* const end = text.data() + text.size();
+  while (const void* newline = std::memchr(at, '\n', static_cast<size_t>(end - at))) {
+    at = static_cast<const char*>(newline) + 1;
+    ++count;
+  }
+  return count;
 }
 
 }  // namespace epromasm

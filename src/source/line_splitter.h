@@ -10,11 +10,12 @@ namespace epromasm {
 
 class CLineSplitter {
  public:
-  // A line holds at most this many characters; the rest of a longer
-  // physical line is left out.
-  static constexpr size_t LINE_CAPACITY = 255;
+  // A UTF-8 byte-order mark, as some editors save one: not part of line 1.
+  static constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-  explicit CLineSplitter(std::string_view text) : m_strText(text) {}
+  // The text is split whole: a line of any length is one line.
+  explicit CLineSplitter(std::string_view text)
+      : m_strText(text), m_nPos(text.starts_with(BYTE_ORDER_MARK) ? BYTE_ORDER_MARK.size() : 0) {}
 
   // The next line without its line end; false once the text is exhausted.
   // A carriage return directly before the newline, or at the very end of

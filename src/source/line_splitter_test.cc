@@ -15,28 +15,6 @@ namespace {
 
 using namespace epromasm;
 
-// The line rules, stated plainly: split at newlines; a carriage return
-// directly before a newline or at the end of the file goes; at most 255
-// characters stay; no line after a final newline.
-std::vector<std::string> ModelLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    const bool last = end == std::string::npos;
-    if (last) {
-      end = bytes.size();
-    }
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    lines.push_back(line.substr(0, CLineSplitter::LINE_CAPACITY));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // Lines of every length around the capacity, with and without carriage
 // returns, and a long one that spans several buffers.
 std::string MixedSource() {
@@ -89,7 +67,7 @@ TEST(LineSplitter, TheLinesOfTheRules) {
     test::WriteFile(path, bytes);
     const std::string text = ReadText(path);
     ASSERT_EQ(text, bytes);
-    const std::vector<std::string> expected = ModelLines(bytes);
+    const std::vector<std::string> expected = test::LinesAsRead(bytes);
     std::vector<int32_t> numbers;
     const auto lines = SplitAll(text, numbers);
     ASSERT_EQ(lines.size(), expected.size());
@@ -98,6 +76,27 @@ TEST(LineSplitter, TheLinesOfTheRules) {
       EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
       EXPECT_EQ(numbers[i], static_cast<int32_t>(i + 1));
     }
+  }
+}
+
+// Three bytes EF BB BF at the very start are not part of line 1; anywhere
+// else they are text.
+TEST(LineSplitter, AByteOrderMarkIsNotPartOfTheFirstLine) {
+  const struct {
+    std::string m_strText;
+    std::vector<std::string> m_lines;
+  } cases[] = {
+      {"\xEF\xBB\xBFstart: nop\nclr\n", {"start: nop", "clr"}},
+      {"\xEF\xBB\xBF", {}},
+      {"\xEF\xBB\xBF\n", {""}},
+      {"nop\n\xEF\xBB\xBF" "clr\n", {"nop", "\xEF\xBB\xBF" "clr"}},
+      {" \xEF\xBB\xBFnop", {" \xEF\xBB\xBFnop"}},
+      {"\xEF\xBBnop", {"\xEF\xBBnop"}},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFnop", {"\xEF\xBB\xBFnop"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int32_t> numbers;
+    EXPECT_EQ(SplitAll(c.m_strText, numbers), c.m_lines) << c.m_strText;
   }
 }
 

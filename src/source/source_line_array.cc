@@ -28,13 +28,10 @@ std::span<const uint8_t> CSourceLineArray::GetLongCode(size_t i) const {
   return {m_byLongCode.data() + start, m_lines[i].GetLength()};
 }
 
-void CSourceLineArray::SetCode(size_t i, std::span<const uint8_t> code) {
+void CSourceLineArray::SetLongCode(size_t i, std::span<const uint8_t> code) {
   CSourceLine& line = m_lines[i];
   const size_t oldLength = line.GetLength();
   line.SetInlineCode(code, static_cast<uint32_t>(code.size()));
-  if (code.size() <= CSourceLine::INLINE_CODE) {
-    return;
-  }
   // A line encoded again keeps its place when its new code fits there.
   const auto key = static_cast<uint32_t>(i);
   const auto found = m_longCodeStart.find(key);

@@ -60,7 +60,13 @@ class CSourceLineArray {
     const CSourceLine& line = m_lines[i];
     return line.GetLength() <= CSourceLine::INLINE_CODE ? line.GetInlineCode() : GetLongCode(i);
   }
-  void SetCode(size_t i, std::span<const uint8_t> code);
+  void SetCode(size_t i, std::span<const uint8_t> code) {
+    if (code.size() <= CSourceLine::INLINE_CODE) {
+      m_lines[i].SetInlineCode(code, static_cast<uint32_t>(code.size()));
+      return;
+    }
+    SetLongCode(i, code);
+  }
   // Replaces one byte of the line's code, in place; `offset` is below its
   // length. (A .BYTE item encoded again changes its own byte only.)
   void SetCodeByte(size_t i, size_t offset, uint8_t byte);
@@ -68,6 +74,7 @@ class CSourceLineArray {
  private:
   const CLineMessage* FindMessage(size_t i) const;
   std::span<const uint8_t> GetLongCode(size_t i) const;
+  void SetLongCode(size_t i, std::span<const uint8_t> code);
 
   std::vector<CSourceLine> m_lines;
   std::unordered_map<uint32_t, CLineMessage> m_messages;

@@ -1,6 +1,6 @@
 // Whole runs that show how the source is cut into lines: line ends, carriage
-// returns, over-long physical lines, NUL bytes and empty lines, as they appear in
-// the listing rows.
+// returns, long physical lines, NUL bytes, empty lines and a byte-order mark,
+// as they appear in the listing rows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,22 +51,25 @@ std::vector<CReadCase> ReadCases() {
        "0000:       " + comment255 + "\n0000: 5f    nop\n"},
       {"line of 255 characters then crlf", comment255 + "\r\nnop\n",
        "0000:       " + comment255 + "\n0000: 5f    nop\n"},
+      // A line is read whole, however long: no part of it becomes a line
+      // of its own, and the listing echoes all of it.
       {"line of 256 characters", comment255 + "X\nnop\n",
-       "0000:       " + comment255 + "\n0000: 5f    nop\n"},
-      // Were the rest read as a line of its own, it would be stored with code.
-      {"rest of a long line is skipped",
+       "0000:       " + comment255 + "X\n0000: 5f    nop\n"},
+      {"the rest of a long line stays in it",
        comment255 + "\tnop\tclr\t" + std::string(300, 'z') + "\nclr\n",
-       "0000:       " + comment255 + "\n0000: 00    clr\n"},
+       "0000:       " + comment255 + "\tnop\tclr\t" + std::string(300, 'z') +
+           "\n0000: 00    clr\n"},
       {"long line with crlf", comment255 + std::string(100, 'y') + "\r\nnop\r\n",
-       "0000:       " + comment255 + "\n0000: 5f    nop\n"},
+       "0000:       " + comment255 + std::string(100, 'y') + "\n0000: 5f    nop\n"},
       {"long last line without newline", "nop\n" + comment255 + "\tnop",
-       "0000: 5f    nop\n0001:       " + comment255 + "\n"},
-      // The directive test sees only the first 255 characters.
-      {"directive name beyond the cut", CommentOfLength(254) + " .ORG $100\nnop\n",
-       "0000:       " + CommentOfLength(254) + " \n0000: 5f    nop\n"},
+       "0000: 5f    nop\n0001:       " + comment255 + "\tnop\n"},
+      {"an instruction after a hundred thousand blanks", std::string(100000, ' ') + "nop\n",
+       "0000: 5f    " + std::string(100000, ' ') + "nop\n"},
       {"nul bytes are kept", "; a\0b\nnop\n"s, "0000:       ; a\0b\n0000: 5f    nop\n"s},
-      {"nul bytes count towards the cut", "; \0"s + std::string(300, 'n') + "\nnop\n",
-       "0000:       ; \0"s + std::string(252, 'n') + "\n0000: 5f    nop\n"},
+      {"nul bytes in a long line", "; \0"s + std::string(300, 'n') + "\nnop\n",
+       "0000:       ; \0"s + std::string(300, 'n') + "\n0000: 5f    nop\n"},
+      // The byte-order mark some editors save is not part of line 1.
+      {"byte-order mark", "\xEF\xBB\xBFnop\n", "0000: 5f    nop\n"},
   };
 }
 
@@ -130,7 +133,7 @@ TEST(SourceReaderTest, LineNumbersAndIndicesAfterSkippedAndEmptyLines) {
   test::CTempDir dir;
   const std::string longLine = CommentOfLength(300);
   // Physical lines 1 to 6; stored lines 0, 1, 2 (ldj), 3 (bad), 4 (F). The
-  // skipped rest of line 1 is no line, so "bad" is physical line 5.
+  // long line 1 is one line, so "bad" is physical line 5.
   test::CAssembly assembly = test::Assemble(dir, longLine +
                                                      "\r\n"
                                                      "\r\n"
@@ -145,7 +148,7 @@ TEST(SourceReaderTest, LineNumbersAndIndicesAfterSkippedAndEmptyLines) {
                 " *** Set the address to   10 (16)\n"
                 "Reassembling forward reference at line number: 2 and address: 000010\n"
                 "0000:       " +
-                longLine.substr(0, 255) +
+                longLine +
                 "\n"
                 "0000:       \n"
                 "0010: 42 10 ldj F\n"
@@ -158,9 +161,8 @@ TEST(SourceReaderTest, LineNumbersAndIndicesAfterSkippedAndEmptyLines) {
                 " 0001           F\t\t\t\t\t000012\n"
                 "\t Forward LDJ Reference At: 000010\n"
                 "\n *** End Of Assembly Listing ***\n");
-  EXPECT_EQ(assembly.m_run.m_strOut, source + ":5: ***Syntax Error: Unknown Mnemonic: bad\n" +
-                                         source + ": 1 error(s) and 0 warning(s); see " + source +
-                                         ".out\n");
+  EXPECT_EQ(assembly.m_run.m_strErr, source + ":5:1: error: Unknown Mnemonic: bad\n" + source +
+                                         ": 1 error(s) and 0 warning(s); see " + source + ".out\n");
   EXPECT_EQ(assembly.m_run.m_nExit, 1);
 }
 

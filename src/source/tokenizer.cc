@@ -28,7 +28,6 @@ void TakeToken(CLineFields& fields, std::string_view text, std::string_view toke
 }  // namespace
 
 CLineFields TokenizeLine(std::string_view text) {
-  text = text.substr(0, LINE_CAPACITY);
   CLineFields fields;
   size_t start = 0;
   while (start < text.size() && IsWhiteSpace(text[start])) {

@@ -42,9 +42,7 @@ struct CLineFields {
   CTextSpan m_spanError;                          // that token
 };
 
-inline constexpr size_t LINE_CAPACITY = 255;
-
-// Splits a line of at most LINE_CAPACITY characters.
+// Splits a line of any length.
 CLineFields TokenizeLine(std::string_view text);
 
 }  // namespace epromasm

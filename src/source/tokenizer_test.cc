@@ -128,13 +128,22 @@ TEST(TokenizerTest, SplitsEveryLineShape) {
   }
 }
 
-// Only the first LINE_CAPACITY characters are split.
-TEST(TokenizerTest, ReadsNoFurtherThanTheLineCapacity) {
-  const std::string text = std::string(LINE_CAPACITY - 3, ' ') + "clr #5";
+// A line of any length is split whole: fields far into it keep their place.
+TEST(TokenizerTest, FieldsPastAnyColumnKeepTheirPlace) {
+  const std::string text = "here: " + std::string(70000, ' ') + "clr #5 ; far out";
   const CLineFields fields = TokenizeLine(text);
+  EXPECT_EQ(fields.m_spanLabel.Of(text), "here");
+  EXPECT_EQ(fields.m_spanMnemonic.m_nStart, 70006u);
   EXPECT_EQ(fields.m_spanMnemonic.Of(text), "clr");
-  EXPECT_EQ(fields.m_spanArgument.Of(text), "");
-  EXPECT_EQ(fields.m_eState, PARSE_ARGUMENT);
+  EXPECT_EQ(fields.m_spanArgument.m_nStart, 70010u);
+  EXPECT_EQ(fields.m_spanArgument.Of(text), "#5");
+  EXPECT_EQ(fields.m_spanComment.Of(text), "; far out");
+  EXPECT_EQ(fields.m_eState, PARSE_DONE);
+
+  const std::string misplaced = std::string(100000, '\t') + "clr x:";
+  const CLineFields bad = TokenizeLine(misplaced);
+  EXPECT_EQ(bad.m_spanError.m_nStart, 100004u);
+  EXPECT_EQ(bad.m_spanError.Of(misplaced), "x:");
 }
 
 }  // namespace

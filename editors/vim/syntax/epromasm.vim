@@ -1,0 +1,104 @@
+" Vim syntax file for epromasm sources: lines are coloured as the assembler
+" reads them.
+if exists('b:current_syntax')
+  finish
+endif
+let s:cpo_save = &cpo
+set cpo&vim
+
+" The assembler splits a line at blanks and tabs into label, mnemonic,
+" argument and comment. A word ending in ':' is a label only as the first
+" word; a word starts a comment only if it starts with ';'; every word after
+" the argument is comment too. Each field is found by what stands before it
+" on the line.
+let s:word = '[^ \t;][^ \t]*'
+let s:end = '\%([ \t]\|$\)\@='
+let s:before_mnemonic = '\%(^[ \t]*\%(' . s:word . ':[ \t]\+\)\=\)'
+let s:before_argument = '\%(' . s:before_mnemonic . s:word . '[ \t]\+\)'
+let s:before_rest = '\%(' . s:before_argument . s:word . '[ \t]\+\)'
+let s:number = '\%(\$\x\+\|-\=\d\+\)'
+" A name: a word with a letter that does not start with '$' (after an
+" optional '#'), holds no bracket and does not end in ':'.
+let s:name = '\%(#\$\@!\|[#$]\@!\)[^ \t\[\]]*\a[^ \t\[\]]*:\@<!'
+
+" Where several items start at one place, the one defined last wins: the
+" later an item here, the more a position tells about it.
+exe 'syn match epromasmTrailing /' . s:before_rest . '\@<=[^ \t;].*/'
+
+exe 'syn match epromasmBadArgument /' . s:before_argument . '\@<=' . s:word . '/'
+exe 'syn match epromasmNumber /' . s:before_argument . '\@<=#\=' . s:number . s:end . '/'
+exe 'syn match epromasmName /' . s:before_argument . '\@<=' . s:name . s:end . '/'
+exe 'syn match epromasmIndirect /' . s:before_argument . '\@<=\[i\]' . s:end . '/'
+
+" .BYTE v1,v2,...: one word of values and commas (the items first: the
+" list names them by pattern).
+syn match epromasmListBad /[^, \t]\+/ contained
+exe 'syn match epromasmListNumber /[ \t,]\@<=' . s:number . '\%([, \t]\|$\)\@=/ contained'
+exe 'syn match epromasmListName /[ \t,]\@<=[$#]\@![^ \t,\[\]]*\a[^ \t,\[\]]*:\@<!\%([, \t]\|$\)\@=/ contained'
+syn match epromasmListComma /,/ contained
+" A comma with no value before or after it.
+syn match epromasmListBadComma /[ \t,]\@<=,\|,\%([ \t]\|$\)\@=/ contained
+exe 'syn match epromasmByteList /\%(' . s:before_mnemonic . '\.BYTE[ \t]\+\)\@<=' . s:word
+      \ . '/ contains=epromasmList.*'
+
+exe 'syn match epromasmBadMnemonic /' . s:before_mnemonic . '\@<=' . s:word . '/'
+exe 'syn match epromasmMnemonic /' . s:before_mnemonic . '\@<=\%('
+      \ . 'add\|and\|asrd\=\|awd\|clr\|cmp\|inp\|ja0b\=\|jdrb\=\|jeib\=\|jeqb\=\|jltb\=\|jmib\='
+      \ . '\|jmp\|jncb\=\|jppb\|ld[aijp]\|llt\|lsld\=\|lsr\|mul\|nop\|out\|sta\|sub\|usb\|vdr'
+      \ . '\|vin\|wai\|xlt\)' . s:end . '/'
+exe 'syn match epromasmDirective /' . s:before_mnemonic . '\@<=\.\%(EQU\|BYTE\)' . s:end . '/'
+
+syn match epromasmComment /\%(^\|[ \t]\)\@<=;.*/
+
+exe 'syn match epromasmLabel /^[ \t]*\zs' . s:word . ':' . s:end . '/'
+" NAME: .EQU value
+exe 'syn match epromasmConstant /^[ \t]*\zs' . s:word . ':\ze[ \t]\+\.EQU' . s:end . '/'
+
+" A line holding .ORG anywhere, comments too, is an origin; else one holding
+" .SIZE is a size. The text before the first name is lost (the assembler
+" warns), the value is the next word up to a blank or ';', and the rest of
+" the line is ignored.
+syn match epromasmOrgLine /^.*\.ORG.*$/ contains=epromasmOrgIgnored,epromasmOrgName
+syn match epromasmSizeLine /^\%(.*\.ORG\)\@!.*\.SIZE.*$/ contains=epromasmSizeIgnored,epromasmSizeName
+syn match epromasmOrgIgnored /^[ \t]*\zs\%(\.ORG\)\@![^ \t].\{-}\ze[ \t]*\.ORG/ contained
+syn match epromasmSizeIgnored /^[ \t]*\zs\%(\.SIZE\)\@![^ \t].\{-}\ze[ \t]*\.SIZE/ contained
+" A name is followed by one of these; for the value, the most specific is last.
+syn match epromasmOrgName /\.ORG/ contained skipwhite
+      \ nextgroup=epromasmValue,epromasmBadValue,epromasmRestComment,epromasmRestTrailing
+syn match epromasmSizeName /\.SIZE/ contained skipwhite
+      \ nextgroup=epromasmValue,epromasmBadValue,epromasmRestComment,epromasmRestTrailing
+syn match epromasmRestComment /;.*/ contained
+syn match epromasmRestTrailing /[^ \t;].*/ contained
+syn match epromasmBadValue /[^ \t;]\+/ contained skipwhite
+      \ nextgroup=epromasmRestComment,epromasmRestTrailing
+exe 'syn match epromasmValue /' . s:number . '\%([ \t;]\|$\)\@=/ contained skipwhite'
+      \ . ' nextgroup=epromasmRestComment,epromasmRestTrailing'
+
+hi def link epromasmLabel Label
+hi def link epromasmConstant Constant
+hi def link epromasmMnemonic Statement
+hi def link epromasmBadMnemonic Error
+hi def link epromasmDirective PreProc
+hi def link epromasmOrgName PreProc
+hi def link epromasmSizeName PreProc
+hi def link epromasmValue Number
+hi def link epromasmBadValue Error
+hi def link epromasmOrgIgnored WarningMsg
+hi def link epromasmSizeIgnored WarningMsg
+hi def link epromasmNumber Number
+hi def link epromasmName Identifier
+hi def link epromasmIndirect Special
+hi def link epromasmBadArgument Error
+hi def link epromasmListNumber Number
+hi def link epromasmListName Identifier
+hi def link epromasmListComma Delimiter
+hi def link epromasmListBad Error
+hi def link epromasmListBadComma Error
+hi def link epromasmComment Comment
+hi def link epromasmTrailing Comment
+hi def link epromasmRestComment Comment
+hi def link epromasmRestTrailing Comment
+
+let b:current_syntax = 'epromasm'
+let &cpo = s:cpo_save
+unlet s:cpo_save

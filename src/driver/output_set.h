@@ -1,0 +1,73 @@
+// The files a run leaves behind, written beside their final names and put
+// in place together at the end: a run that is killed, or fails half way,
+// leaves every earlier file as it was, and a link at an output name is
+// replaced, never written through.
+#pragma once
+
+#include <signal.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "driver/output_file.h"
+
+namespace epromasm {
+
+class COutputSet {
+ public:
+  static constexpr size_t CAPACITY = 5;  // the listing and the four images
+  static constexpr size_t NO_FILE = CAPACITY;
+
+  // While a set has files, SIGINT, SIGTERM and SIGHUP remove them and end
+  // the process with the signal's usual status.
+  COutputSet() = default;
+  COutputSet(const COutputSet&) = delete;
+  COutputSet& operator=(const COutputSet&) = delete;
+  // Removes every file not put in place.
+  ~COutputSet();
+
+  // Creates `.NAME.XXXXXX` in the folder of `finalName`, with the mode a new
+  // file gets (0666 less the umask), and opens `file` on it. NO_FILE when it
+  // cannot be created (`error` tells why: a directory at the final name is
+  // EISDIR).
+  size_t Create(const std::string& finalName, COutputFile& file, size_t bufferSize, int& error);
+  // Renames the file to its final name; false with `error` when it cannot.
+  bool PutInPlace(size_t index, int& error);
+  // Removes the file; its final name is not touched.
+  void Discard(size_t index);
+
+  const std::string& GetFinalName(size_t index) const { return m_entries[index].m_strFinal; }
+
+ private:
+  struct CEntry {
+    std::string m_strFinal;
+    std::string m_strTemporary;  // empty once put in place or removed
+  };
+  void Forget(size_t index);
+
+  std::array<CEntry, CAPACITY> m_entries;
+  size_t m_nCount = 0;
+};
+
+// While it lives, the folder of `name` is locked against other runs (an
+// exclusive flock) and the interrupting signals wait: the set of files is
+// being replaced.
+class CReplacingFiles {
+ public:
+  explicit CReplacingFiles(const std::string& name);
+  CReplacingFiles(const CReplacingFiles&) = delete;
+  CReplacingFiles& operator=(const CReplacingFiles&) = delete;
+  ~CReplacingFiles();
+
+ private:
+  int m_nFolder = -1;
+  bool m_bBlocked = false;
+  sigset_t m_previousMask{};
+};
+
+// Removes an earlier file of the name, unless it is a directory (which is
+// left where it stands).
+void RemoveEarlierFile(const std::string& name);
+
+}  // namespace epromasm

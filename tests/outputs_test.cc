@@ -1,0 +1,339 @@
+// What a run leaves behind when it cannot finish as planned: a name held by
+// a folder, a full disk, links at the output names, an interrupt, too little
+// memory, other runs at the same time, a console that fails. The listing and
+// the images are put in place together or not at all; an earlier set is
+// either replaced whole or left as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const EXTENSIONS[] = {".out", ".t7", ".p7", ".u7", ".r7"};
+const char* const IMAGE_EXTENSIONS[] = {".t7", ".p7", ".u7", ".r7"};
+const std::string ERASED(2048, '\xFF');
+
+std::string FixturePath(const std::string& name) {
+  return std::string(EPROMASM_SOURCE_DIR) + "/tests/e2e/" + name;
+}
+
+// The files of a run before this one, each with contents of its own.
+std::map<std::string, std::string> WriteEarlierFiles(const std::string& source) {
+  std::map<std::string, std::string> files;
+  for (const char* extension : EXTENSIONS) {
+    files[source + extension] = std::string("earlier ") + extension + "\n";
+    test::WriteFile(source + extension, files[source + extension]);
+  }
+  return files;
+}
+
+void ExpectUnchanged(const std::map<std::string, std::string>& files) {
+  for (const auto& [name, contents] : files) {
+    EXPECT_EQ(test::ReadFile(name), contents) << name;
+  }
+}
+
+// A name that starts with a dot is a temporary file of a run.
+void ExpectNoTemporaryFile(const test::CTempDir& dir) {
+  for (const std::string& name : test::Entries(dir.Path())) {
+    EXPECT_NE(name.front(), '.') << name;
+  }
+}
+
+void ExpectNoImage(const std::string& source) {
+  for (const char* extension : IMAGE_EXTENSIONS) {
+    EXPECT_FALSE(test::FileExists(source + extension)) << extension;
+  }
+}
+
+// tests/e2e/small.asm: "ldj ahead" (42 10) at 0010 and the nop (5f) at 0012.
+void ExpectSmallImages(const std::string& source) {
+  EXPECT_EQ(test::ReadFile(source + ".t7"), ERASED.substr(0, 8) + "\x42\x5F" + ERASED.substr(10));
+  EXPECT_EQ(test::ReadFile(source + ".p7"), ERASED.substr(0, 8) + "\x10" + ERASED.substr(9));
+  EXPECT_EQ(test::ReadFile(source + ".u7"), ERASED);
+  EXPECT_EQ(test::ReadFile(source + ".r7"), ERASED);
+}
+
+class COutputsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_strSource = m_dir.File("prog.asm");
+    m_strSmall = test::ReadFile(FixturePath("small.asm"));
+    m_strSmallListing = test::ReadFile(FixturePath("small.asm.out"));
+    ASSERT_FALSE(m_strSmall.empty());
+    test::WriteFile(m_strSource, m_strSmall);
+  }
+
+  test::CTempDir m_dir;
+  std::string m_strSource, m_strSmall, m_strSmallListing;
+};
+
+TEST_F(COutputsTest, ACleanRunReplacesTheWholeEarlierSet) {
+  WriteEarlierFiles(m_strSource);
+  const test::CRunResult run = test::Run({m_strSource});
+  EXPECT_EQ(run.m_nExit, 0);
+  EXPECT_EQ(test::ReadFile(m_strSource + ".out"), m_strSmallListing);
+  ExpectSmallImages(m_strSource);
+  ExpectNoTemporaryFile(m_dir);
+}
+
+// No image at all is left behind, neither new nor earlier; the folder in the
+// way stays, and the listing, written first, is complete.
+TEST_F(COutputsTest, AnImageNameHeldByAFolder) {
+  WriteEarlierFiles(m_strSource);
+  fs::remove(m_strSource + ".u7");
+  fs::create_directory(m_strSource + ".u7");
+  const test::CRunResult run = test::Run({m_strSource});
+  EXPECT_EQ(run.m_nExit, 2);
+  EXPECT_EQ(run.m_strOut, "Couldn't open output file: " + m_strSource + ".u7: Is a directory\n");
+  EXPECT_EQ(run.m_strErr, "");
+  EXPECT_EQ(test::ReadFile(m_strSource + ".out"), m_strSmallListing);
+  EXPECT_TRUE(fs::is_directory(m_strSource + ".u7"));
+  for (const char* extension : {".t7", ".p7", ".r7"}) {
+    EXPECT_FALSE(test::FileExists(m_strSource + extension)) << extension;
+  }
+  ExpectNoTemporaryFile(m_dir);
+}
+
+// A disk that fills up, made without permissions or a device of its own: a
+// file size limit fails the writes beyond it as a full disk would.
+test::CPrepare FileSizeLimit(rlim_t bytes) {
+  return [bytes] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+}
+
+TEST_F(COutputsTest, AnImageThatCannotBeWrittenLeavesTheListingAndNoImage) {
+  WriteEarlierFiles(m_strSource);
+  // The listing (416 bytes) fits; an image (2048) does not.
+  const test::CChildRun run = test::RunInChild({m_strSource}, FileSizeLimit(1024));
+  EXPECT_EQ(run.m_nExit, 2);
+  EXPECT_EQ(run.m_strOut, "Couldn't write to file: " + m_strSource + ".t7: File too large\n");
+  EXPECT_EQ(run.m_strErr, "");
+  EXPECT_EQ(test::ReadFile(m_strSource + ".out"), m_strSmallListing);
+  ExpectNoImage(m_strSource);
+  ExpectNoTemporaryFile(m_dir);
+}
+
+TEST_F(COutputsTest, AListingThatCannotBeWrittenLeavesTheEarlierSet) {
+  std::string source = "\tfoo\n";
+  for (int i = 0; i < 300; ++i) {
+    source += "\tnop\n";
+  }
+  test::WriteFile(m_strSource, source);
+  const auto earlier = WriteEarlierFiles(m_strSource);
+  const test::CChildRun run = test::RunInChild({m_strSource}, FileSizeLimit(1024));
+  EXPECT_EQ(run.m_nExit, 2);
+  // No diagnostics, though the source has an error: the run did not complete.
+  EXPECT_EQ(run.m_strOut, "Couldn't write to file: " + m_strSource + ".out: File too large\n");
+  EXPECT_EQ(run.m_strErr, "");
+  ExpectUnchanged(earlier);
+  ExpectNoTemporaryFile(m_dir);
+}
+
+// A link at an output name is replaced by the new file; what it pointed
+// at, and a hard-linked copy of an earlier image, stay as they were.
+TEST_F(COutputsTest, LinksAtTheOutputNamesAreReplacedNeverWrittenThrough) {
+  std::map<std::string, std::string> others;
+  for (const char* extension : {".out", ".t7", ".p7", ".u7"}) {
+    const std::string target = m_dir.File(std::string("target") + extension);
+    others[target] = std::string("kept ") + extension;
+    test::WriteFile(target, others[target]);
+    fs::create_symlink(target, m_strSource + extension);
+  }
+  test::WriteFile(m_strSource + ".r7", "earlier r7");
+  const std::string backup = m_dir.File("backup.r7");
+  fs::create_hard_link(m_strSource + ".r7", backup);
+  others[backup] = "earlier r7";
+
+  const test::CRunResult run = test::Run({m_strSource});
+  EXPECT_EQ(run.m_nExit, 0);
+  ExpectUnchanged(others);
+  for (const char* extension : EXTENSIONS) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(m_strSource + extension))) << extension;
+  }
+  EXPECT_EQ(test::ReadFile(m_strSource + ".out"), m_strSmallListing);
+  ExpectSmallImages(m_strSource);
+}
+
+// Signalled once a temporary file exists, the run takes its files away and
+// ends as the signal ends a process; the earlier set is untouched.
+TEST_F(COutputsTest, AnInterruptedRunLeavesTheEarlierSet) {
+  // Long enough that the run is still at work when the signal comes.
+  std::string source;
+  for (int i = 0; i < 400000; ++i) {
+    source += "\tadd #$1F ; a long program\n";
+  }
+  test::WriteFile(m_strSource, source);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const auto earlier = WriteEarlierFiles(m_strSource);
+    test::CTempDir console;
+    const test::CChild child = test::StartChild({m_strSource}, {}, console);
+    ASSERT_GT(child.m_nPid, 0);
+    bool seen = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
+      for (const std::string& name : test::Entries(m_dir.Path())) {
+        seen = seen || name.starts_with(".prog.asm.");
+      }
+      std::this_thread::yield();
+    }
+    ASSERT_TRUE(seen) << "no temporary file appeared";
+    kill(child.m_nPid, signal);
+    const test::CChildRun run = test::WaitForChild(child);
+    EXPECT_EQ(run.m_nSignal, signal);
+    ExpectUnchanged(earlier);
+    ExpectNoTemporaryFile(m_dir);
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define EPROMASM_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EPROMASM_UNDER_ASAN 1
+#endif
+#endif
+
+TEST_F(COutputsTest, RunningOutOfMemoryReplacesNothing) {
+#ifdef EPROMASM_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a memory limit";
+#else
+  // Ten million blank lines need some 250 MB.
+  test::WriteFile(m_strSource, std::string(10'000'000, '\n'));
+  const auto earlier = WriteEarlierFiles(m_strSource);
+  const test::CChildRun run = test::RunInChild({m_strSource}, [] {
+    const rlim_t bytes = 128u << 20;
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+  });
+  EXPECT_EQ(run.m_nExit, 2);
+  EXPECT_EQ(run.m_strErr, "epromasm: out of memory\n");
+  EXPECT_EQ(run.m_strOut, "");
+  ExpectUnchanged(earlier);
+  ExpectNoTemporaryFile(m_dir);
+#endif
+}
+
+// Twenty runs of different sources into one folder at once: what is left
+// is one run's listing with the same run's images.
+TEST_F(COutputsTest, RunsAtTheSameTimeLeaveOneRunsSet) {
+  constexpr int RUNS = 20;
+  test::CTempDir out;
+  std::vector<test::CChild> children;
+  std::vector<std::unique_ptr<test::CTempDir>> folders;
+  for (int i = 0; i < RUNS; ++i) {
+    // Run i places i + 1 nops, one a line, from address 0.
+    folders.push_back(std::make_unique<test::CTempDir>());
+    const std::string source = folders.back()->File("prog.asm");
+    std::string text;
+    for (int line = 0; line <= i; ++line) {
+      text += "\tnop\n";
+    }
+    for (int line = 0; line < 20000; ++line) {
+      text += "; filler\n";
+    }
+    test::WriteFile(source, text);
+    children.push_back(test::StartChild({"-o", out.Path().string(), source}, {}, *folders.back()));
+  }
+  for (const test::CChild& child : children) {
+    EXPECT_EQ(test::WaitForChild(child).m_nExit, 0);
+  }
+  const std::string listing = test::ReadFile(out.File("prog.asm.out"));
+  size_t nops = 0;
+  for (const std::string& line : test::SplitLines(listing)) {
+    nops += line.ends_with(": 5f    \tnop") ? 1u : 0u;
+  }
+  ASSERT_GE(nops, 1u);
+  ASSERT_LE(nops, static_cast<size_t>(RUNS));
+  // Addresses 0, 2, 4 ... are in .t7, 1, 3, 5 ... in .p7.
+  EXPECT_EQ(test::ReadFile(out.File("prog.asm.t7")),
+            std::string((nops + 1) / 2, '\x5F') + ERASED.substr((nops + 1) / 2));
+  EXPECT_EQ(test::ReadFile(out.File("prog.asm.p7")),
+            std::string(nops / 2, '\x5F') + ERASED.substr(nops / 2));
+  ExpectNoTemporaryFile(out);
+}
+
+// A console that fails: the status becomes 2 and standard error says why;
+// the files of the run are in place all the same.
+test::CPrepare StdoutTo(const char* device) {
+  return [device] { std::freopen(device, "w", stdout); };
+}
+
+test::CPrepare StdoutToAClosedPipe() {
+  return [] {
+    int ends[2];
+    if (pipe(ends) == 0) {
+      close(ends[0]);
+      dup2(ends[1], STDOUT_FILENO);
+    }
+  };
+}
+
+TEST_F(COutputsTest, AFailedWriteToTheConsoleEndsWithStatusTwo) {
+  if (!test::FileExists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full on this machine";
+  }
+  const std::string NO_SPACE = "epromasm: write error: No space left on device\n";
+  const std::string warned = m_dir.File("warned.asm");
+  test::WriteFile(warned, "\tinp $1F\n");
+  test::WriteFile(m_dir.File("chip.t7"), ERASED);
+  test::WriteFile(m_dir.File("chip.p7"), ERASED);
+  test::WriteFile(m_dir.File("chip.u7"), ERASED);
+  test::WriteFile(m_dir.File("chip.r7"), ERASED);
+  const struct {
+    const char* m_szName;
+    std::vector<std::string> m_args;
+  } cases[] = {
+      {"the map", {"-m", m_strSource}},
+      {"the help", {"--help"}},
+      {"the version", {"--version"}},
+      {"the disassembly", {"-d", m_dir.File("chip")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m_szName);
+    const test::CChildRun run = test::RunInChild(c.m_args, StdoutTo("/dev/full"));
+    EXPECT_EQ(run.m_nExit, 2);
+    EXPECT_EQ(run.m_strErr, NO_SPACE);
+  }
+  // Diagnostics go to standard error: when that fails too, nothing can say
+  // so, and the status tells alone.
+  const test::CChildRun quiet =
+      test::RunInChild({warned}, [] { std::freopen("/dev/full", "w", stderr); });
+  EXPECT_EQ(quiet.m_nExit, 2);
+  EXPECT_EQ(quiet.m_strErr, "");
+  EXPECT_TRUE(test::FileExists(warned + ".t7"));
+  // The outputs went in place before the console was written.
+  ExpectSmallImages(m_strSource);
+  EXPECT_EQ(test::ReadFile(m_strSource + ".out"), m_strSmallListing);
+}
+
+// The program ignores SIGPIPE, so a reader that went away is a failed write
+// like any other.
+TEST_F(COutputsTest, AClosedPipeIsAWriteError) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"-m", m_strSource}}) {
+    SCOPED_TRACE(args.front());
+    const test::CChildRun run = test::RunProgram(args, StdoutToAClosedPipe());
+    EXPECT_EQ(run.m_nSignal, 0);
+    EXPECT_EQ(run.m_nExit, 2);
+    EXPECT_EQ(run.m_strErr, "epromasm: write error: Broken pipe\n");
+  }
+}
+
+}  // namespace
