@@ -60,14 +60,18 @@ bool StartsWith(std::string_view text, std::string_view head) {
 }
 
 // The lines as the assembler must read them: split at newlines, one carriage
-// return before a newline or at the very end dropped, each cut to 255.
+// return before a newline or at the very end dropped, a byte-order mark at
+// the start not part of line 1, every line whole however long.
 std::vector<std::string_view> LinesAsRead(std::string_view source) {
+  constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+  if (source.starts_with(BYTE_ORDER_MARK)) {
+    source.remove_prefix(BYTE_ORDER_MARK.size());
+  }
   std::vector<std::string_view> lines = fuzz::SplitLines(source);
   for (std::string_view& line : lines) {
     if (!line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
     }
-    line = line.substr(0, 255);
   }
   return lines;
 }
@@ -239,14 +243,15 @@ void CheckConsole(const std::string& source, int status, const std::string& out)
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
     unsigned long line = 0;
     unsigned long column = 0;
-    int used = 0;
+    int place = 0;  // the characters of ":LINE:COL: "
     const std::string text(lines[i]);
     if (text.compare(0, source.size() + 1, source + ":") != 0 ||
-        std::sscanf(text.c_str() + source.size(), ":%lu:%lu: %n", &line, &column, &used) != 2 ||
+        std::sscanf(text.c_str() + source.size(), ":%lu:%lu: %n", &line, &column, &place) != 2 ||
         line == 0 || column == 0) {
       Fail("a diagnostic without its line and column: " + text);
     }
-    const std::string_view severity = std::string_view(text).substr(source.size() + used);
+    const std::string_view severity =
+        std::string_view(text).substr(source.size() + static_cast<size_t>(place));
     errorLines += severity.starts_with("error: ") ? 1 : 0;
     warningLines += severity.starts_with("warning: ") ? 1 : 0;
   }
