@@ -1,8 +1,10 @@
 ; demo.asm: a small program that shows every addressing type.
         .SIZE 8192
+KEYS:   .EQU $3         ; .EQU names a value: here the ports
+LEDS:   .EQU 2
 start:  clr             ; Implied: no operand
-        inp $3          ; DirectPage: a 4-bit operand in hexadecimal ...
-        out 2           ; ... or in decimal
+        inp KEYS        ; DirectPage: a 4-bit operand added to the opcode,
+        out LEDS        ; ... a name, as here, or a number
         sta 5
         add #5          ; Immediate: a small value fits the opcode byte
         add #$1F        ; a larger one takes a second byte
@@ -17,3 +19,4 @@ loop:   sub #1
 done:   sta [i]         ; Indirect
         awd [i]
         wai
+digits: .BYTE $3F,$06,$5B,$4F,$66,$6D,$7D,$07,$7F,$6F ; 0 to 9 for a seven-segment display

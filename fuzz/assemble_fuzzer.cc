@@ -1,6 +1,7 @@
 // One whole assembly per input: the bytes are the source file, the run is
 // made in-process in a private folder, and every file it leaves is checked
 // before the folder is emptied again.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "common/image_layout.h"
 #include "driver/run.h"
 #include "fuzz_files.h"
+#include "source/tokenizer.h"
 
 namespace {
 
@@ -58,14 +60,18 @@ bool StartsWith(std::string_view text, std::string_view head) {
 }
 
 // The lines as the assembler must read them: split at newlines, one carriage
-// return before a newline or at the very end dropped, each cut to 255.
+// return before a newline or at the very end dropped, a byte-order mark at
+// the start not part of line 1, every line whole however long.
 std::vector<std::string_view> LinesAsRead(std::string_view source) {
+  constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+  if (source.starts_with(BYTE_ORDER_MARK)) {
+    source.remove_prefix(BYTE_ORDER_MARK.size());
+  }
   std::vector<std::string_view> lines = fuzz::SplitLines(source);
   for (std::string_view& line : lines) {
     if (!line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
     }
-    line = line.substr(0, 255);
   }
   return lines;
 }
@@ -84,6 +90,40 @@ size_t RowStart(std::string_view line) {
     ++digits;
   }
   return digits >= 4 && line.substr(digits, 2) == ": " ? digits : 0;
+}
+
+bool IsByteLine(std::string_view text) {
+  const CLineFields fields = TokenizeLine(text);
+  return fields.m_eStatus == LineStatus::LINE_OK && fields.m_spanMnemonic.Of(text) == ".BYTE";
+}
+
+bool IsHexByte(std::string_view text) {
+  return text.size() == 2 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+// Whether a row of a line's further bytes starts at listing line `at`: an
+// address, the placement messages of its bytes, then "XX XX " or "XX    "
+// and no text. Returns the listing line after it, 0 when there is none.
+size_t FurtherRowEnd(const std::vector<std::string_view>& lines, size_t at) {
+  if (at >= lines.size()) {
+    return 0;
+  }
+  const size_t digits = RowStart(lines[at]);
+  if (digits == 0) {
+    return 0;
+  }
+  std::string_view rest = lines[at].substr(digits + 2);
+  while (StartsWith(rest, " *** Assemble Error: ") || StartsWith(rest, " *** Assemble Warning: ")) {
+    if (++at >= lines.size()) {
+      return 0;
+    }
+    rest = lines[at];
+  }
+  const bool code = rest.size() == 6 && IsHexByte(rest.substr(0, 2)) && rest[2] == ' ' &&
+                    (IsHexByte(rest.substr(3, 2)) || rest.substr(3, 2) == "  ") && rest[5] == ' ';
+  return code ? at + 1 : 0;
 }
 
 // Nothing lost: every directive is echoed with its message, and every other
@@ -148,6 +188,16 @@ void CheckListingLines(std::string_view source, std::string_view listing, bool c
     if (rest.size() < 6 || rest.substr(6) != text) {
       Fail("row text differs from the source line at listing line " + std::to_string(at));
     }
+    // Only a .BYTE line goes on with rows of its further bytes, and only
+    // after a first row of two bytes.
+    const bool mayGoOn = IsByteLine(text) && rest[0] != ' ' && rest[3] != ' ';
+    while (const size_t further = FurtherRowEnd(lines, at)) {
+      if (!mayGoOn) {
+        Fail("a row of further bytes after a line that has none, at listing line " +
+             std::to_string(at + 1));
+      }
+      at = further;
+    }
   }
   if (next() != "" || !StartsWith(next(), "***  There are ")) {
     Fail("the label report does not follow the rows");
@@ -193,14 +243,15 @@ void CheckConsole(const std::string& source, int status, const std::string& out)
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
     unsigned long line = 0;
     unsigned long column = 0;
-    int used = 0;
+    int place = 0;  // the characters of ":LINE:COL: "
     const std::string text(lines[i]);
     if (text.compare(0, source.size() + 1, source + ":") != 0 ||
-        std::sscanf(text.c_str() + source.size(), ":%lu:%lu: %n", &line, &column, &used) != 2 ||
+        std::sscanf(text.c_str() + source.size(), ":%lu:%lu: %n", &line, &column, &place) != 2 ||
         line == 0 || column == 0) {
       Fail("a diagnostic without its line and column: " + text);
     }
-    const std::string_view severity = std::string_view(text).substr(source.size() + used);
+    const std::string_view severity =
+        std::string_view(text).substr(source.size() + static_cast<size_t>(place));
     errorLines += severity.starts_with("error: ") ? 1 : 0;
     warningLines += severity.starts_with("warning: ") ? 1 : 0;
   }

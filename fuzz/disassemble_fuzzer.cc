@@ -1,7 +1,8 @@
 // The disassembler's promise as a property: the input describes a program
 // memory, which is written as four image files, read back into a source,
 // and that source assembled in-process must give the same four files with
-// no error, and warnings only on lines whose note says why.
+// no error and no warning, its .BYTE lines exactly where a note says why.
+// The same memory written as .BYTE tables must assemble to those files too.
 //
 // Input: the first byte chooses the size (bit 0: 16384 bytes) and whether the
 // last cell gets a byte that starts a two-byte form (bit 1, the byte from
@@ -121,25 +122,107 @@ std::vector<std::string> Split(const std::vector<uint8_t>& memory) {
   return files;
 }
 
-// Every console line about a source line ("name:N:C: ...") must be a warning
-// on a line whose note says why: a byte that is no instruction, or a
+// The source read back assembles without a diagnostic; a .BYTE line stands
+// exactly where a note says why: a byte that is no instruction, or a
 // two-byte form cut by the end of memory.
-void CheckWarnings(const std::string& console, const std::string& sourceName,
-                   std::string_view source) {
-  const std::vector<std::string_view> lines = fuzz::SplitLines(source);
-  const std::string head = sourceName + ":";
-  for (std::string_view line : fuzz::SplitLines(console)) {
-    if (line.substr(0, head.size()) != head || line.size() == head.size() ||
-        line[head.size()] < '0' || line[head.size()] > '9') {
+void CheckSource(const std::string& console, std::string_view source) {
+  if (!console.empty()) {
+    Fail("the source read back gets diagnostics: " + console);
+  }
+  for (std::string_view line : fuzz::SplitLines(source)) {
+    if (line.empty() || line.front() == ';') {
       continue;
     }
-    const size_t number = std::strtoul(std::string(line.substr(head.size())).c_str(), nullptr, 10);
-    if (number == 0 || number > lines.size() ||
-        (lines[number - 1].find("  not an instruction") == std::string_view::npos &&
-         lines[number - 1].find("  a two-byte form cut by the end of memory") ==
-             std::string_view::npos) ||
-        line.find(": warning: ") == std::string_view::npos) {
-      Fail("a diagnostic that is no warning on a line with a note: " + std::string(line));
+    const bool noted =
+        line.find("  not an instruction") != std::string_view::npos ||
+        line.find("  a two-byte form cut by the end of memory") != std::string_view::npos;
+    const size_t field = line.front() == 'L' ? line.find(':') + 1 : 0;
+    const size_t start = line.find_first_not_of(' ', field);
+    const bool data = start != std::string_view::npos && line.substr(start).starts_with(".BYTE ");
+    if (noted != data) {
+      Fail("a .BYTE line without a note, or a note on another line: " + std::string(line));
+    }
+  }
+}
+
+std::string Hex(uint32_t value, int digits) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
+  return buffer;
+}
+
+// The same memory as .BYTE tables, each item in one of the forms a value
+// is written in: hexadecimal, decimal, below 0 as two's complement, or a
+// name that an .EQU line defines before its use or after it.
+std::string ByteTables(const std::vector<uint8_t>& memory) {
+  std::string source = "; the memory as .BYTE tables\n";  // a stored line, should no byte be placed
+  if (memory.size() == static_cast<size_t>(EPROM_LARGE_SIZE)) {
+    source += "\t.SIZE 16384\n";
+  }
+  std::string early;
+  std::string late;
+  std::vector<bool> named(256, false);
+  std::string table;
+  size_t items = 0;
+  const auto close = [&]() {
+    if (items > 0) {
+      source += "\t.BYTE " + table + "\n";
+    }
+    table.clear();
+    items = 0;
+  };
+  for (size_t address = 0; address < memory.size(); ++address) {
+    const uint8_t byte = memory[address];
+    if (byte == ERASED) {
+      close();
+      continue;
+    }
+    if (address == 0 || memory[address - 1] == ERASED) {
+      source += "\t.ORG $" + Hex(static_cast<uint32_t>(address), 4) + "\n";
+    }
+    std::string item;
+    switch ((address * 7 + byte) % 5) {
+      case 0:
+        item = "$" + Hex(byte, 2);
+        break;
+      case 1:
+        item = std::to_string(byte);
+        break;
+      case 2:
+        item = std::to_string(byte >= 128 ? byte - 256 : byte);
+        break;
+      default: {
+        item = "V" + Hex(byte, 2);
+        if (!named[byte]) {
+          named[byte] = true;
+          (byte % 2 == 0 ? early : late) += item + ":\t.EQU " + std::to_string(byte) + "\n";
+        }
+        break;
+      }
+    }
+    table += (items > 0 ? "," : "") + item;
+    // Tables of 1 to 16 items, as the bytes have it.
+    if (++items > static_cast<size_t>(byte % 16)) {
+      close();
+    }
+  }
+  close();
+  return early + source + late;
+}
+
+void CheckByteTables(const std::string& dir, const std::vector<uint8_t>& memory,
+                     const std::vector<std::string>& files) {
+  const std::string sourceName = dir + "/tables.asm";
+  WriteFile(sourceName, ByteTables(memory));
+  std::ostringstream out, err;
+  const int status = RunAssembler({"epromasm", sourceName}, out, err);
+  if (status != RUN_CLEAN || !out.str().empty() || !err.str().empty()) {
+    Fail("the .BYTE tables do not assemble cleanly (exit status " + std::to_string(status) +
+         "): " + out.str() + err.str());
+  }
+  for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
+    if (ReadFile(sourceName + std::string(IMAGE_FILE_EXTENSIONS[file])) != files[file]) {
+      Fail("the .BYTE tables give another " + std::string(IMAGE_FILE_EXTENSIONS[file]) + " image");
     }
   }
 }
@@ -149,7 +232,8 @@ void CheckWarnings(const std::string& console, const std::string& sourceName,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& dir = fuzz::WorkDir(FUZZER);
   const std::string base = dir + "/chip";
-  const std::vector<std::string> files = Split(MakeMemory(data, size));
+  const std::vector<uint8_t> memory = MakeMemory(data, size);
+  const std::vector<std::string> files = Split(memory);
   for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
     WriteFile(base + std::string(IMAGE_FILE_EXTENSIONS[file]), files[file]);
   }
@@ -171,6 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Fail("the reassembled " + std::string(IMAGE_FILE_EXTENSIONS[file]) + " image differs");
     }
   }
-  CheckWarnings(err.str(), sourceName, source.str());
+  CheckSource(out.str() + err.str(), source.str());
+  CheckByteTables(dir, memory, files);
   return 0;
 }

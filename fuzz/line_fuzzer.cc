@@ -2,6 +2,7 @@
 // label table as the lines of a run do, then the forward uses encoded again
 // as the forward-reference pass does. The records must stay within their
 // invariants on every line.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "assembly/line_assembly.h"
+#include "encoder/data_lines.h"
 #include "source/line_splitter.h"
+#include "source/numeric.h"
 #include "source/source_line_array.h"
 #include "source/tokenizer.h"
 #include "symbols/label_table.h"
@@ -32,13 +35,26 @@ constexpr uint8_t PLACEMENT_MARK = 0xFF;
 }
 
 // After the forward pass a line whose label no line defines keeps the code
-// of value 0 beside its error, as the listing shows it.
-void CheckRecord(const CSourceLineArray& lines, size_t i, bool resolved = false) {
+// of value 0 beside its error, as the listing shows it. Only a .BYTE line
+// has more than two bytes: one per item of its argument.
+void CheckRecord(const CSourceLineArray& lines, size_t i, std::string_view text,
+                 bool resolved = false) {
   const CSourceLine& line = lines.ElementAt(i);
   const size_t length = line.GetLength();
   const LineStatus status = line.GetStatus();
-  if (length > CSourceLine::INLINE_CODE || lines.GetCode(i).size() != length) {
-    Fail(i, "length outside 0 to 2");
+  if (lines.GetCode(i).size() != length) {
+    Fail(i, "the code is not as long as the record says");
+  }
+  const CLineFields fields = TokenizeLine(text);
+  const DataLine data = DataLineOf(fields.m_spanMnemonic.Of(text));
+  if (data == DataLine::DATA_BYTE) {
+    const std::string_view argument = fields.m_spanArgument.Of(text);
+    const size_t items = static_cast<size_t>(std::count(argument.begin(), argument.end(), ',')) + 1;
+    if (length != 0 && length != items) {
+      Fail(i, "a .BYTE line without one byte per item");
+    }
+  } else if (length > CSourceLine::INLINE_CODE || (data == DataLine::DATA_EQU && length != 0)) {
+    Fail(i, "length outside 0 to 2, or an .EQU line with code");
   }
   if (status != LineStatus::LINE_OK && status != LineStatus::LINE_RANGE_ERROR &&
       status != LineStatus::LINE_ERROR) {
@@ -101,13 +117,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   CLabelTable labels;
   CSourceLineArray lines;
+  std::vector<std::string_view> texts;
   CLineSplitter splitter(input);
   std::string_view text;
   while (splitter.Next(text)) {
     const CTextRange range{static_cast<uint32_t>(text.data() - input.data()),
                            static_cast<uint32_t>(text.size())};
     const size_t i = AssembleLine(text, range, address, splitter.GetLineNumber(), lines, labels);
-    CheckRecord(lines, i);
+    CheckRecord(lines, i, text);
     const CSourceLine& line = lines.ElementAt(i);
     if (line.GetTextRange().m_nOffset != range.m_nOffset ||
         line.GetTextRange().m_nLength != range.m_nLength) {
@@ -116,10 +133,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line.GetAddress() != address || line.GetSourceLine() != splitter.GetLineNumber()) {
       Fail(i, "the record does not hold the place as handed in");
     }
+    // A label stands for its line's address, or for the value of an .EQU
+    // line that has no error.
     const CLineFields fields = TokenizeLine(text);
-    if (fields.m_bHasLabel && labels.LookupLabel(fields.m_spanLabel.Of(text)) != address) {
-      Fail(i, "the line's label does not stand for its address");
+    if (fields.m_bHasLabel) {
+      int32_t value = address;
+      const CNumber number = ReadNumber(fields.m_spanArgument.Of(text));
+      if (DataLineOf(fields.m_spanMnemonic.Of(text)) == DataLine::DATA_EQU &&
+          line.GetStatus() == LineStatus::LINE_OK) {
+        if (number.m_eForm != NumberForm::NUMBER_OK) {
+          Fail(i, "an .EQU line without error whose value is no number");
+        }
+        value = number.m_nValue;
+      }
+      if (labels.LookupLabel(fields.m_spanLabel.Of(text)) != value) {
+        Fail(i, "the line's label does not stand for its address or its value");
+      }
     }
+    texts.push_back(text);
     address = static_cast<int32_t>(static_cast<uint32_t>(address) +
                                    static_cast<uint32_t>(line.GetLength()));
   }
@@ -135,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReencodeForwardUses(labels, lines);
   std::vector<CEncodingSeen> once;
   for (size_t i = 0; i < lines.GetSize(); ++i) {
-    CheckRecord(lines, i, true);
+    CheckRecord(lines, i, texts[i], true);
     if (lines.ElementAt(i).GetAddress() != addresses[i]) {
       Fail(i, "the re-encoding moved the line's address");
     }

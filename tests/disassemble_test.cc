@@ -1,11 +1,11 @@
 // The disassembler's promise on whole runs: images read back into a source,
 // and that source assembled again, give the same four files byte for byte,
-// with no error; the only warnings are on lines whose note says why (a byte
-// that is no instruction, a two-byte form cut by the end of memory).
+// with no error and no warning; the bytes that no instruction gives (a byte
+// that is no instruction, a two-byte form cut by the end of memory) are
+// .BYTE lines, whose note says why.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -28,18 +28,17 @@ std::string ImagesOf(const std::string& base) {
   return images;
 }
 
-// Lines of the console that name a source line ("name:N:C: severity: text"),
-// by number; any that is not a warning counts as line 0, which no source has.
-std::vector<size_t> WarnedLines(const std::string& console, const std::string& source) {
-  std::vector<size_t> lines;
-  const std::string head = source + ":";
-  for (const std::string& line : test::SplitLines(console)) {
-    if (line.compare(0, head.size(), head) == 0 && std::isdigit(line[head.size()]) != 0) {
-      const bool warning = line.find(": warning: ") != std::string::npos;
-      lines.push_back(warning ? std::stoul(line.substr(head.size())) : 0);
-    }
-  }
-  return lines;
+// The note a line's comment ends with, when it has one.
+bool HasNote(const std::string& line) {
+  return line.find("  not an instruction") != std::string::npos ||
+         line.find("  a two-byte form cut by the end of memory") != std::string::npos;
+}
+
+// The mnemonic field of a written line: after the label field, which is
+// blank or a label of the disassembler's.
+std::string MnemonicOf(const std::string& line) {
+  const size_t start = line.find_first_not_of(' ', line.front() == 'L' ? line.find(':') + 1 : 0);
+  return start == std::string::npos ? "" : line.substr(start, line.find(' ', start) - start);
 }
 
 // Disassembles the images of `base`, assembles the source in `dir` and
@@ -55,14 +54,13 @@ void ExpectRoundTrip(const test::CTempDir& dir, const std::string& base) {
   EXPECT_EQ(again.m_strListing.find("Error"), std::string::npos);
   EXPECT_TRUE(ImagesOf(base) == ImagesOf(again.m_strSource)) << "the images differ";
 
-  const std::vector<std::string> lines = test::SplitLines(source);
-  for (size_t number : WarnedLines(again.m_run.m_strErr, again.m_strSource)) {
-    ASSERT_GE(number, 1u) << "a diagnostic that is no warning";
-    ASSERT_LE(number, lines.size());
-    const std::string& line = lines[number - 1];
-    EXPECT_TRUE(line.find("  not an instruction") != std::string::npos ||
-                line.find("  a two-byte form cut by the end of memory") != std::string::npos)
-        << "a warning on line " << number << " without a note: " << line;
+  EXPECT_EQ(again.m_run.m_strErr, "") << "a diagnostic on the source read back";
+  // A .BYTE line is written exactly where a note says why.
+  for (const std::string& line : test::SplitLines(source)) {
+    if (line.empty() || line.front() == ';') {
+      continue;
+    }
+    EXPECT_EQ(MnemonicOf(line) == ".BYTE", HasNote(line)) << line;
   }
 }
 

@@ -142,6 +142,9 @@ const CFixture E2E_FIXTURES[] = {
     {"directives", 16384, 1},  // directive values, text before a directive
     {"forwardlda", 8192, 1},   // lda of later labels, undefined labels, values at and below 0
     {"numbers", 8192, 1},      // numbers beyond 32 bits refused; ldj of a value below 0
+    {"equ", 8192, 1},          // .EQU names in every form, before and after; its errors
+    {"bytes", 8192, 1},        // .BYTE tables: items, errors, rows of further bytes, placement
+    {"table16k", 16384, 1},    // tables across the halves of a 16K image and across its end
 };
 
 // Names the fixture when a parameterised test fails.
@@ -224,6 +227,15 @@ const COffsetCheck E2E_OFFSETS[] = {
     {"size16k", ".r7", 0xFFF, 0x20},
     {"size16k", ".t7", 0x800, 0x20},
     {"size16k", ".p7", 0x800, 0x0F},
+    // A table's bytes on either side of the 16K halves' border, and at the end.
+    {"table16k", ".p7", 0xFFD, 0x5F},  // 0x1FFB, the nop before the table
+    {"table16k", ".t7", 0xFFE, 0x10},  // 0x1FFC, the table's first byte
+    {"table16k", ".t7", 0xFFF, 0x12},  // 0x1FFE
+    {"table16k", ".p7", 0xFFF, 0x13},  // 0x1FFF, the last of the lower half
+    {"table16k", ".u7", 0x000, 0x14},  // 0x2000, the first of the upper half
+    {"table16k", ".r7", 0x000, 0x15},  // 0x2001
+    {"table16k", ".u7", 0xFFE, 0x01},  // 0x3FFC
+    {"table16k", ".r7", 0xFFF, 0x04},  // 0x3FFF, the last byte of the EPROM
     // Addresses 0 to 3 that no line writes read as erased.
     {"small", ".t7", 0, 0xFF},
     {"small", ".p7", 0, 0xFF},

@@ -121,4 +121,42 @@ TEST(CollectDiagnostics, NumbersBeyond32BitsPointAtTheirValue) {
                });
 }
 
+// The data lines' messages: those about a value or an item point at the
+// argument, those about what is missing at the mnemonic.
+TEST(CollectDiagnostics, DataLineMessagesPointAtTheirField) {
+  const CAnalysis analysis = Analyse(
+      "L:\t.EQU\n"             // 1: no value: the mnemonic
+      "\t.EQU 5\n"             // 2: no label: the mnemonic
+      "P: .EQU $1G\n"          // 3: not a number: the argument
+      "Q: .EQU 99999999999\n"  // 4: beyond 32 bits: the argument
+      "\t.BYTE ; none\n"       // 5: no value: the mnemonic
+      "\t.BYTE 1, 2\n"         // 6: an empty item: the argument, which ends at the blank
+      "\t.BYTE 1,x[,3\n"       // 7: an item no number: the whole argument
+      "\t.BYTE 256\n"          // 8: out of range
+      "\t.BYTE $100000000\n"   // 9: beyond 32 bits
+      "\t.BYTE LATE\n"         // 10: out of range once the value is known
+      "LATE: .EQU 300\n"       // 11
+      "\t.BYTE NONE\n"         // 12: undefined
+  );
+  ExpectFields(
+      analysis,
+      {
+          {1, 3, 7, "***Syntax Error: .EQU needs a value."},
+          {2, 1, 5, "***Syntax Error: .EQU needs a label."},
+          {3, 8, 11, "***Syntax Error: Not a number: $1G"},
+          {4, 8, 19, "***Syntax Error: Number does not fit in 32 bits: 99999999999"},
+          {5, 1, 6, "***Syntax Error: .BYTE needs a value."},
+          {6, 7, 9, "***Syntax Error: .BYTE values are separated by commas without blanks: 1,"},
+          {7, 7, 13, "***Syntax Error: Not a number: x["},
+          {8, 7, 10, "***Argument Error: The .BYTE value $100 does not fit in a byte."},
+          {9, 7, 17, "***Syntax Error: Number does not fit in 32 bits: $100000000"},
+          {10, 7, 11, "***Argument Error: The .BYTE value $12C does not fit in a byte."},
+          {12, 7, 11, "***Argument Error: Undefined label: NONE"},
+      });
+  for (const CDiagnostic& diagnostic : analysis.m_diagnostics) {
+    EXPECT_EQ(diagnostic.m_eSeverity, Severity::SEVERITY_ERROR) << diagnostic.m_strText;
+  }
+  EXPECT_EQ(analysis.m_nErrors, 11);
+}
+
 }  // namespace

@@ -2,15 +2,34 @@
 
 #include "common/messages.h"
 #include "encoder/assemble.h"
+#include "encoder/data_lines.h"
 #include "source/tokenizer.h"
 
 namespace epromasm {
 
 namespace {
 
-// The fixup word a use keeps in the label table: the row and the form.
+// The fixup word a use keeps in the label table, all that its encoding
+// again needs. An instruction's is its row and form, row << 1 | long form;
+// a .BYTE item's is its byte's offset in the line with the top bit set.
+// Rows are fewer than 2^7, so an instruction's word never has that bit; a
+// line's text is shorter than 4 GiB, so its items are fewer than 2^31.
+constexpr uint32_t FIXUP_BYTE_ITEM = 0x80000000u;
+
 uint32_t PackFixup(const CLabelUse& use) {
   return (uint32_t{use.m_nRow} << 1) | (use.m_bLongForm ? 1u : 0u);
+}
+
+uint32_t PackByteFixup(uint32_t offset) {
+  return FIXUP_BYTE_ITEM | offset;
+}
+
+bool IsByteFixup(uint32_t fixup) {
+  return (fixup & FIXUP_BYTE_ITEM) != 0;
+}
+
+uint32_t ByteOffsetOf(uint32_t fixup) {
+  return fixup & ~FIXUP_BYTE_ITEM;
 }
 
 // Which field an encoder message is about: an unknown mnemonic names the
@@ -31,6 +50,58 @@ void ApplyCode(CSourceLineArray& lines, size_t index, const CEncoding& encoding,
   }
 }
 
+// The lookup is a view of this object, which lives to the end of the call
+// that takes it.
+auto LookupIn(const CLabelTable& labels) {
+  return [&labels](std::string_view name) { return labels.LookupLabel(name); };
+}
+
+// An .EQU line gives its label the value; on an error the label keeps the
+// line's address, as on any error line. The line has no code. (Data lines
+// are few: kept out of line, they leave every instruction's path as short
+// as it was.)
+[[gnu::noinline]] void AssembleEqu(const CLineFields& fields, std::string_view text,
+                                   int32_t address, size_t index, CSourceLineArray& lines,
+                                   CLabelTable& labels) {
+  const CEquValue equ = EvaluateEqu(fields.m_bHasLabel, fields.m_spanArgument.Of(text));
+  if (fields.m_bHasLabel) {
+    const std::string_view label = fields.m_spanLabel.Of(text);
+    if (labels.DefineLabel(label, equ.m_bTaken ? equ.m_nValue : address)) {
+      lines.SetMessage(index, DefinedTwiceMessage(label), LineStatus::LINE_OK,
+                       MessageField::FIELD_LABEL);
+    }
+  }
+  if (!equ.m_bTaken) {
+    lines.SetMessage(index, equ.m_strMessage, LineStatus::LINE_ERROR, equ.m_eField);
+  }
+}
+
+// A .BYTE line's bytes, and a use for each name item, at the line's address.
+[[gnu::noinline]] void AssembleBytes(std::string_view argument, int32_t address, size_t index,
+                                     CSourceLineArray& lines, CLabelTable& labels) {
+  const CByteEncoding bytes = EncodeBytes(argument, LookupIn(labels));
+  lines.SetCode(index, bytes.m_byCode);
+  if (!bytes.m_strMessage.empty()) {
+    lines.SetMessage(index, bytes.m_strMessage, bytes.m_eStatus, bytes.m_eField);
+  }
+  for (const CByteUse& use : bytes.m_uses) {
+    labels.RecordUse(use.m_strName, address, RefKind::REF_BYTE, static_cast<int32_t>(index),
+                     PackByteFixup(use.m_nOffset));
+  }
+}
+
+// A forward .BYTE item with the label's final value: its own byte, or the
+// whole line refused when the value does not fit.
+void ReencodeByteItem(CSourceLineArray& lines, size_t index, uint32_t offset, int32_t value) {
+  if (!FitsInByte(value)) {
+    lines.SetCode(index, {});
+    lines.SetMessage(index, ByteRangeMessage(value), LineStatus::LINE_ERROR,
+                     MessageField::FIELD_ARGUMENT);
+    return;
+  }
+  lines.SetCodeByte(index, offset, static_cast<uint8_t>(value));
+}
+
 }  // namespace
 
 size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, int32_t sourceLine,
@@ -39,6 +110,13 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
   const size_t index = lines.Add(CSourceLine(range, address, sourceLine));
   if (!fields.m_strError.empty()) {
     lines.SetMessage(index, fields.m_strError, fields.m_eStatus, MessageField::FIELD_TOKEN);
+  }
+  const std::string_view mnemonic = fields.m_spanMnemonic.Of(text);
+  const DataLine data = DataLineOf(mnemonic);
+  // A tokenizer error stands on a data line too, and nothing is carried out.
+  if (data == DataLine::DATA_EQU && fields.m_eStatus == LineStatus::LINE_OK) {
+    AssembleEqu(fields, text, address, index, lines, labels);
+    return index;
   }
   // Defined before the line is encoded, so that it can use its own label. A
   // name known only from earlier uses is being defined for the first time; a
@@ -52,14 +130,18 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
                        MessageField::FIELD_LABEL);
     }
   }
-  const std::string_view mnemonic = fields.m_spanMnemonic.Of(text);
   if (mnemonic.empty()) {
     return index;
   }
   const std::string_view argument = fields.m_spanArgument.Of(text);
-  const CEncoding encoding = Assemble(
-      mnemonic, argument, [&labels](std::string_view name) { return labels.LookupLabel(name); },
-      EncodingPass::PASS_FIRST);
+  if (data != DataLine::DATA_NONE) {
+    if (fields.m_eStatus == LineStatus::LINE_OK) {
+      AssembleBytes(argument, address, index, lines, labels);
+    }
+    return index;
+  }
+  const CEncoding encoding =
+      Assemble(mnemonic, argument, LookupIn(labels), EncodingPass::PASS_FIRST);
   // A line that already has an error gets no code, but an unknown mnemonic
   // is still named.
   if (fields.m_eStatus == LineStatus::LINE_ERROR) {
@@ -80,10 +162,14 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
 void ReencodeForwardUse(const CLabelRef& ref, const CLabel& label, CSourceLineArray& lines) {
   const auto index = static_cast<size_t>(ref.m_nLine);
   if (lines.ElementAt(index).GetStatus() == LineStatus::LINE_OK) {
-    const InstructionEntry& entry = INSTRUCTION_TABLE[ref.m_nFixup >> 1];
-    const bool longForm = (ref.m_nFixup & 1u) != 0;
     const int32_t value = label.IsDefined() ? label.GetAddress() : 0;
-    ApplyCode(lines, index, EmitCode(entry, value, longForm), MessageField::FIELD_ARGUMENT);
+    if (IsByteFixup(ref.m_nFixup)) {
+      ReencodeByteItem(lines, index, ByteOffsetOf(ref.m_nFixup), value);
+    } else {
+      const InstructionEntry& entry = INSTRUCTION_TABLE[ref.m_nFixup >> 1];
+      const bool longForm = (ref.m_nFixup & 1u) != 0;
+      ApplyCode(lines, index, EmitCode(entry, value, longForm), MessageField::FIELD_ARGUMENT);
+    }
   }
   // A name that no line defines would silently assemble as 0, or be refused
   // for a value nobody wrote.

@@ -325,4 +325,200 @@ TEST_F(CProgramTest, UsesRecordTheAddressTheLineWasPlacedAt) {
   EXPECT_EQ(Refs("Y"), (std::vector<CRef>{{2, false, REF_LDJ, -2}}));
 }
 
+// ---- Data lines
+
+std::string OutOfByte(const std::string& value) {
+  return "***Argument Error: The .BYTE value " + value + " does not fit in a byte.";
+}
+
+// A name defined by .EQU before its uses, in every form that takes a name.
+TEST_F(CProgramTest, EquNamesAValueThatEveryOperandFormTakes) {
+  m_nAddress = 0x10;
+  const size_t port = Add("PORT:\t.EQU 3");                           // 0 @0x10
+  EXPECT_EQ(Code(Add("\tout PORT")), (std::vector<int>{0x93}));       // 1 @0x10
+  Add("MASK: .EQU $1F");                                              // 2 @0x11
+  EXPECT_EQ(Code(Add("add #MASK")), (std::vector<int>{0x20, 0x1F}));  // 3 @0x11
+  Add("PAGE: .EQU $300");                                             // 4 @0x13
+  EXPECT_EQ(Code(Add("lda #PAGE")), (std::vector<int>{0x03}));        // 5 @0x13
+  Add("ENTRY: .EQU $ABC");                                            // 6 @0x14
+  EXPECT_EQ(Code(Add("ldj ENTRY")), (std::vector<int>{0x4C, 0xBA}));  // 7 @0x14
+  Add("BANK: .EQU 3");                                                // 8 @0x16
+  EXPECT_EQ(Code(Add("ldp #BANK")), (std::vector<int>{0x83}));        // 9 @0x16
+  Add("SMALL: .EQU 5");                                               // 10 @0x17
+  // Like every label in an immediate, the two-byte form: 20 05, not 25.
+  EXPECT_EQ(Code(Add("add #SMALL")), (std::vector<int>{0x20, 0x05}));  // 11 @0x17
+  Add("NAME: .EQU -1");                                                // 12 @0x19
+  EXPECT_EQ(Code(Add(".BYTE NAME")), (std::vector<int>{0xFF}));        // 13 @0x19
+
+  // The .EQU line takes no room and has no message.
+  EXPECT_EQ(Length(port), 0u);
+  EXPECT_EQ(Error(port), "");
+  EXPECT_EQ(Address(port), 0x10);
+  EXPECT_EQ(Address(2), 0x11);
+  EXPECT_EQ(m_nAddress, 0x1A);
+  EXPECT_EQ(m_labels.LookupLabel("PORT"), 3);
+  EXPECT_EQ(m_labels.LookupLabel("NAME"), -1);
+  EXPECT_EQ(Refs("PORT"), (std::vector<CRef>{{1, true, REF_DIRECTPAGE, 0x10}}));
+  EXPECT_EQ(Refs("BANK"), (std::vector<CRef>{{9, true, REF_IMMEDIATE, 0x16}}));
+  EXPECT_EQ(Refs("NAME"), (std::vector<CRef>{{13, true, REF_BYTE, 0x19}}));
+}
+
+// The same uses before the .EQU lines: forward, and encoded again.
+TEST_F(CProgramTest, UsesBeforeAnEquAreEncodedAgain) {
+  EXPECT_EQ(Code(Add("out PORT")), (std::vector<int>{0x90}));              // 0 @0
+  EXPECT_EQ(Code(Add("add #MASK")), (std::vector<int>{0x20, 0x00}));       // 1 @1
+  EXPECT_EQ(Code(Add("lda #PAGE")), (std::vector<int>{0x10}));             // 2 @3
+  EXPECT_EQ(Code(Add("ldj ENTRY")), (std::vector<int>{0x40, 0x00}));       // 3 @4
+  EXPECT_EQ(Code(Add("ldp #BANK")), (std::vector<int>{0x80}));             // 4 @6
+  EXPECT_EQ(Code(Add(".BYTE NAME,1,NAME")), (std::vector<int>{0, 1, 0}));  // 5 @7
+  for (const char* definition : {"PORT: .EQU 3", "MASK: .EQU $1F", "PAGE: .EQU $300",
+                                 "ENTRY: .EQU $ABC", "BANK: .EQU 3", "NAME: .EQU -1"}) {
+    Add(definition);
+  }
+  ResolveForwardRefs();
+  EXPECT_EQ(Code(0), (std::vector<int>{0x93}));
+  EXPECT_EQ(Code(1), (std::vector<int>{0x20, 0x1F}));
+  EXPECT_EQ(Code(2), (std::vector<int>{0x03}));
+  EXPECT_EQ(Code(3), (std::vector<int>{0x4C, 0xBA}));
+  EXPECT_EQ(Code(4), (std::vector<int>{0x83}));
+  EXPECT_EQ(Code(5), (std::vector<int>{0xFF, 0x01, 0xFF}));
+  for (size_t i = 0; i <= 5; ++i) {
+    EXPECT_EQ(Status(i), LINE_OK) << "line " << i;
+    EXPECT_EQ(Error(i), "") << "line " << i;
+  }
+  // Each name item its own use, at the line's address.
+  EXPECT_EQ(Refs("NAME"), (std::vector<CRef>{{5, false, REF_BYTE, 7}, {5, false, REF_BYTE, 7}}));
+  EXPECT_EQ(Refs("BANK"), (std::vector<CRef>{{4, false, REF_IMMEDIATE, 6}}));
+}
+
+// An error line's label keeps the line's address, as on any error line; a
+// tokenizer error stands and no .EQU is carried out.
+TEST(AssembleLineTest, AnEquLineWithAnErrorLeavesItsLabelAtTheLinesAddress) {
+  struct CCase {
+    std::string m_strText;
+    std::string m_strError;
+  };
+  const CCase cases[] = {
+      {"L: .EQU", "***Syntax Error: .EQU needs a value."},
+      {"L: .EQU ; none", "***Syntax Error: .EQU needs a value."},
+      {"L: .EQU OTHER", "***Syntax Error: Not a number: OTHER"},
+      {"L: .EQU #3", "***Syntax Error: Not a number: #3"},
+      {"L: .EQU 99999999999", "***Syntax Error: Number does not fit in 32 bits: 99999999999"},
+      {"L: .EQU $123456789", "***Syntax Error: Number does not fit in 32 bits: $123456789"},
+      {"L: .EQU 3:", TrailingColonMessage("Argument", "3:")},
+      {"L: x: .EQU 3", TrailingColonMessage("Mnemonic", "x:")},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.m_strText);
+    CProgram program;
+    program.m_nAddress = 0x42;
+    const size_t line = program.Add(c.m_strText);
+    EXPECT_EQ(program.Status(line), LINE_ERROR);
+    EXPECT_EQ(program.Error(line), c.m_strError);
+    EXPECT_EQ(program.Length(line), 0u);
+    EXPECT_EQ(program.m_labels.LookupLabel("L"), 0x42);
+    EXPECT_EQ(program.m_nAddress, 0x42);
+  }
+  // Without a label there is nothing to define, value or not.
+  for (const char* text : {".EQU 3", ".EQU", "  .EQU $10 ; port"}) {
+    SCOPED_TRACE(text);
+    CProgram program;
+    const size_t line = program.Add(text);
+    EXPECT_EQ(program.Status(line), LINE_ERROR);
+    EXPECT_EQ(program.Error(line), "***Syntax Error: .EQU needs a label.");
+    EXPECT_EQ(program.m_labels.GetSize(), 0u);
+  }
+}
+
+// A use after a definition takes that definition's value, a use before
+// every definition the last one's; the second definition warns.
+TEST_F(CProgramTest, AnEquNameDefinedTwice) {
+  m_nAddress = 0x20;
+  const size_t before = Add("ldj A");                              // 0 @0x20
+  Add("A: .EQU 1");                                                // 1
+  EXPECT_EQ(Code(Add("add #A")), (std::vector<int>{0x20, 0x01}));  // 2 @0x22
+  const size_t again = Add("A: .EQU 2");                           // 3
+  EXPECT_EQ(Error(again), DefinedTwiceMessage("A"));
+  EXPECT_EQ(Status(again), LINE_OK);
+  EXPECT_EQ(Code(Add("add #A")), (std::vector<int>{0x20, 0x02}));  // 4 @0x24
+  // A label line after them moves the name back to an address, and warns too.
+  const size_t label = Add("A: nop");  // 5 @0x26
+  EXPECT_EQ(Error(label), DefinedTwiceMessage("A"));
+  // An .EQU line with an error still defines, at its address, and its error wins.
+  const size_t refused = Add("A: .EQU x");  // 6 @0x27
+  EXPECT_EQ(Error(refused), "***Syntax Error: Not a number: x");
+  EXPECT_EQ(m_labels.LookupLabel("A"), 0x27);
+  const size_t last = Add("A: .EQU 5");  // 7
+  EXPECT_EQ(Error(last), DefinedTwiceMessage("A"));
+  ResolveForwardRefs();
+  EXPECT_EQ(Code(before), (std::vector<int>{0x45, 0x00}));
+  EXPECT_EQ(Code(2), (std::vector<int>{0x20, 0x01}));
+  EXPECT_EQ(Code(4), (std::vector<int>{0x20, 0x02}));
+}
+
+TEST_F(CProgramTest, ByteItemsAreEncodedAgainEachInItsOwnByte) {
+  m_nAddress = 0x100;
+  const size_t table = Add("t: .BYTE 1,LATE,2,LATE");  // 0 @0x100, 4 bytes
+  const size_t ldj = Add("ldj LATE");                  // 1 @0x104: the same name, another fixup
+  const size_t big = Add(".BYTE BIG");                 // 2 @0x106
+  const size_t none = Add(".BYTE NONE,3");             // 3 @0x107
+  const size_t after = Add("nop");                     // 4 @0x109
+  const size_t self = Add("here: .BYTE 9,here");       // 5 @0x10A
+  Add("LATE: .EQU $7F");
+  Add("BIG: .EQU 256");
+  EXPECT_EQ(Code(table), (std::vector<int>{1, 0, 2, 0}));
+  EXPECT_EQ(m_labels.LookupLabel("t"), 0x100);
+  // A label defined by its own line is a backward use, its address the
+  // value: here beyond a byte, and the use stands all the same.
+  EXPECT_EQ(Length(self), 0u);
+  EXPECT_EQ(Error(self), OutOfByte("$10A"));
+
+  ResolveForwardRefs();
+  EXPECT_EQ(Code(table), (std::vector<int>{1, 0x7F, 2, 0x7F}));
+  EXPECT_EQ(Status(table), LINE_OK);
+  EXPECT_EQ(Code(ldj), (std::vector<int>{0x4F, 0x70}));
+  // Refused: no code, the place kept, nothing after it moves.
+  EXPECT_EQ(Length(big), 0u);
+  EXPECT_EQ(Status(big), LINE_ERROR);
+  EXPECT_EQ(Error(big), OutOfByte("$100"));
+  EXPECT_EQ(Address(big), 0x106);
+  // Never defined: the error, beside the code of 0, as for any use.
+  EXPECT_EQ(Code(none), (std::vector<int>{0, 3}));
+  EXPECT_EQ(Status(none), LINE_ERROR);
+  EXPECT_EQ(Error(none), UndefinedLabelMessage("NONE"));
+  EXPECT_EQ(Address(after), 0x109);
+  EXPECT_EQ(Refs("LATE"), (std::vector<CRef>{{0, false, REF_BYTE, 0x100},
+                                             {0, false, REF_BYTE, 0x100},
+                                             {1, false, REF_LDJ, 0x104}}));
+  EXPECT_EQ(Refs("here"), (std::vector<CRef>{{5, true, REF_BYTE, 0x10A}}));
+}
+
+TEST_F(CProgramTest, AByteLineWithAnErrorHasNoCodeAndOnlyTheUsesBeforeIt) {
+  m_nAddress = 0x30;
+  const size_t failed = Add(".BYTE A,B,300,C");  // the uses of A and B stand, C's not
+  EXPECT_EQ(Length(failed), 0u);
+  EXPECT_EQ(Error(failed), OutOfByte("$12C"));
+  EXPECT_EQ(m_nAddress, 0x30);
+  EXPECT_EQ(Refs("A"), (std::vector<CRef>{{0, false, REF_BYTE, 0x30}}));
+  EXPECT_EQ(Refs("B"), (std::vector<CRef>{{0, false, REF_BYTE, 0x30}}));
+  EXPECT_EQ(m_labels.FindLabel("C"), nullptr);
+  // A tokenizer error stands, and no item is read.
+  const size_t colon = Add("x: .BYTE D,2:");
+  EXPECT_EQ(Error(colon), TrailingColonMessage("Argument", "D,2:"));
+  EXPECT_EQ(Length(colon), 0u);
+  EXPECT_EQ(m_labels.FindLabel("D"), nullptr);
+  EXPECT_EQ(m_labels.LookupLabel("x"), 0x30);
+  // The argument ends at a blank, as on every line.
+  EXPECT_EQ(Error(Add(".BYTE 1, 2")),
+            "***Syntax Error: .BYTE values are separated by commas without blanks: 1,");
+  EXPECT_EQ(Error(Add(".BYTE")), "***Syntax Error: .BYTE needs a value.");
+  // An error in the forward pass leaves a line that the first pass refused as it was.
+  Add("A: .EQU 1");
+  Add("B: .EQU 2");
+  ResolveForwardRefs();
+  EXPECT_EQ(Error(failed), OutOfByte("$12C"));
+  EXPECT_EQ(Length(failed), 0u);
+  EXPECT_EQ(m_nAddress, 0x30);
+}
+
 }  // namespace

@@ -75,6 +75,15 @@ std::string ZeroStartsTwoByteFormMessage(uint8_t opcode) {
          ", the first byte of the two-byte form; write #$00 for the two-byte form.";
 }
 
+std::string ByteSeparatorMessage(std::string_view argument) {
+  return "***Syntax Error: .BYTE values are separated by commas without blanks: " +
+         std::string(argument);
+}
+
+std::string ByteRangeMessage(int32_t value) {
+  return "***Argument Error: The .BYTE value " + FormatValue(value) + " does not fit in a byte.";
+}
+
 namespace {
 
 // What a directive would have changed, for its messages.

@@ -41,6 +41,15 @@ std::string LdaBelowZeroMessage(int32_t value);
 std::string ImmediateBelowZeroMessage(int32_t value);
 std::string ZeroStartsTwoByteFormMessage(uint8_t opcode);
 
+// ---- Data lines: .EQU and .BYTE.
+inline constexpr std::string_view EQU_NEEDS_LABEL_MESSAGE = "***Syntax Error: .EQU needs a label.";
+inline constexpr std::string_view EQU_NEEDS_VALUE_MESSAGE = "***Syntax Error: .EQU needs a value.";
+inline constexpr std::string_view BYTE_NEEDS_VALUE_MESSAGE =
+    "***Syntax Error: .BYTE needs a value.";
+// An empty item: `argument` is the whole argument.
+std::string ByteSeparatorMessage(std::string_view argument);
+std::string ByteRangeMessage(int32_t value);
+
 // ---- Driver: directives, placement and the listing's fixed lines.
 inline constexpr std::string_view LISTING_HEADER = " *** Start Of Assembly Listing ***\n";
 inline constexpr std::string_view LISTING_TRAILER = "\n *** End Of Assembly Listing ***\n";

@@ -31,6 +31,9 @@ struct CDecodedInstruction {
   // The byte would start a two-byte form, but the memory ends after it.
   bool m_bCut = false;
 
+  // No instruction gives the byte as it stands: the source holds it as
+  // data, a .BYTE line.
+  bool IsData() const { return m_bNotInstruction || m_bCut; }
   const InstructionEntry& Entry() const { return INSTRUCTION_TABLE[m_nRow]; }
   std::string_view Mnemonic() const { return Entry().m_strMnemonic; }
   // A two-byte instruction that loads a 12-bit address, which a label may

@@ -11,6 +11,7 @@
 #include "disassembler/decoder.h"
 #include "disassembler/image_files.h"
 #include "encoder/assemble.h"
+#include "encoder/data_lines.h"
 
 namespace epromasm {
 
@@ -108,14 +109,22 @@ bool LabelGivesCode(const CDecodedInstruction& decoded, std::string_view label) 
          code.m_nLength == decoded.m_nLength && code.m_byCode == decoded.m_byCode;
 }
 
-// The line with a blank label field; returns where the operand went.
+// The line with a blank label field; returns where the operand went. A
+// byte that no instruction gives is a .BYTE line, which assembles to it
+// without a warning.
 size_t AppendInstruction(std::string& text, const CPlaced& line) {
   const CDecodedInstruction& decoded = line.m_decoded;
   CLine out;
   out.PadTo(INSTRUCTION_COLUMN);
-  out.Add(decoded.Mnemonic());
   size_t argument = 0;
-  if (!decoded.m_strArgument.empty()) {
+  if (decoded.IsData()) {
+    out.Add(BYTE_MNEMONIC);
+    out.Add(" $");
+    out.AddHex(decoded.m_byCode[0], 2);
+  } else {
+    out.Add(decoded.Mnemonic());
+  }
+  if (!decoded.IsData() && !decoded.m_strArgument.empty()) {
     out.Add(' ');
     argument = text.size() + out.Text().size();
     out.Add(decoded.m_strArgument);

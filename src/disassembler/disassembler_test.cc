@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <streambuf>
@@ -71,7 +73,7 @@ TEST(Disassembler, SmallImageSetWorkedOutByHand) {
                 "        .ORG $0000\n"
                 "        ldj L0005       ; 0000: 45 00\n"
                 "L0002:  add #$0FF       ; 0002: 20 FF\n"
-                "        sta $21         ; 0004: F1  not an instruction\n"
+                "        .BYTE $F1       ; 0004: F1  not an instruction\n"
                 "L0005:  nop             ; 0005: 5F\n"
                 "        .ORG $000A\n"
                 "        ldj #$003       ; 000A: 43 00\n"
@@ -81,7 +83,7 @@ TEST(Disassembler, SmallImageSetWorkedOutByHand) {
                 "        ldj #$ABC       ; 1000: 4C BA\n"
                 "        .ORG $1FFE\n"
                 "        sta [i]         ; 1FFE: E6\n"
-                "        inp $3C         ; 1FFF: 4C  not an instruction; a two-byte form cut by "
+                "        .BYTE $4C       ; 1FFF: 4C  not an instruction; a two-byte form cut by "
                 "the end of memory\n");
 }
 
@@ -100,7 +102,24 @@ TEST(Disassembler, LargeImagesSetTheSizeAndUseTheUpperAddresses) {
                 "        .ORG $2000\n"
                 "        wai             ; 2000: E5\n"
                 "        .ORG $3FFF\n"
-                "        add #0          ; 3FFF: 20  a two-byte form cut by the end of memory\n");
+                "        .BYTE $20       ; 3FFF: 20  a two-byte form cut by the end of memory\n");
+}
+
+// A .BYTE line starts where its byte lies, so an ldj may load its address
+// by the label like any line's.
+TEST(Disassembler, ADataByteTakesALabelLikeAnInstruction) {
+  std::vector<uint8_t> memory(8192, 0xFF);
+  // 0000: 44 00 loads 0004; 0002, 0003: nop; 0004: F6, only the carry gives it.
+  const uint8_t bytes[] = {0x44, 0x00, 0x5F, 0x5F, 0xF6};
+  std::copy(std::begin(bytes), std::end(bytes), memory.begin());
+  EXPECT_EQ(DisassembleMemory(memory, "data"),
+            "; Read back from data.t7, .p7, .u7 and .r7, 2048 bytes each:\n"
+            "; a program memory of 8192 bytes. Erased cells (FF) are left out.\n"
+            "        .ORG $0000\n"
+            "        ldj L0004       ; 0000: 44 00\n"
+            "        nop             ; 0002: 5F\n"
+            "        nop             ; 0003: 5F\n"
+            "L0004:  .BYTE $F6       ; 0004: F6  not an instruction\n");
 }
 
 TEST(Disassembler, ErasedImagesGiveTheHeaderOnly) {

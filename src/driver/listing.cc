@@ -1,5 +1,6 @@
 #include "driver/listing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -94,9 +95,16 @@ void FormatCodeField(char* out, std::span<const uint8_t> code) {
 constexpr size_t ADDRESS_FIELD_ROOM = 10;
 constexpr size_t CODE_FIELD_SIZE = 6;
 
+// The byte of its line that a placement issue is about.
+size_t ByteOf(const CPlacementIssue& issue, const CSourceLine& line) {
+  return static_cast<uint32_t>(issue.m_nAddress) - static_cast<uint32_t>(line.GetAddress());
+}
+
 // A row is its message, its address field, a message line for every byte
-// that did not land well, then its code field and source text. `issue` is
-// moved past the line's placement issues.
+// that did not land well, then its code field and source text. A line of
+// more than two bytes goes on with a row for each further pair: address,
+// the messages of its bytes and its code, but no text. `issue` is moved
+// past the line's placement issues.
 void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index, size_t& issue) {
   const CSourceLineArray& lines = analysis.m_lines;
   const CSourceLine& line = lines.ElementAt(index);
@@ -104,13 +112,15 @@ void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index, siz
     WriteMessageLine(listing, lines.GetMessageText(index));
   }
   const std::string_view text = analysis.GetLineText(index);
+  const std::span<const uint8_t> code = lines.GetCode(index);
   const std::vector<CPlacementIssue>& issues = analysis.m_image.m_issues;
   const bool placedBadly = issue < issues.size() && issues[issue].m_nLine == index;
+  const bool oneRow = code.size() <= CSourceLine::INLINE_CODE;
   // Most rows: composed straight in the listing's buffer.
   const size_t room = ADDRESS_FIELD_ROOM + CODE_FIELD_SIZE + text.size() + 1;
-  if (char* out = placedBadly ? nullptr : listing.Claim(room)) {
+  if (char* out = placedBadly || !oneRow ? nullptr : listing.Claim(room)) {
     size_t used = FormatAddressField(out, line.GetAddress());
-    FormatCodeField(out + used, lines.GetCode(index));
+    FormatCodeField(out + used, code);
     used += CODE_FIELD_SIZE;
     std::memcpy(out + used, text.data(), text.size());
     used += text.size();
@@ -119,14 +129,26 @@ void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index, siz
     return;
   }
   char fields[ADDRESS_FIELD_ROOM + CODE_FIELD_SIZE];
-  const size_t addressSize = FormatAddressField(fields, line.GetAddress());
-  listing.Write(std::string_view(fields, addressSize));
-  for (; issue < issues.size() && issues[issue].m_nLine == index; ++issue) {
-    WriteMessageLine(listing, PlacementIssueMessage(issues[issue], analysis.m_nEpromSize));
+  for (size_t start = 0;; start += CSourceLine::INLINE_CODE) {
+    const size_t end = std::min(start + CSourceLine::INLINE_CODE, code.size());
+    const size_t addressSize = FormatAddressField(fields, AddToAddress(line.GetAddress(), start));
+    listing.Write(std::string_view(fields, addressSize));
+    for (; issue < issues.size() && issues[issue].m_nLine == index &&
+           ByteOf(issues[issue], line) < end;
+         ++issue) {
+      WriteMessageLine(listing, PlacementIssueMessage(issues[issue], analysis.m_nEpromSize));
+    }
+    FormatCodeField(fields, code.subspan(start, end - start));
+    listing.Write(std::string_view(fields, CODE_FIELD_SIZE));
+    if (start == 0) {
+      WriteMessageLine(listing, text);
+    } else {
+      listing.WriteChar('\n');
+    }
+    if (end == code.size()) {
+      return;
+    }
   }
-  FormatCodeField(fields, lines.GetCode(index));
-  listing.Write(std::string_view(fields, CODE_FIELD_SIZE));
-  WriteMessageLine(listing, text);
 }
 
 std::string_view RefKindName(RefKind kind) {
@@ -137,6 +159,8 @@ std::string_view RefKindName(RefKind kind) {
       return "DirectPage";
     case RefKind::REF_LDJ:
       return "LDJ";
+    case RefKind::REF_BYTE:
+      return "Byte";
   }
   return "Unknown Type";
 }

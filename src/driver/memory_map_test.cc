@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "assembly/analysis.h"
 
 namespace {
 
@@ -65,6 +68,46 @@ TEST(MemoryMapRuns, ConsecutivePlacedAddressesFormOneRun) {
       EXPECT_EQ(runs[i].m_nFirstLine, testCase.m_runs[i].m_nFirstLine) << "run " << i;
       EXPECT_EQ(runs[i].m_nLastLine, testCase.m_runs[i].m_nLastLine) << "run " << i;
     }
+  }
+}
+
+// A .BYTE table's bytes belong to its line like an instruction's: every one
+// is counted where it lies, a later line's replace it, and the runs cross
+// the halves of the memory.
+TEST(MemoryMapRuns, TableBytesAreOwnedByTheirLine) {
+  const epromasm::CAnalysis analysis = epromasm::Analyse(
+      "; tables\n"               // 1
+      "\tnop\n"                  // 2: 0x0000
+      "tbl:\t.BYTE 1,2,3,4,5\n"  // 3: 0x0001 to 0x0005
+      "\t.ORG $0003\n"           // 4
+      "\t.BYTE $A,$B,$C\n"       // 5: 0x0003 to 0x0005, over the table
+      "\t.ORG $0FFE\n"           // 6
+      "\t.BYTE 1,2,3,4\n");      // 7: 0x0FFE to 0x1001
+  const std::vector<int32_t>& owners = analysis.m_image.m_nOwnerLines;
+  ASSERT_EQ(owners.size(), 8192u);
+  const int32_t expected[] = {2, 3, 3, 5, 5, 5, 0};
+  for (size_t address = 0; address < std::size(expected); ++address) {
+    EXPECT_EQ(owners[address], expected[address]) << "address " << address;
+  }
+  EXPECT_EQ(std::vector<uint8_t>(analysis.m_image.m_byBytes.begin(),
+                                 analysis.m_image.m_byBytes.begin() + 7),
+            (std::vector<uint8_t>{0x5F, 1, 2, 0x0A, 0x0B, 0x0C, 0xFF}));
+  const std::vector<CPlacedRun> runs = epromasm::FindPlacedRuns(owners);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].m_nFirstAddress, 0);
+  EXPECT_EQ(runs[0].m_nLastAddress, 5);
+  EXPECT_EQ(runs[0].m_nFirstLine, 2);
+  EXPECT_EQ(runs[0].m_nLastLine, 5);
+  EXPECT_EQ(runs[1].m_nFirstAddress, 0xFFE);
+  EXPECT_EQ(runs[1].m_nLastAddress, 0x1001);
+  EXPECT_EQ(runs[1].m_nFirstLine, 7);
+  EXPECT_EQ(runs[1].m_nLastLine, 7);
+  // The three bytes written twice are warned of, each at its address.
+  ASSERT_EQ(analysis.m_image.m_issues.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(analysis.m_image.m_issues[i].m_nAddress, static_cast<int32_t>(3 + i));
+    EXPECT_EQ(analysis.m_image.m_issues[i].m_eProblem,
+              epromasm::PlacementProblem::PLACE_WRITTEN_TWICE);
   }
 }
 

@@ -13,19 +13,6 @@ bool IsLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// A number never holds a letter unless it starts with '$'; an indirect
-// operand is bracketed. Everything else with a letter names a label.
-bool LooksLikeLabel(std::string_view text) {
-  bool hasLetter = false;
-  for (char c : text) {
-    if (c == '[' || c == ']') {
-      return false;
-    }
-    hasLetter = hasLetter || IsLetter(c);
-  }
-  return hasLetter && text.front() != '$';
-}
-
 // A bare name after a mnemonic whose Immediate row takes an address.
 bool TakesBareAddress(const InstructionEntry& first) {
   return FindInstruction(first, AddressingType::Immediate).m_eForm == CodeForm::Address;
@@ -39,9 +26,9 @@ struct COperand {
   std::optional<CLabelUse> m_use;
 };
 
-// A label known by now gives its address; a name that looks like a label
-// but is not defined yet gives 0 in the long form, the length its final
-// address will have. Either way the use is noted.
+// A label known by now gives its address (or its .EQU value); a name that
+// looks like a label but is not defined yet gives 0 in the long form, the
+// length its final address will have. Either way the use is noted.
 bool EvaluateLabel(std::string_view name, RefKind kind, const CLabelLookup& labels,
                    COperand& operand) {
   const std::optional<int32_t> address = labels(name);
@@ -77,6 +64,8 @@ COperand EvaluateImmediate(std::string_view argument, const InstructionEntry& en
       entry.m_eForm == CodeForm::Address ? RefKind::REF_LDJ : RefKind::REF_IMMEDIATE;
   const std::string_view text = argument.front() == '#' ? argument.substr(1) : argument;
   if (EvaluateLabel(text, kind, labels, operand)) {
+    // ldp has no two-byte form to ask for: a name gives it its value alone.
+    operand.m_bLongForm = operand.m_bLongForm && entry.m_eForm != CodeForm::Nibble;
     return operand;
   }
   const CNumber number = ReadNumber(text);
@@ -111,6 +100,17 @@ AddressingType ClassifyArgument(std::string_view argument, const InstructionEntr
 }
 
 }  // namespace
+
+bool LooksLikeLabel(std::string_view text) {
+  bool hasLetter = false;
+  for (char c : text) {
+    if (c == '[' || c == ']') {
+      return false;
+    }
+    hasLetter = hasLetter || IsLetter(c);
+  }
+  return hasLetter && text.front() != '$';
+}
 
 const InstructionEntry* FindRowFor(std::string_view mnemonic, std::string_view argument) {
   if (mnemonic.empty()) {

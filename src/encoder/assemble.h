@@ -51,6 +51,11 @@ enum class EncodingPass {
   PASS_FORWARD,
 };
 
+// Whether an operand that no defined label has is still a name, to be
+// defined further down: it holds a letter, and neither starts with '$' (a
+// number) nor holds a bracket (an indirect operand).
+bool LooksLikeLabel(std::string_view text);
+
 // The row an instruction is encoded with: its mnemonic's row of the
 // addressing type its argument's form asks for; nothing for an unknown
 // mnemonic or a type the mnemonic does not have.

@@ -128,7 +128,8 @@ TEST(Assemble, ClassifiesTheArgument) {
       {"sub #LOOP", {0x30, 0x00}, LINE_OK, "", RefKind::REF_IMMEDIATE},
       {"ldj #LOOP", {0x40, 0x00}, LINE_OK, "", RefKind::REF_LDJ},
       {"lda #LOOP", {0x10}, LINE_OK, "", RefKind::REF_IMMEDIATE},
-      {"ldp #LOOP", {}, LINE_ERROR, LDP_REFUSED, RefKind::REF_IMMEDIATE},
+      // ldp has no two-byte form: a name gives it its value alone, 0 for now.
+      {"ldp #LOOP", {0x80}, LINE_OK, "", RefKind::REF_IMMEDIATE},
   });
 }
 
@@ -269,9 +270,9 @@ TEST(Assemble, LdaOfALaterLabelIsProvisionalInTheFirstPassOnly) {
   EXPECT_EQ(never.m_strMessage, LDA_TOO_SMALL_0);
   // A label defined before is judged at once, in either pass.
   EXPECT_EQ(Encode("lda #TABLE", {{"TABLE", 0x40}}).m_eStatus, LINE_ERROR);
-  // Other forms keep their long-form placeholder.
+  // Other forms keep their long-form placeholder; ldp, with none, the value 0.
   EXPECT_EQ(CodeOf(Encode("add #TABLE")), (std::vector<int>{0x20, 0x00}));
-  EXPECT_EQ(Encode("ldp #TABLE").m_strMessage, LDP_REFUSED);
+  EXPECT_EQ(CodeOf(Encode("ldp #TABLE")), (std::vector<int>{0x80}));
 }
 
 TEST(Assemble, UnknownMnemonics) {
@@ -305,7 +306,9 @@ TEST(Assemble, NoMnemonicGivesNothing) {
 }
 
 TEST(Assemble, DefinedLabelsGiveTheirAddress) {
-  const CLabels labels = {{"DATA", 0x005}, {"FAR", 0x123}, {"HIGH", 0x2000}, {"7", 3}};
+  const CLabels labels = {{"DATA", 0x005}, {"FAR", 0x123}, {"HIGH", 0x2000},
+                          {"7", 3},        {"ZERO", 0},    {"FIFTEEN", 15},
+                          {"SIXTEEN", 16}, {"BYTE", 255},  {"MINUS", -1}};
   struct CCase {
     std::string m_strText;
     std::vector<int> m_code;
@@ -327,7 +330,18 @@ TEST(Assemble, DefinedLabelsGiveTheirAddress) {
        "***Argument Error: The Immediate extended argument,$5 is too small!",
        "DATA",
        RefKind::REF_IMMEDIATE},
-      {"ldp #DATA", {}, LDP_REFUSED, "DATA", RefKind::REF_IMMEDIATE},
+      // ldp has only the one-byte form: a name gives it its value without the long form.
+      {"ldp #DATA", {0x85}, "", "DATA", RefKind::REF_IMMEDIATE},
+      {"ldp #ZERO", {0x80}, "", "ZERO", RefKind::REF_IMMEDIATE},
+      {"ldp #FIFTEEN", {0x8F}, "", "FIFTEEN", RefKind::REF_IMMEDIATE},
+      {"ldp #SIXTEEN", {}, LDP_REFUSED, "SIXTEEN", RefKind::REF_IMMEDIATE},
+      {"ldp #BYTE", {}, LDP_REFUSED, "BYTE", RefKind::REF_IMMEDIATE},
+      {"ldp #FAR", {}, GREATER_THAN_255, "FAR", RefKind::REF_IMMEDIATE},
+      {"ldp #MINUS",
+       {0x7F},
+       "***Warning: The Immediate argument,-$1 is below 0; it changes the opcode.",
+       "MINUS",
+       RefKind::REF_IMMEDIATE},
       {"ldj HIGH", {}, std::string(GREATER_THAN_FFF_MESSAGE), "HIGH", RefKind::REF_LDJ},
       // The labels are asked before a number is read: a label may be named 7.
       {"inp 7", {0x13}, "", "7", RefKind::REF_DIRECTPAGE},

@@ -52,6 +52,8 @@ class CSourceLine {
     }
     m_nCodeLength = length;
   }
+  // One of the inline bytes; `offset` is below INLINE_CODE and the length.
+  void SetInlineByte(size_t offset, uint8_t byte) { m_byCode[offset] = byte; }
 
  private:
   int32_t m_nAddress = 0;

@@ -44,4 +44,15 @@ void CSourceLineArray::SetLongCode(size_t i, std::span<const uint8_t> code) {
   m_byLongCode.insert(m_byLongCode.end(), code.begin(), code.end());
 }
 
+void CSourceLineArray::SetCodeByte(size_t i, size_t offset, uint8_t byte) {
+  CSourceLine& line = m_lines[i];
+  // The record keeps the first bytes of a long line too; both are kept alike.
+  if (offset < CSourceLine::INLINE_CODE) {
+    line.SetInlineByte(offset, byte);
+  }
+  if (line.GetLength() > CSourceLine::INLINE_CODE) {
+    m_byLongCode[m_longCodeStart.at(static_cast<uint32_t>(i)) + offset] = byte;
+  }
+}
+
 }  // namespace epromasm

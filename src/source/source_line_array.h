@@ -67,6 +67,9 @@ class CSourceLineArray {
     }
     SetLongCode(i, code);
   }
+  // Replaces one byte of the line's code, in place; `offset` is below its
+  // length. (A .BYTE item encoded again changes its own byte only.)
+  void SetCodeByte(size_t i, size_t offset, uint8_t byte);
 
  private:
   const CLineMessage* FindMessage(size_t i) const;

@@ -118,4 +118,27 @@ TEST(CSourceLineArrayTest, CodeOfAnyLengthInlineOrInTheSideTable) {
   EXPECT_EQ(CodeOf(lines, 0), two);
 }
 
+// One byte replaced in place, inline or in the side table, the others and
+// the neighbours kept: what a .BYTE item encoded again changes.
+TEST(CSourceLineArrayTest, OneByteOfTheCodeIsReplacedInPlace) {
+  CSourceLineArray lines;
+  for (int i = 0; i < 3; ++i) {
+    lines.Add(CSourceLine());
+  }
+  lines.SetCode(0, std::vector<uint8_t>{1, 2});
+  lines.SetCode(1, std::vector<uint8_t>{3, 4, 5, 6, 7});
+  lines.SetCode(2, std::vector<uint8_t>{8, 9, 10});
+  lines.SetCodeByte(0, 1, 0xA0);
+  lines.SetCodeByte(1, 0, 0xB0);
+  lines.SetCodeByte(1, 1, 0xB1);
+  lines.SetCodeByte(1, 4, 0xB4);
+  lines.SetCodeByte(2, 2, 0xC2);
+  EXPECT_EQ(CodeOf(lines, 0), (std::vector<uint8_t>{1, 0xA0}));
+  EXPECT_EQ(CodeOf(lines, 1), (std::vector<uint8_t>{0xB0, 0xB1, 5, 6, 0xB4}));
+  EXPECT_EQ(CodeOf(lines, 2), (std::vector<uint8_t>{8, 9, 0xC2}));
+  // The record's own copy of the first bytes follows too.
+  EXPECT_EQ(lines.ElementAt(1).GetInlineCode()[0], 0xB0);
+  EXPECT_EQ(lines.ElementAt(1).GetInlineCode()[1], 0xB1);
+}
+
 }  // namespace

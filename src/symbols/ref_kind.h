@@ -1,4 +1,4 @@
-// How an instruction used a label; the label report names each kind.
+// How a line used a label; the label report names each kind.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@ enum class RefKind : uint8_t {
   REF_IMMEDIATE = 0,
   REF_DIRECTPAGE = 1,
   REF_LDJ = 2,
+  REF_BYTE = 3,  // an item of a .BYTE line
 };
 
 }  // namespace epromasm

@@ -1,0 +1,75 @@
+// The two stored lines that hold data rather than an instruction: .EQU
+// gives its label a value in place of an address, .BYTE places bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "encoder/assemble.h"
+#include "source/line_status.h"
+#include "source/source_line_array.h"
+
+namespace epromasm {
+
+inline constexpr std::string_view EQU_MNEMONIC = ".EQU";
+inline constexpr std::string_view BYTE_MNEMONIC = ".BYTE";
+
+enum class DataLine : uint8_t {
+  DATA_NONE,  // an instruction, or no mnemonic
+  DATA_EQU,
+  DATA_BYTE,
+};
+
+// Which data line a mnemonic names. Every line asks, so an instruction's
+// mnemonic is told apart by its first character alone.
+inline DataLine DataLineOf(std::string_view mnemonic) {
+  if (mnemonic.empty() || mnemonic.front() != '.') {
+    return DataLine::DATA_NONE;
+  }
+  if (mnemonic == EQU_MNEMONIC) {
+    return DataLine::DATA_EQU;
+  }
+  return mnemonic == BYTE_MNEMONIC ? DataLine::DATA_BYTE : DataLine::DATA_NONE;
+}
+
+// What an .EQU line gives its label.
+struct CEquValue {
+  bool m_bTaken = false;  // false: the line is an error and its label keeps the line's address
+  int32_t m_nValue = 0;
+  std::string m_strMessage;  // the error when not taken
+  MessageField m_eField = MessageField::FIELD_ARGUMENT;
+};
+
+// The value is a number as directive values are written, and fits in 32
+// bits; a name is no value.
+CEquValue EvaluateEqu(bool hasLabel, std::string_view argument);
+
+// A name item of a .BYTE line: the use it makes, and which byte it fills.
+struct CByteUse {
+  std::string_view m_strName;  // a piece of the argument
+  uint32_t m_nOffset = 0;      // the item's byte, counted from the line's first
+};
+
+struct CByteEncoding {
+  std::vector<uint8_t> m_byCode;  // one byte per item; empty when the line is an error
+  LineStatus m_eStatus = LineStatus::LINE_OK;
+  std::string m_strMessage;
+  MessageField m_eField = MessageField::FIELD_ARGUMENT;
+  // Item order, up to the first item that fails; a name item that fails
+  // by its value still makes its use, as an instruction's label does.
+  std::vector<CByteUse> m_uses;
+};
+
+// The argument split at commas, each item a number or a name (a defined
+// label's value, or 0 for one defined further down); the items are
+// evaluated left to right up to the first that fails.
+CByteEncoding EncodeBytes(std::string_view argument, const CLabelLookup& labels);
+
+// A .BYTE value takes one byte: from -128 (two's complement) to 255.
+constexpr bool FitsInByte(int32_t value) {
+  return value >= -128 && value <= 255;
+}
+
+}  // namespace epromasm
