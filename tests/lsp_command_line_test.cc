@@ -68,7 +68,8 @@ std::vector<std::string> PublishedDiagnostics(const CJson& published, const std:
 
 // The listing's rows in order, each as "ADDRESS:" and its code bytes. A row
 // whose bytes did not land well has their messages between its address and
-// its code field.
+// its code field; a .BYTE line's further bytes follow in rows of their own,
+// with an address and code but no text.
 std::vector<std::string> ListingRows(const std::string& listing) {
   const std::vector<std::string> lines = test::SplitLines(listing);
   const std::regex address("^([0-9a-f]{4,8}): (.*)$");
@@ -84,7 +85,11 @@ std::vector<std::string> ListingRows(const std::string& listing) {
     }
     std::string code = rest.substr(0, 6);
     code.erase(code.find_last_not_of(' ') + 1);
-    rows.push_back(match[1].str() + ":" + (code.empty() ? "" : " " + code));
+    if (!code.empty() && rest.size() <= 6 && !rows.empty()) {
+      rows.back() += " " + code;
+    } else {
+      rows.push_back(match[1].str() + ":" + (code.empty() ? "" : " " + code));
+    }
   }
   return rows;
 }

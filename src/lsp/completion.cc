@@ -58,9 +58,10 @@ CJson Item(std::string_view label, int32_t kind, std::string detail, CJson edit)
 
 void AddDirectives(CJson& items, const CDocument& document, uint32_t line, const CWord& word,
                    size_t end) {
-  for (const std::string_view name : LSP_DIRECTIVE_NAMES) {
-    items.push_back(Item(name, LSP_COMPLETION_KEYWORD, "directive",
-                         TextEdit(document, line, word.m_nStart, end, name)));
+  for (const CDirectiveItem& directive : LSP_DIRECTIVES) {
+    items.push_back(Item(directive.m_strName, LSP_COMPLETION_KEYWORD,
+                         std::string(directive.m_strDetail),
+                         TextEdit(document, line, word.m_nStart, end, directive.m_strName)));
   }
 }
 

@@ -12,8 +12,17 @@ namespace epromasm {
 inline constexpr int32_t LSP_COMPLETION_FUNCTION = 3;
 inline constexpr int32_t LSP_COMPLETION_KEYWORD = 14;
 
-// The directives offered; .EQU and .BYTE are joining the language.
-inline constexpr std::string_view LSP_DIRECTIVE_NAMES[] = {".ORG", ".SIZE", ".EQU", ".BYTE"};
+// The directives, and the data lines' names, upper case like theirs.
+struct CDirectiveItem {
+  std::string_view m_strName;
+  std::string_view m_strDetail;
+};
+inline constexpr CDirectiveItem LSP_DIRECTIVES[] = {
+    {".ORG", "directive: the next line's address"},
+    {".SIZE", "directive: the EPROM size, 8192 or 16384"},
+    {".EQU", "data line: NAME: .EQU value"},
+    {".BYTE", "data line: a byte for each value, separated by commas"},
+};
 
 // The addressing types a mnemonic has, in the order of the table's rows:
 // "Immediate, DirectPage, Indirect"; empty for an unknown mnemonic.

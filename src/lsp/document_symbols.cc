@@ -11,10 +11,10 @@ CJson ListDocumentSymbols(const CDocument& document) {
     if (!site.m_bDefinition) {
       continue;
     }
-    const CSourceLine& line = analysis.m_lines.ElementAt(site.m_nStoredLine);
     const CRange whole{{site.m_nLine, 0}, document.GetLineEnd(site.m_nLine)};
-    symbols.push_back({{"name", analysis.m_labels.ElementAt(site.m_nLabel).GetName()},
-                       {"detail", FormatLabelAddress(line.GetAddress())},
+    const CLabel& label = analysis.m_labels.ElementAt(site.m_nLabel);
+    symbols.push_back({{"name", label.GetName()},
+                       {"detail", FormatLabelAddress(label.GetAddress())},
                        {"kind", LSP_SYMBOL_FUNCTION},
                        {"range", WriteRange(whole)},
                        {"selectionRange",

@@ -1,5 +1,5 @@
 // textDocument/documentSymbol: the labels, where they are defined, with the
-// addresses they stand for.
+// addresses (or .EQU values) they stand for.
 #pragma once
 
 #include "lsp/document.h"
@@ -9,8 +9,9 @@ namespace epromasm {
 
 inline constexpr int32_t LSP_SYMBOL_FUNCTION = 12;
 
-// One DocumentSymbol per definition, in text order; a label defined twice
-// has both, each with the address of its own line.
+// One DocumentSymbol per definition, in text order, with what the label
+// stands for as the label report prints it; a label defined twice has both,
+// each with the address the later one gave it.
 CJson ListDocumentSymbols(const CDocument& document);
 
 }  // namespace epromasm

@@ -13,8 +13,17 @@ CJson Range(uint32_t line, uint32_t start, uint32_t endLine, uint32_t end) {
   return WriteRange(CRange{{line, start}, {endLine, end}});
 }
 
-TEST(ListDocumentSymbols, EveryDefinitionWithTheAddressOfItsLine) {
-  const CDocument document("start: clr\nloop: nop\n\t.ORG $40\n  loop: nop ; again\n\tjmp x\n", 1);
+// Each with what its label stands for, as the label report prints it: the
+// address the later definition of loop gives it, the value of an .EQU.
+TEST(ListDocumentSymbols, EveryDefinitionWithWhatItsLabelStandsFor) {
+  const CDocument document(
+      "start: clr\n"           // 0
+      "loop: nop\n"            // 1
+      "\t.ORG $40\n"           // 2
+      "  loop: nop ; again\n"  // 3
+      "\tjmp x\n"              // 4: x is only used
+      "PORT: .EQU $3\n",       // 5
+      1);
   const auto symbol = [](const std::string& name, const std::string& address, CJson range,
                          CJson selection) {
     return CJson{{"name", name},
@@ -25,8 +34,9 @@ TEST(ListDocumentSymbols, EveryDefinitionWithTheAddressOfItsLine) {
   };
   EXPECT_EQ(ListDocumentSymbols(document),
             CJson::array({symbol("start", "000000", Range(0, 0, 0, 10), Range(0, 0, 0, 5)),
-                          symbol("loop", "000001", Range(1, 0, 1, 9), Range(1, 0, 1, 4)),
-                          symbol("loop", "000040", Range(3, 0, 3, 19), Range(3, 2, 3, 6))}));
+                          symbol("loop", "000040", Range(1, 0, 1, 9), Range(1, 0, 1, 4)),
+                          symbol("loop", "000040", Range(3, 0, 3, 19), Range(3, 2, 3, 6)),
+                          symbol("PORT", "000003", Range(5, 0, 5, 13), Range(5, 0, 5, 4))}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "lsp/hover.h"
 
 #include "encoder/assemble.h"
+#include "encoder/data_lines.h"
 #include "lsp/listing_text.h"
 #include "source/tokenizer.h"
 
@@ -17,6 +18,17 @@ std::string OneByteOfTwo(const InstructionEntry& row, uint8_t byte, std::string_
     return "first byte of the " + std::string(twoByteForm);
   }
   return std::string(OPERAND_IN_OPCODE);
+}
+
+std::string DescribeDataLine(DataLine data, size_t bytes) {
+  if (data == DataLine::DATA_EQU) {
+    return std::string(EQU_MNEMONIC) + ", a value for its label, no code";
+  }
+  if (bytes == 0) {
+    return std::string(BYTE_MNEMONIC) + ", no code";
+  }
+  return std::string(BYTE_MNEMONIC) + ", " + std::to_string(bytes) +
+         (bytes == 1 ? " byte of data" : " bytes of data");
 }
 
 CJson HoverJson(std::string text, const CRange& range) {
@@ -54,13 +66,17 @@ CJson InstructionHover(const CDocument& document, uint32_t line, size_t storedLi
     return nullptr;
   }
   std::string hover = FormatListingRow(analysis, storedLine);
-  if (const InstructionEntry* row = FindRowFor(mnemonic, fields.m_spanArgument.Of(text))) {
+  const std::span<const uint8_t> code = analysis.m_lines.GetCode(storedLine);
+  if (const DataLine data = DataLineOf(mnemonic); data != DataLine::DATA_NONE) {
+    hover += '\n';
+    hover += DescribeDataLine(data, code.size());
+  } else if (const InstructionEntry* row = FindRowFor(mnemonic, fields.m_spanArgument.Of(text))) {
     hover += '\n';
     hover += row->m_strMnemonic;
     hover += ", ";
     hover += AddressingTypeName(row->m_eType);
     hover += ", ";
-    hover += DescribeForm(*row, analysis.m_lines.GetCode(storedLine));
+    hover += DescribeForm(*row, code);
   }
   return HoverJson(std::move(hover), document.MakeRange(line, start, end));
 }

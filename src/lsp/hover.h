@@ -10,8 +10,8 @@
 
 namespace epromasm {
 
-// The hover of a label's definition or use, or of an instruction's
-// mnemonic or argument; null elsewhere.
+// The hover of a label's definition or use, or of an instruction's or a
+// data line's mnemonic or argument; null elsewhere.
 CJson FindHover(const CDocument& document, CPosition position);
 
 // How an instruction's row made its code, for the hover's second line:

@@ -86,6 +86,34 @@ TEST(FindHover, LabelsShowTheirAddressAndEveryUse) {
             "gone: not defined, used 1 time\nForward DirectPage Reference At: 000000");
 }
 
+TEST(FindHover, DataLinesAndTheirNames) {
+  const CDocument document(
+      "KEYS: .EQU $3\n"          // 0: 0000, no room, no code
+      "\tinp KEYS\n"             // 1: 0000 13
+      "tab: .BYTE 1,KEYS,$FF\n"  // 2: 0001 01 03 ff
+      "\t.BYTE\n",               // 3: 0004, refused
+      1);
+  const std::string keys =
+      "KEYS: 000003, used 2 times\n"
+      "Backward DirectPage Reference At: 000000\n"
+      "Backward Byte Reference At: 000001";
+  const struct {
+    uint32_t m_nLine;
+    uint32_t m_nCharacter;
+    std::string m_strText;
+  } cases[] = {
+      {0, 7, "0000:\n.EQU, a value for its label, no code"},
+      {0, 1, keys},
+      {2, 6, "0001: 01 03 ff\n.BYTE, 3 bytes of data"},
+      {2, 14, keys},
+      {3, 2, "0004:\n.BYTE, no code"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HoverText(document, c.m_nLine, c.m_nCharacter), c.m_strText)
+        << c.m_nLine << ":" << c.m_nCharacter;
+  }
+}
+
 TEST(FindHover, TheRangeIsTheLabelOrTheInstruction) {
   const CDocument document("\xc3\xa9t\xc3\xa9: jmp \xc3\xa9t\xc3\xa9\n", 1);
   const CJson label = FindHover(document, CPosition{0, 9});

@@ -2,10 +2,23 @@
 
 #include <algorithm>
 
+#include "encoder/data_lines.h"
 #include "lsp/listing_text.h"
 #include "source/tokenizer.h"
 
 namespace epromasm {
+
+namespace {
+
+// Whether a line without code would have had some: an instruction or a
+// .BYTE line that has an error. A label, a comment, a blank line or an .EQU
+// line has none.
+bool HoldsCode(std::string_view text) {
+  const std::string_view mnemonic = TokenizeLine(text).m_spanMnemonic.Of(text);
+  return !mnemonic.empty() && DataLineOf(mnemonic) != DataLine::DATA_EQU;
+}
+
+}  // namespace
 
 CJson ListInlayHints(const CDocument& document, const CRange& range) {
   const CAnalysis& analysis = document.GetAnalysis();
@@ -18,9 +31,8 @@ CJson ListInlayHints(const CDocument& document, const CRange& range) {
   CJson hints = CJson::array();
   for (; line != lines.end() && line->GetSourceLine() <= last; ++line) {
     const auto index = static_cast<size_t>(line - lines.begin());
-    const bool hasCode = !lines.GetCode(index).empty();
-    if (!hasCode && TokenizeLine(analysis.GetLineText(index)).m_spanMnemonic.m_nLength == 0) {
-      continue;  // a label, a comment or a blank line: no instruction
+    if (lines.GetCode(index).empty() && !HoldsCode(analysis.GetLineText(index))) {
+      continue;
     }
     const auto documentLine = static_cast<uint32_t>(line->GetSourceLine() - 1);
     hints.push_back({{"position", WritePosition(document.GetLineEnd(documentLine))},

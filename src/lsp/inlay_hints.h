@@ -8,7 +8,7 @@
 namespace epromasm {
 
 // The hints of the stored lines from the range's first line to its last,
-// both included, that hold an instruction or code.
+// both included, that hold an instruction, a .BYTE line or code.
 CJson ListInlayHints(const CDocument& document, const CRange& range);
 
 }  // namespace epromasm

@@ -31,4 +31,11 @@ TEST(ListInlayHints, EachInstructionLineGetsItsListingRow) {
   EXPECT_EQ(ListInlayHints(document, CRange{{2, 0}, {4, 9}}), CJson::array());
 }
 
+// A .BYTE line's bytes all at its end; an .EQU line has no room and no code.
+TEST(ListInlayHints, ByteLinesShowEveryByte) {
+  const CDocument document("\t.BYTE 1,2,3,-1,$7F\nK: .EQU 5\n\t.BYTE K,300\n", 1);
+  EXPECT_EQ(ListInlayHints(document, CRange{{0, 0}, {3, 0}}),
+            CJson::array({Hint(0, 19, "0000: 01 02 03 ff 7f"), Hint(2, 12, "0005:")}));
+}
+
 }  // namespace

@@ -1,8 +1,11 @@
 #include "lsp/label_sites.h"
 
 #include <algorithm>
+#include <map>
+#include <span>
 #include <utility>
 
+#include "encoder/data_lines.h"
 #include "source/tokenizer.h"
 
 namespace epromasm {
@@ -27,24 +30,66 @@ std::vector<CUse> UsesByLine(const CLabelTable& labels) {
   return uses;
 }
 
-// The encoder reads the name after the argument's '#', or the whole
-// argument.
-CLabelSite UseSite(std::string_view text, const CLineFields& fields, const CUse& use,
-                   std::string_view name) {
-  const std::string_view argument = fields.m_spanArgument.Of(text);
-  const bool hash = argument.starts_with('#');
-  uint32_t start = fields.m_spanArgument.m_nStart + (hash ? 1u : 0u);
-  uint32_t end = start + static_cast<uint32_t>(name.size());
-  if (argument.substr(hash ? 1 : 0) != name) {
-    start = fields.m_spanArgument.m_nStart;
-    end = start + fields.m_spanArgument.m_nLength;
-  }
+CLabelSite SiteOf(size_t label, size_t storedLine, uint32_t line, size_t start, size_t length,
+                  bool definition) {
   CLabelSite site;
-  site.m_nLabel = use.m_nLabel;
-  site.m_nStoredLine = use.m_nStoredLine;
-  site.m_nStart = start;
-  site.m_nEnd = end;
+  site.m_nLabel = label;
+  site.m_nStoredLine = storedLine;
+  site.m_nLine = line;
+  site.m_nStart = static_cast<uint32_t>(start);
+  site.m_nEnd = static_cast<uint32_t>(start + length);
+  site.m_bDefinition = definition;
   return site;
+}
+
+// An instruction's use: the encoder reads the name after the argument's
+// '#', or the whole argument.
+CLabelSite InstructionUseSite(std::string_view text, const CLineFields& fields, const CUse& use,
+                              std::string_view name, uint32_t line) {
+  const std::string_view argument = fields.m_spanArgument.Of(text);
+  const size_t hash = argument.starts_with('#') ? 1 : 0;
+  if (argument.substr(hash) != name) {
+    return SiteOf(use.m_nLabel, use.m_nStoredLine, line, fields.m_spanArgument.m_nStart,
+                  argument.size(), false);
+  }
+  return SiteOf(use.m_nLabel, use.m_nStoredLine, line, fields.m_spanArgument.m_nStart + hash,
+                name.size(), false);
+}
+
+// A .BYTE line's uses, one per name item, from the encoder's own reading of
+// the items. Asked with no label known, it reads every name and goes on to
+// the first item that is no number; the uses the table recorded are, for
+// each label, its first items among those.
+void AddByteUseSites(std::string_view text, const CLineFields& fields, std::span<const CUse> uses,
+                     const CLabelTable& labels, uint32_t line, std::vector<CLabelSite>& sites) {
+  std::map<size_t, size_t> left;
+  for (const CUse& use : uses) {
+    ++left[use.m_nLabel];
+  }
+  const CByteEncoding bytes = EncodeBytes(
+      fields.m_spanArgument.Of(text), [](std::string_view) { return std::optional<int32_t>(); });
+  for (const CByteUse& item : bytes.m_uses) {
+    const CLabel* label = labels.FindLabel(item.m_strName);
+    const auto count = label == nullptr ? left.end() : left.find(GetLabelIndex(labels, *label));
+    if (count != left.end() && count->second > 0) {
+      --count->second;
+      sites.push_back(SiteOf(count->first, uses.front().m_nStoredLine, line,
+                             static_cast<size_t>(item.m_strName.data() - text.data()),
+                             item.m_strName.size(), false));
+    }
+  }
+}
+
+void AddUseSites(std::string_view text, const CLineFields& fields, std::span<const CUse> uses,
+                 const CLabelTable& labels, uint32_t line, std::vector<CLabelSite>& sites) {
+  if (DataLineOf(fields.m_spanMnemonic.Of(text)) == DataLine::DATA_BYTE) {
+    AddByteUseSites(text, fields, uses, labels, line, sites);
+    return;
+  }
+  for (const CUse& use : uses) {
+    sites.push_back(
+        InstructionUseSite(text, fields, use, labels.ElementAt(use.m_nLabel).GetName(), line));
+  }
 }
 
 }  // namespace
@@ -97,20 +142,17 @@ CLabelSites FindLabelSites(const CAnalysis& analysis) {
     const std::string_view name = fields.m_spanLabel.Of(text);
     if (fields.m_bHasLabel && !name.empty()) {
       if (const CLabel* label = labels.FindLabel(name)) {
-        CLabelSite& site = sites.emplace_back();
-        site.m_nLabel = GetLabelIndex(labels, *label);
-        site.m_nStoredLine = index;
-        site.m_nLine = line;
-        site.m_nStart = fields.m_spanLabel.m_nStart;
-        site.m_nEnd = fields.m_spanLabel.m_nStart + fields.m_spanLabel.m_nLength;
-        site.m_bDefinition = true;
+        sites.push_back(SiteOf(GetLabelIndex(labels, *label), index, line,
+                               fields.m_spanLabel.m_nStart, name.size(), true));
       }
     }
-    for (; use < uses.size() && uses[use].m_nStoredLine == index; ++use) {
-      CLabelSite site =
-          UseSite(text, fields, uses[use], labels.ElementAt(uses[use].m_nLabel).GetName());
-      site.m_nLine = line;
-      sites.push_back(site);
+    const size_t first = use;
+    while (use < uses.size() && uses[use].m_nStoredLine == index) {
+      ++use;
+    }
+    if (use > first) {
+      AddUseSites(text, fields, std::span<const CUse>(uses).subspan(first, use - first), labels,
+                  line, sites);
     }
   }
   return CLabelSites(std::move(sites), labels.GetSize());

@@ -55,6 +55,31 @@ TEST(FindLabelSites, DefinitionsAndUsesInTextOrder) {
       nullptr);
 }
 
+// Each name item of a .BYTE line is a use, up to the item that failed.
+TEST(FindLabelSites, TheNameItemsOfByteLines) {
+  const CAnalysis analysis = Analyse(
+      "N: .EQU 4\n"               // 0
+      "T: .BYTE 1,N,far,N,$FF\n"  // 1: N twice, far before its definition
+      "\t.BYTE N,$300,far\n"      // 2: $300 takes no byte: far is not read
+      "far: nop\n");              // 3
+  const CExpectedSite expected[] = {
+      {"N", 0, 0, 1, true},      {"T", 1, 0, 1, true},    {"N", 1, 11, 12, false},
+      {"far", 1, 13, 16, false}, {"N", 1, 17, 18, false}, {"N", 2, 7, 8, false},
+      {"far", 3, 0, 3, true},
+  };
+  const CLabelSites sites = FindLabelSites(analysis);
+  ASSERT_EQ(sites.GetSites().size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const CLabelSite& site = sites.GetSites()[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(analysis.m_labels.ElementAt(site.m_nLabel).GetName(), expected[i].m_strLabel);
+    EXPECT_EQ(site.m_nLine, expected[i].m_nLine);
+    EXPECT_EQ(site.m_nStart, expected[i].m_nStart);
+    EXPECT_EQ(site.m_nEnd, expected[i].m_nEnd);
+    EXPECT_EQ(site.m_bDefinition, expected[i].m_bDefinition);
+  }
+}
+
 TEST(CLabelSites, SiteAtTakesTheColumnsOfTheNameAndTheOneAfterIt) {
   const CAnalysis analysis = Analyse("ab: jmp ab\n");
   const CLabelSites sites = FindLabelSites(analysis);

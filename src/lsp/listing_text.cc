@@ -16,6 +16,8 @@ std::string_view RefKindName(RefKind kind) {
       return "DirectPage";
     case RefKind::REF_LDJ:
       return "LDJ";
+    case RefKind::REF_BYTE:
+      return "Byte";
   }
   return "Unknown Type";
 }

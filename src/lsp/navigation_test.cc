@@ -89,6 +89,15 @@ TEST(RenameLabel, EditsEveryDefinitionAndUse) {
   EXPECT_EQ(RenameLabel(document, URI, {1, 8}, "x").m_result, nullptr);  // not on a label
 }
 
+TEST(RenameLabel, EveryItemOfAByteLine) {
+  const CDocument document("N: .EQU 4\n\t.BYTE N,1,N\n\tldp #N\n", 1);
+  const CReply renamed = RenameLabel(document, URI, {1, 11}, "M");
+  ASSERT_FALSE(renamed.m_error);
+  EXPECT_EQ(renamed.m_result["changes"][URI],
+            CJson::array({Edit(0, 0, 1, "M"), Edit(1, 7, 8, "M"), Edit(1, 11, 12, "M"),
+                          Edit(2, 6, 7, "M")}));
+}
+
 TEST(RenameLabel, RefusesWhatTheAssemblerWouldNotTakeAsThisLabel) {
   const CDocument document(PROGRAM, 1);
   const struct {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "encoder/data_lines.h"
 #include "source/characters.h"
 #include "source/numeric.h"
 #include "source/tokenizer.h"
@@ -55,30 +56,61 @@ bool IsNumberArgument(std::string_view argument) {
   return IsNumber(argument.starts_with('#') ? argument.substr(1) : argument);
 }
 
-// `sites` starts at the line's first label site, if it has one; it is moved
-// past the line's sites.
+// A .BYTE line's items, separated by commas: the names the label sites
+// hold, and the numbers.
+void AddByteItems(CTokenList& list, uint32_t line, std::string_view text, CTextSpan argument,
+                  const std::vector<const CLabelSite*>& uses) {
+  const size_t end = EndOf(argument);
+  for (size_t start = argument.m_nStart; start <= end;) {
+    const size_t comma = std::min(text.find(',', start), end);
+    const auto named = std::find_if(uses.begin(), uses.end(), [start](const CLabelSite* use) {
+      return use->m_nStart == start;
+    });
+    if (named != uses.end()) {
+      list.Add(line, start, comma, TokenType::TOKEN_LABEL);
+    } else if (IsNumber(text.substr(start, comma - start))) {
+      list.Add(line, start, comma, TokenType::TOKEN_NUMBER);
+    }
+    start = comma + 1;
+  }
+}
+
+// The argument: the label it uses, or its number; each item of a .BYTE line.
+void AddArgument(CTokenList& list, uint32_t line, std::string_view text, const CLineFields& fields,
+                 const std::vector<const CLabelSite*>& uses) {
+  const std::string_view argument = fields.m_spanArgument.Of(text);
+  if (DataLineOf(fields.m_spanMnemonic.Of(text)) == DataLine::DATA_BYTE) {
+    AddByteItems(list, line, text, fields.m_spanArgument, uses);
+  } else if (!uses.empty()) {
+    list.Add(line, uses.front()->m_nStart, uses.front()->m_nEnd, TokenType::TOKEN_LABEL);
+  } else if (!argument.empty() && IsNumberArgument(argument)) {
+    list.Add(line, fields.m_spanArgument.m_nStart, EndOf(fields.m_spanArgument),
+             TokenType::TOKEN_NUMBER);
+  }
+}
+
+// `site` starts at the line's first label site, if it has one; it is moved
+// past the line's sites. The names of the data lines, upper case like the
+// directives', are shown as theirs.
 void AddStoredLine(CTokenList& list, const CDocument& document, size_t index,
                    const std::vector<CLabelSite>& sites, size_t& site) {
   const CAnalysis& analysis = document.GetAnalysis();
   const std::string_view text = analysis.GetLineText(index);
   const auto line = static_cast<uint32_t>(analysis.m_lines.ElementAt(index).GetSourceLine() - 1);
   const CLineFields fields = TokenizeLine(text);
-  const CLabelSite* use = nullptr;
+  std::vector<const CLabelSite*> uses;
   for (; site < sites.size() && sites[site].m_nLine == line; ++site) {
-    use = sites[site].m_bDefinition ? use : &sites[site];
+    if (!sites[site].m_bDefinition) {
+      uses.push_back(&sites[site]);
+    }
   }
   if (fields.m_bHasLabel) {
     list.Add(line, fields.m_spanLabel.m_nStart, EndOf(fields.m_spanLabel), TokenType::TOKEN_LABEL);
   }
+  const bool data = DataLineOf(fields.m_spanMnemonic.Of(text)) != DataLine::DATA_NONE;
   list.Add(line, fields.m_spanMnemonic.m_nStart, EndOf(fields.m_spanMnemonic),
-           TokenType::TOKEN_MNEMONIC);
-  const std::string_view argument = fields.m_spanArgument.Of(text);
-  if (use != nullptr) {
-    list.Add(line, use->m_nStart, use->m_nEnd, TokenType::TOKEN_LABEL);
-  } else if (!argument.empty() && IsNumberArgument(argument)) {
-    list.Add(line, fields.m_spanArgument.m_nStart, EndOf(fields.m_spanArgument),
-             TokenType::TOKEN_NUMBER);
-  }
+           data ? TokenType::TOKEN_DIRECTIVE : TokenType::TOKEN_MNEMONIC);
+  AddArgument(list, line, text, fields, uses);
   if (fields.m_eState == ParseState::PARSE_DONE) {
     list.Add(line, CommentStart(text, fields), text.size(), TokenType::TOKEN_COMMENT);
   }

@@ -49,6 +49,31 @@ TEST(FindSemanticTokens, EveryFieldOfEveryLine) {
   }
 }
 
+// The data lines' names as the directives', each .BYTE item as what it is.
+TEST(FindSemanticTokens, DataLines) {
+  const CDocument document(
+      "N: .EQU 4 ; n\n"       // 0
+      "\t.BYTE 1,N,zz,$G\n",  // 1: zz is never defined; $G is no number
+      1);
+  const struct {
+    uint32_t m_nLine, m_nStart, m_nLength;
+    TokenType m_eType;
+  } expected[] = {
+      {0, 0, 1, TOKEN_LABEL},    {0, 3, 4, TOKEN_DIRECTIVE}, {0, 8, 1, TOKEN_NUMBER},
+      {0, 10, 3, TOKEN_COMMENT}, {1, 1, 5, TOKEN_DIRECTIVE}, {1, 7, 1, TOKEN_NUMBER},
+      {1, 9, 1, TOKEN_LABEL},    {1, 11, 2, TOKEN_LABEL},
+  };
+  const std::vector<CSemanticToken> tokens = FindSemanticTokens(document);
+  ASSERT_EQ(tokens.size(), std::size(expected));
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(tokens[i].m_nLine, expected[i].m_nLine);
+    EXPECT_EQ(tokens[i].m_nStart, expected[i].m_nStart);
+    EXPECT_EQ(tokens[i].m_nLength, expected[i].m_nLength);
+    EXPECT_EQ(tokens[i].m_eType, expected[i].m_eType);
+  }
+}
+
 TEST(EncodeSemanticTokens, EachTokenRelativeToTheOneBefore) {
   const std::vector<CSemanticToken> tokens = {{0, 2, 3, TOKEN_MNEMONIC},
                                               {0, 7, 4, TOKEN_NUMBER},
