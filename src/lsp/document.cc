@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "source/line_splitter.h"
+
 namespace epromasm {
 
 CDocument::CDocument(std::string text, int64_t version) : m_nVersion(version) {
@@ -10,6 +12,7 @@ CDocument::CDocument(std::string text, int64_t version) : m_nVersion(version) {
 
 void CDocument::Reanalyse(std::string text) {
   m_pLabelSites.reset();
+  m_bByteOrderMark = std::string_view(text).starts_with(CLineSplitter::BYTE_ORDER_MARK);
   m_lines = CLineIndex(text);
   m_analysis = Analyse(std::move(text));
 }
@@ -43,18 +46,27 @@ const CLabelSites& CDocument::GetLabelSites() const {
   return *m_pLabelSites;
 }
 
+std::string_view CDocument::GetLine(size_t line) const {
+  const std::string_view text = m_lines.GetLine(GetText(), line);
+  return line == 0 && m_bByteOrderMark ? text.substr(CLineSplitter::BYTE_ORDER_MARK.size()) : text;
+}
+
 CRange CDocument::MakeRange(uint32_t line, size_t byteStart, size_t byteEnd) const {
   const std::string_view text = GetLine(line);
-  return CRange{{line, CountUtf16Units(text, byteStart)}, {line, CountUtf16Units(text, byteEnd)}};
+  const uint32_t before = UnitsBefore(line);
+  return CRange{{line, before + CountUtf16Units(text, byteStart)},
+                {line, before + CountUtf16Units(text, byteEnd)}};
 }
 
 CPosition CDocument::GetLineEnd(uint32_t line) const {
   const std::string_view text = GetLine(line);
-  return CPosition{line, CountUtf16Units(text, text.size())};
+  return CPosition{line, UnitsBefore(line) + CountUtf16Units(text, text.size())};
 }
 
 size_t CDocument::FindByteColumnOf(CPosition position) const {
-  return FindByteColumn(GetLine(position.m_nLine), position.m_nCharacter);
+  const uint32_t before = UnitsBefore(position.m_nLine);
+  const uint32_t units = position.m_nCharacter > before ? position.m_nCharacter - before : 0;
+  return FindByteColumn(GetLine(position.m_nLine), units);
 }
 
 }  // namespace epromasm

@@ -34,9 +34,10 @@ class CDocument {
   std::string_view GetText() const { return *m_analysis.m_pText; }
   int64_t GetVersion() const { return m_nVersion; }
   const CAnalysis& GetAnalysis() const { return m_analysis; }
-  const CLineIndex& GetLines() const { return m_lines; }
   size_t GetLineCount() const { return m_lines.GetLineCount(); }
-  std::string_view GetLine(size_t line) const { return m_lines.GetLine(GetText(), line); }
+  // A line as the assembler reads it: the first without a byte-order mark.
+  // Byte columns below are into these lines.
+  std::string_view GetLine(size_t line) const;
   // Every label's definitions and uses, found once per version on first need.
   const CLabelSites& GetLabelSites() const;
 
@@ -48,10 +49,13 @@ class CDocument {
 
  private:
   void Reanalyse(std::string text);
+  // The UTF-16 units before a line's first byte: the mark's one, or none.
+  uint32_t UnitsBefore(size_t line) const { return line == 0 && m_bByteOrderMark ? 1 : 0; }
 
   CAnalysis m_analysis;
   CLineIndex m_lines;
   int64_t m_nVersion = 0;
+  bool m_bByteOrderMark = false;  // the text starts with one, which no line holds
   mutable std::unique_ptr<const CLabelSites> m_pLabelSites;
 };
 

@@ -77,4 +77,21 @@ TEST(CDocument, RangesOfBytesAreInUnitsOfTheirLine) {
   EXPECT_EQ(document.FindByteColumnOf(CPosition{1, 2}), 4u);
 }
 
+// The assembler reads line 1 without a byte-order mark; the protocol counts
+// the mark as one unit of it.
+TEST(CDocument, AByteOrderMarkIsNoPartOfTheFirstLine) {
+  const CDocument document("\xEF\xBB\xBF\tfoo\n\tnop\n", 1);
+  EXPECT_EQ(document.GetLine(0), "\tfoo");
+  EXPECT_EQ(document.GetLine(1), "\tnop");
+  const CRange range = document.MakeRange(0, 1, 4);
+  EXPECT_EQ(range.m_start.m_nCharacter, 2u);
+  EXPECT_EQ(range.m_end.m_nCharacter, 5u);
+  EXPECT_EQ(document.GetLineEnd(0).m_nCharacter, 5u);
+  EXPECT_EQ(document.MakeRange(1, 1, 4).m_start.m_nCharacter, 1u);
+  EXPECT_EQ(document.FindByteColumnOf(CPosition{0, 2}), 1u);
+  EXPECT_EQ(document.FindByteColumnOf(CPosition{0, 0}), 0u);  // before the mark: the start
+  ASSERT_EQ(document.GetAnalysis().m_diagnostics.size(), 1u);
+  EXPECT_EQ(document.GetAnalysis().m_diagnostics[0].m_nColumnStart, 1u);
+}
+
 }  // namespace
