@@ -151,20 +151,6 @@ void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index, siz
   }
 }
 
-std::string_view RefKindName(RefKind kind) {
-  switch (kind) {
-    case RefKind::REF_IMMEDIATE:
-      return "Immediate";
-    case RefKind::REF_DIRECTPAGE:
-      return "DirectPage";
-    case RefKind::REF_LDJ:
-      return "LDJ";
-    case RefKind::REF_BYTE:
-      return "Byte";
-  }
-  return "Unknown Type";
-}
-
 // printf's "%0*x" and "%0*u" into `out`; the characters written.
 size_t FormatHexField(char* out, uint32_t value, size_t width) {
   size_t digits = 1;

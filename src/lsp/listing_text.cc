@@ -6,24 +6,6 @@
 
 namespace epromasm {
 
-namespace {
-
-std::string_view RefKindName(RefKind kind) {
-  switch (kind) {
-    case RefKind::REF_IMMEDIATE:
-      return "Immediate";
-    case RefKind::REF_DIRECTPAGE:
-      return "DirectPage";
-    case RefKind::REF_LDJ:
-      return "LDJ";
-    case RefKind::REF_BYTE:
-      return "Byte";
-  }
-  return "Unknown Type";
-}
-
-}  // namespace
-
 std::string FormatCodeBytes(std::span<const uint8_t> code) {
   std::string text;
   for (const uint8_t byte : code) {

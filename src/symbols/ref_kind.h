@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace epromasm {
 
@@ -11,5 +12,20 @@ enum class RefKind : uint8_t {
   REF_LDJ = 2,
   REF_BYTE = 3,  // an item of a .BYTE line
 };
+
+// The kind as the label report and an editor's hover name it.
+constexpr std::string_view RefKindName(RefKind kind) {
+  switch (kind) {
+    case RefKind::REF_IMMEDIATE:
+      return "Immediate";
+    case RefKind::REF_DIRECTPAGE:
+      return "DirectPage";
+    case RefKind::REF_LDJ:
+      return "LDJ";
+    case RefKind::REF_BYTE:
+      return "Byte";
+  }
+  return "Unknown Type";
+}
 
 }  // namespace epromasm
