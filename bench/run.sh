@@ -8,7 +8,9 @@
 #   same program in 6502 syntax (goal g), all taking turns; and what temporary files and
 #   renames cost the bound;
 # - the disassembler on four 4096-byte images against the floor on the source it writes
-#   (goal d).
+#   (goal d);
+# - the language server's latency from a change of the real-sized program to its
+#   diagnostics (goal h).
 # It prints Markdown tables and one line per goal, and exits non-zero when a goal fails or a
 # run is not clean. Every time and peak memory is measured by bench/measure.
 #
@@ -463,5 +465,11 @@ awk -v t="$time_dis" -v f="$time_dis_floor" -v lines="$lines" -v problem="$probl
          problem == "" ? "; it assembles back to the same images" : "; " problem
   exit !ok
 }' || failed=1
+
+# The language server: from a didChange of the real-sized program to its publishDiagnostics,
+# through the program's own --lsp over pipes (goal h: a median of at most 20 ms).
+"$GEN_PROGRAM" epromasm "$WORK/lsp.asm" >/dev/null
+echo
+"$BUILD/lsp_latency" "$EPROMASM" "$WORK/lsp.asm" | sed '$s/^/- (h) /' || failed=1
 
 exit "$failed"
