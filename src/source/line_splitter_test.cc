@@ -89,7 +89,11 @@ TEST(LineSplitter, AByteOrderMarkIsNotPartOfTheFirstLine) {
       {"\xEF\xBB\xBFstart: nop\nclr\n", {"start: nop", "clr"}},
       {"\xEF\xBB\xBF", {}},
       {"\xEF\xBB\xBF\n", {""}},
-      {"nop\n\xEF\xBB\xBF" "clr\n", {"nop", "\xEF\xBB\xBF" "clr"}},
+      {"nop\n\xEF\xBB\xBF"
+       "clr\n",
+       {"nop",
+        "\xEF\xBB\xBF"
+        "clr"}},
       {" \xEF\xBB\xBFnop", {" \xEF\xBB\xBFnop"}},
       {"\xEF\xBBnop", {"\xEF\xBBnop"}},
       {"\xEF\xBB\xBF\xEF\xBB\xBFnop", {"\xEF\xBB\xBFnop"}},
