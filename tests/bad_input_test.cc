@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "test_util.h"
 
 namespace {
@@ -28,29 +28,14 @@ const std::string HEADER = " *** Start Of Assembly Listing ***\n";
 const std::string TRAILER = "\n *** End Of Assembly Listing ***\n";
 const char* const IMAGE_EXTENSIONS[] = {".t7", ".p7", ".u7", ".r7"};
 
-// printf into a string. The arguments keep their own types and the compiler checks each
-// format against them: a value of another type is a warning, not undefined behaviour.
-[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  std::va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
-  std::vsnprintf(text.data(), text.size() + 1, format, again);
-  va_end(again);
-  return text;
-}
-
 // One listing row: address field, six-character code field, the text.
 std::string Row(int32_t address, const std::vector<int>& code, const std::string& text) {
-  std::string row = Format("%04x: ", static_cast<unsigned>(address));
+  std::string row = epromasm::FormatText("%04x: ", static_cast<unsigned>(address));
   if (code.size() == 2) {
-    row += Format("%02x ", static_cast<unsigned>(code[0])) +
-           Format("%02x ", static_cast<unsigned>(code[1]));
+    row += epromasm::FormatText("%02x ", static_cast<unsigned>(code[0])) +
+           epromasm::FormatText("%02x ", static_cast<unsigned>(code[1]));
   } else if (code.size() == 1) {
-    row += Format("%02x    ", static_cast<unsigned>(code[0]));
+    row += epromasm::FormatText("%02x    ", static_cast<unsigned>(code[0]));
   } else {
     row += "      ";
   }
@@ -65,13 +50,13 @@ std::string ReportHead(int count) {
 }
 
 std::string LabelLine(int number, const std::string& name, int32_t address) {
-  return Format(" %04d           ", number) + name +
-         Format("\t\t\t\t\t%06x\n", static_cast<unsigned>(address));
+  return epromasm::FormatText(" %04d           ", number) + name +
+         epromasm::FormatText("\t\t\t\t\t%06x\n", static_cast<unsigned>(address));
 }
 
 std::string ForwardNote(int line, int32_t address) {
   return "Reassembling forward reference at line number: " + std::to_string(line) +
-         Format(" and address: %06x\n", static_cast<unsigned>(address));
+         epromasm::FormatText(" and address: %06x\n", static_cast<unsigned>(address));
 }
 
 std::string Summary(const std::string& source, int errors, int warnings) {
@@ -346,11 +331,12 @@ TEST(BadInputTest, HundredThousandDistinctLabels) {
                        "\t Forward DirectPage Reference At: 000006\n";
   int number = 5;
   for (int i = 0; i < COUNT; ++i) {
-    const std::string name = Format("L%05d", i);
+    const std::string name = epromasm::FormatText("L%05d", i);
     const std::string directive = ".ORG " + std::to_string(i);
     source += directive + "\n" + name + ":\n";
-    echoes += directive + "\n" + Format(" *** Set the address to %4x", static_cast<unsigned>(i)) +
-              Format(" (%d)\n", i);
+    echoes += directive + "\n" +
+              epromasm::FormatText(" *** Set the address to %4x", static_cast<unsigned>(i)) +
+              epromasm::FormatText(" (%d)\n", i);
     rows += Row(i, {}, name + ":");
     if (i != 1 && i != 4095 && i != 255 && i != 7) {
       report += LabelLine(number++, name, i);
@@ -412,7 +398,8 @@ TEST(BadInputTest, EveryByteValueInLabelsAndComments) {
     source += text + "\n";
     rows += Row(address, {byte0, byte1}, text);
     report += LabelLine(static_cast<int>(k) + 1, names[k], static_cast<int32_t>(k)) +
-              Format("\t Backward LDJ Reference At: %06x\n", static_cast<unsigned>(address));
+              epromasm::FormatText("\t Backward LDJ Reference At: %06x\n",
+                                   static_cast<unsigned>(address));
     image[address++] = byte0;
     image[address++] = byte1;
   }

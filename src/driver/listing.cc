@@ -1,6 +1,7 @@
 #include "driver/listing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -53,25 +54,29 @@ void WriteForwardNote(COutputFile& listing, const CForwardNote& note) {
 
 constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
 
+// printf's "%0*x" into `out` for a width of at most 8; the characters
+// written.
+size_t FormatHexField(char* out, uint32_t value, size_t width) {
+  const size_t digits = (static_cast<size_t>(std::bit_width(value)) + 3) / 4;
+  const size_t size = digits > width ? digits : width;
+  for (size_t i = 0; i < size; ++i) {
+    out[size - 1 - i] = HEX_DIGITS[(value >> (4 * i)) & 0xF];
+  }
+  return size;
+}
+
 // "%04x: " for the address, as wide as it needs; returns the characters
 // written (at most 10).
 size_t FormatAddressField(char* out, int32_t address) {
   const auto value = static_cast<uint32_t>(address);
-  if (value <= 0xFFFF) {  // every address in the EPROM
+  size_t digits = 4;
+  if (value <= 0xFFFF) {  // every address in the EPROM: a row's hot path
     out[0] = HEX_DIGITS[value >> 12];
     out[1] = HEX_DIGITS[(value >> 8) & 0xF];
     out[2] = HEX_DIGITS[(value >> 4) & 0xF];
     out[3] = HEX_DIGITS[value & 0xF];
-    out[4] = ':';
-    out[5] = ' ';
-    return 6;
-  }
-  size_t digits = 4;
-  while (digits < 8 && (value >> (4 * digits)) != 0) {
-    ++digits;
-  }
-  for (size_t i = 0; i < digits; ++i) {
-    out[digits - 1 - i] = HEX_DIGITS[(value >> (4 * i)) & 0xF];
+  } else {
+    digits = FormatHexField(out, value, 4);
   }
   out[digits] = ':';
   out[digits + 1] = ' ';
@@ -151,19 +156,7 @@ void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index, siz
   }
 }
 
-// printf's "%0*x" and "%0*u" into `out`; the characters written.
-size_t FormatHexField(char* out, uint32_t value, size_t width) {
-  size_t digits = 1;
-  while (digits < 8 && (value >> (4 * digits)) != 0) {
-    ++digits;
-  }
-  const size_t size = digits > width ? digits : width;
-  for (size_t i = 0; i < size; ++i) {
-    out[size - 1 - i] = i < digits ? HEX_DIGITS[(value >> (4 * i)) & 0xF] : '0';
-  }
-  return size;
-}
-
+// printf's "%0*u" into `out`; the characters written.
 size_t FormatDecimalField(char* out, uint64_t value, size_t width) {
   char digits[20];
   size_t count = 0;

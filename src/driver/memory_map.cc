@@ -1,8 +1,9 @@
 #include "driver/memory_map.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
+
+#include "common/format.h"
 
 namespace epromasm {
 
@@ -23,26 +24,6 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 }
 
 constexpr std::array<uint32_t, 256> CRC_TABLE = MakeCrcTable();
-
-// printf into a string as long as the text: a name column as wide as the
-// longest path keeps every row whole. The compiler checks each format
-// against its arguments.
-[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  std::va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text;
-  if (length > 0) {
-    text.resize(static_cast<size_t>(length));
-    // The string's own terminator takes the one vsnprintf writes.
-    std::vsnprintf(text.data(), text.size() + 1, format, again);
-  }
-  va_end(again);
-  return text;
-}
 
 }  // namespace
 
@@ -95,8 +76,9 @@ std::string FormatMemoryMap(const CMapInput& input) {
     nameWidth = std::max(nameWidth, static_cast<int>(name.size()));
   }
 
-  std::string text = Format("Memory map: EPROM size %d, %d bytes in each file\n", size, perFile);
-  text += Format("%-*s  Holds           Placed  Free  Sum16  CRC-32\n", nameWidth, "File");
+  std::string text =
+      FormatText("Memory map: EPROM size %d, %d bytes in each file\n", size, perFile);
+  text += FormatText("%-*s  Holds           Placed  Free  Sum16  CRC-32\n", nameWidth, "File");
   for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
     const auto fileSize = static_cast<size_t>(perFile);
     const auto first = static_cast<int32_t>(MemoryAddress(file, 0, fileSize));
@@ -109,11 +91,11 @@ std::string FormatMemoryMap(const CMapInput& input) {
       }
     }
     const std::vector<uint8_t>& bytes = input.m_byFiles[file];
-    text +=
-        Format("%-*s  %-4s %04x-%04x  %6d  %4d  %04x   %08x\n", nameWidth,
-               input.m_strFileNames[file].c_str(), file % 2 == 0 ? "even" : "odd",
-               static_cast<unsigned>(first), static_cast<unsigned>(last), placed, perFile - placed,
-               static_cast<unsigned>(ByteSum16(bytes)), static_cast<unsigned>(Crc32(bytes)));
+    text += FormatText("%-*s  %-4s %04x-%04x  %6d  %4d  %04x   %08x\n", nameWidth,
+                       input.m_strFileNames[file].c_str(), file % 2 == 0 ? "even" : "odd",
+                       static_cast<unsigned>(first), static_cast<unsigned>(last), placed,
+                       perFile - placed, static_cast<unsigned>(ByteSum16(bytes)),
+                       static_cast<unsigned>(Crc32(bytes)));
   }
 
   const std::vector<CPlacedRun> runs = FindPlacedRuns(input.m_nOwnerLines);
@@ -124,10 +106,10 @@ std::string FormatMemoryMap(const CMapInput& input) {
   text += "Run  First  Last  Size  First line  Last line\n";
   for (size_t i = 0; i < runs.size(); ++i) {
     const CPlacedRun& run = runs[i];
-    text += Format("%3zu  %04x   %04x  %4d  %10d  %9d\n", i + 1,
-                   static_cast<unsigned>(run.m_nFirstAddress),
-                   static_cast<unsigned>(run.m_nLastAddress),
-                   run.m_nLastAddress - run.m_nFirstAddress + 1, run.m_nFirstLine, run.m_nLastLine);
+    text += FormatText(
+        "%3zu  %04x   %04x  %4d  %10d  %9d\n", i + 1, static_cast<unsigned>(run.m_nFirstAddress),
+        static_cast<unsigned>(run.m_nLastAddress), run.m_nLastAddress - run.m_nFirstAddress + 1,
+        run.m_nFirstLine, run.m_nLastLine);
   }
   return text;
 }

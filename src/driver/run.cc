@@ -151,8 +151,11 @@ class CAssemblyRun {
   int Complete(const CAnalysis& analysis) {
     const bool failed = analysis.m_nErrors > 0 || (m_options.m_bWerror && analysis.m_nWarnings > 0);
     const bool withImages = !failed || m_options.m_bImagesOnError;
-    std::array<std::vector<uint8_t>, IMAGE_FILE_COUNT> files =
-        SplitImage(analysis.m_image.m_byBytes);
+    // The files' bytes are needed only where images are written.
+    std::array<std::vector<uint8_t>, IMAGE_FILE_COUNT> files;
+    if (withImages) {
+      files = SplitImage(analysis.m_image.m_byBytes);
+    }
     std::array<size_t, IMAGE_FILE_COUNT> images{};
     if (withImages && !WriteImageFiles(m_outputs, m_imageNames, files, images, m_console)) {
       return EndWithoutImages();
