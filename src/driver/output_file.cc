@@ -50,12 +50,14 @@ bool COutputFile::Adopt(std::FILE* file, size_t bufferSize) {
     ReleaseBuffer();
     return false;
   }
-  m_buffer.resize(std::max(bufferSize, MINIMUM_BUFFER));
+  m_nSize = std::max(bufferSize, MINIMUM_BUFFER);
+  m_pBuffer = std::make_unique_for_overwrite<char[]>(m_nSize);
   return true;
 }
 
 void COutputFile::ReleaseBuffer() {
-  std::vector<char>().swap(m_buffer);
+  m_pBuffer.reset();
+  m_nSize = 0;
   m_nUsed = 0;
 }
 
@@ -78,8 +80,8 @@ void COutputFile::WriteLarge(std::string_view text) {
     return;
   }
   Flush();
-  if (text.size() <= m_buffer.size()) {
-    std::memcpy(m_buffer.data(), text.data(), text.size());
+  if (text.size() <= m_nSize) {
+    std::memcpy(m_pBuffer.get(), text.data(), text.size());
     m_nUsed = text.size();
   } else {
     errno = 0;
@@ -90,11 +92,11 @@ void COutputFile::WriteLarge(std::string_view text) {
 }
 
 char* COutputFile::ClaimLarge(size_t size) {
-  if (m_pFile == nullptr || size > m_buffer.size()) {
+  if (m_pFile == nullptr || size > m_nSize) {
     return nullptr;
   }
   Flush();
-  return m_buffer.data() + m_nUsed;
+  return m_pBuffer.get() + m_nUsed;
 }
 
 void COutputFile::WriteCharLarge(char c) {
@@ -103,12 +105,12 @@ void COutputFile::WriteCharLarge(char c) {
     return;
   }
   Flush();
-  m_buffer[m_nUsed++] = c;
+  m_pBuffer[m_nUsed++] = c;
 }
 
 // Straight into the buffer: every row has its numbers.
 void COutputFile::WritePadded(std::string_view digits, int width, char pad) {
-  if (m_buffer.size() - m_nUsed < PADDED_ROOM) {
+  if (m_nSize - m_nUsed < PADDED_ROOM) {
     if (m_pFile == nullptr) {
       Fail(EBADF);
       return;
@@ -118,7 +120,7 @@ void COutputFile::WritePadded(std::string_view digits, int width, char pad) {
   const size_t wanted = width > 0 ? static_cast<size_t>(width) : 0;
   const size_t padding =
       wanted > digits.size() ? std::min(wanted - digits.size(), PADDED_ROOM - digits.size()) : 0;
-  char* out = m_buffer.data() + m_nUsed;
+  char* out = m_pBuffer.get() + m_nUsed;
   std::memset(out, pad, padding);
   std::memcpy(out + padding, digits.data(), digits.size());
   m_nUsed += padding + digits.size();
@@ -146,7 +148,7 @@ void COutputFile::WriteDecimal(int64_t value, int width, char pad) {
 void COutputFile::Flush() {
   if (m_pFile != nullptr && m_nUsed > 0) {
     errno = 0;
-    if (std::fwrite(m_buffer.data(), 1, m_nUsed, m_pFile) != m_nUsed) {
+    if (std::fwrite(m_pBuffer.get(), 1, m_nUsed, m_pFile) != m_nUsed) {
       Fail();
     }
   }

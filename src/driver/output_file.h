@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace epromasm {
 
@@ -35,29 +35,29 @@ class COutputFile {
   // of their own: without a file every write takes the slow path, which
   // fails.
   void Write(std::string_view text) {
-    if (text.size() >= m_buffer.size() - m_nUsed) {
+    if (text.size() >= m_nSize - m_nUsed) {
       WriteLarge(text);
       return;
     }
-    std::memcpy(m_buffer.data() + m_nUsed, text.data(), text.size());
+    std::memcpy(m_pBuffer.get() + m_nUsed, text.data(), text.size());
     m_nUsed += text.size();
   }
   void WriteChar(char c) {
-    if (m_nUsed == m_buffer.size()) {
+    if (m_nUsed == m_nSize) {
       WriteCharLarge(c);
       return;
     }
-    m_buffer[m_nUsed++] = c;
+    m_pBuffer[m_nUsed++] = c;
   }
   // Room for `size` bytes straight in the buffer, for a writer that
   // composes them in place; nullptr when the buffer cannot hold that many (or
   // no file is open): write them with Write instead. Commit says how many of
   // them were written.
   char* Claim(size_t size) {
-    if (size > m_buffer.size() - m_nUsed) {
+    if (size > m_nSize - m_nUsed) {
       return ClaimLarge(size);
     }
-    return m_buffer.data() + m_nUsed;
+    return m_pBuffer.get() + m_nUsed;
   }
   void Commit(size_t written) { m_nUsed += written; }
 
@@ -90,7 +90,10 @@ class COutputFile {
   bool Adopt(std::FILE* file, size_t bufferSize);
 
   std::FILE* m_pFile = nullptr;
-  std::vector<char> m_buffer;  // empty while no file is open
+  // Not zeroed when made: what is never written is never touched, so a
+  // short listing costs the pages it fills, not the whole buffer.
+  std::unique_ptr<char[]> m_pBuffer;
+  size_t m_nSize = 0;  // 0 while no file is open
   size_t m_nUsed = 0;
   bool m_bFailed = false;
   int m_nError = 0;

@@ -14,8 +14,8 @@ bool IsLetter(char c) {
 }
 
 // A bare name after a mnemonic whose Immediate row takes an address.
-bool TakesBareAddress(const InstructionEntry& first) {
-  return FindInstruction(first, AddressingType::Immediate).m_eForm == CodeForm::Address;
+bool TakesBareAddress(const CMnemonicRows& rows) {
+  return rows.OfType(AddressingType::Immediate).m_eForm == CodeForm::Address;
 }
 
 struct COperand {
@@ -81,9 +81,9 @@ bool IsProvisional(const InstructionEntry& entry, const COperand& operand, Encod
   return pass == EncodingPass::PASS_FIRST && operand.m_bForward && entry.m_eForm == CodeForm::Page;
 }
 
-// The addressing type that the argument's form asks for; `first` is the
-// mnemonic's first row, which tells whether a bare name is an address.
-AddressingType ClassifyArgument(std::string_view argument, const InstructionEntry& first) {
+// The addressing type that the argument's form asks for; the mnemonic's
+// rows tell whether a bare name is an address.
+AddressingType ClassifyArgument(std::string_view argument, const CMnemonicRows& rows) {
   if (argument.empty()) {
     return AddressingType::Implied;
   }
@@ -93,7 +93,7 @@ AddressingType ClassifyArgument(std::string_view argument, const InstructionEntr
   if (argument == "[i]") {
     return AddressingType::Indirect;
   }
-  if (IsLetter(argument.front()) && TakesBareAddress(first)) {
+  if (IsLetter(argument.front()) && TakesBareAddress(rows)) {
     return AddressingType::Immediate;
   }
   return AddressingType::DirectPage;
@@ -116,41 +116,44 @@ const InstructionEntry* FindRowFor(std::string_view mnemonic, std::string_view a
   if (mnemonic.empty()) {
     return nullptr;
   }
-  const InstructionEntry& first = FindMnemonic(mnemonic);
-  if (first.m_eType == AddressingType::EndOfList) {
+  const CMnemonicRows* rows = FindMnemonicRows(mnemonic);
+  if (rows == nullptr) {
     return nullptr;
   }
-  const InstructionEntry& entry = FindInstruction(first, ClassifyArgument(argument, first));
+  const InstructionEntry& entry = rows->OfType(ClassifyArgument(argument, *rows));
   return entry.m_eType == AddressingType::EndOfList ? nullptr : &entry;
 }
 
 namespace {
 
-CEncoding Refused(LineStatus status, std::string message) {
-  CEncoding encoding;
+void Refuse(CEncoding& encoding, LineStatus status, std::string message) {
   encoding.m_eStatus = status;
   encoding.m_strMessage = std::move(message);
-  return encoding;
 }
 
 }  // namespace
 
+// One result object, returned from every path, so that it is built in the
+// caller's place and never moved: the code of every line passes here.
 CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
                    EncodingPass pass) {
+  CEncoding encoding;
   if (mnemonic.empty()) {
-    return CEncoding{};
+    return encoding;
   }
-  const InstructionEntry& first = FindMnemonic(mnemonic);
-  if (first.m_eType == AddressingType::EndOfList) {
-    CEncoding unknown = Refused(LineStatus::LINE_ERROR, UnknownMnemonicMessage(mnemonic));
-    unknown.m_bKnownMnemonic = false;
-    return unknown;
+  const CMnemonicRows* rows = FindMnemonicRows(mnemonic);
+  if (rows == nullptr) {
+    Refuse(encoding, LineStatus::LINE_ERROR, UnknownMnemonicMessage(mnemonic));
+    encoding.m_bKnownMnemonic = false;
+    return encoding;
   }
-  const AddressingType type = ClassifyArgument(argument, first);
-  const InstructionEntry& entry = FindInstruction(first, type);
+  const AddressingType type = ClassifyArgument(argument, *rows);
+  const InstructionEntry& entry = rows->OfType(type);
   if (entry.m_eType == AddressingType::EndOfList) {
-    return Refused(LineStatus::LINE_ERROR, WrongTypeMessage(mnemonic, AddressingTypeName(type),
-                                                            AddressingTypeName(first.m_eType)));
+    Refuse(encoding, LineStatus::LINE_ERROR,
+           WrongTypeMessage(mnemonic, AddressingTypeName(type),
+                            AddressingTypeName(rows->First().m_eType)));
+    return encoding;
   }
   COperand operand;
   if (type == AddressingType::DirectPage) {
@@ -159,14 +162,16 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const C
     operand = EvaluateImmediate(argument, entry, labels);
   }
   if (operand.m_eNumber != NumberForm::NUMBER_OK) {
-    return Refused(LineStatus::LINE_ERROR, operand.m_eNumber == NumberForm::NUMBER_MALFORMED
-                                               ? NotANumberMessage(argument)
-                                               : NumberTooLargeMessage(argument));
+    Refuse(encoding, LineStatus::LINE_ERROR,
+           operand.m_eNumber == NumberForm::NUMBER_MALFORMED ? NotANumberMessage(argument)
+                                                             : NumberTooLargeMessage(argument));
+    return encoding;
   }
-  // Made in place: the code of every line passes here.
-  CEncoding encoding = IsProvisional(entry, operand, pass)
-                           ? EmitCode(entry, 0, false)
-                           : EmitCode(entry, operand.m_nValue, operand.m_bLongForm);
+  if (IsProvisional(entry, operand, pass)) {
+    EmitCodeInto(encoding, entry, 0, false);
+  } else {
+    EmitCodeInto(encoding, entry, operand.m_nValue, operand.m_bLongForm);
+  }
   // The use stands even when the value is then refused.
   if (operand.m_use) {
     encoding.m_use = operand.m_use;

@@ -12,30 +12,23 @@ uint8_t LowByte(int64_t value) {
   return static_cast<uint8_t>(static_cast<uint64_t>(value) & 0xFFu);
 }
 
-CEncoding Code(int64_t byte0) {
-  CEncoding encoding;
+void Code(CEncoding& encoding, int64_t byte0) {
   encoding.m_byCode = {LowByte(byte0), 0};
   encoding.m_nLength = 1;
-  return encoding;
 }
 
-CEncoding Code(int64_t byte0, int64_t byte1) {
-  CEncoding encoding;
+void Code(CEncoding& encoding, int64_t byte0, int64_t byte1) {
   encoding.m_byCode = {LowByte(byte0), LowByte(byte1)};
   encoding.m_nLength = 2;
-  return encoding;
 }
 
-CEncoding Refused(std::string_view message, LineStatus status) {
-  CEncoding encoding;
+void Refuse(CEncoding& encoding, std::string_view message, LineStatus status) {
   encoding.m_eStatus = status;
   encoding.m_strMessage = message;
-  return encoding;
 }
 
-CEncoding Warned(CEncoding encoding, std::string message) {
+void Warn(CEncoding& encoding, std::string message) {
   encoding.m_strMessage = std::move(message);
-  return encoding;
 }
 
 // The ranges an immediate value falls into, in the order the rules test them.
@@ -58,135 +51,156 @@ ImmediateRange RangeOf(int32_t value, bool longForm) {
 
 // The lowest hexadecimal digit joins the opcode, the next two share the
 // second byte, middle digit high (truncating division, as for any value).
-CEncoding AddressCode(uint8_t opcode, int32_t value) {
+void AddressCode(CEncoding& encoding, uint8_t opcode, int32_t value) {
   const int32_t d0 = value % 16;
   const int32_t d1 = (value / 16) % 16;
   const int32_t d2 = (value / 16 / 16) % 16;
-  return Code(int64_t{opcode} + d0, d1 * 16 + d2);
+  Code(encoding, int64_t{opcode} + d0, d1 * 16 + d2);
 }
 
-CEncoding PageCode(int32_t value, ImmediateRange range) {
+void PageCode(CEncoding& encoding, int32_t value, ImmediateRange range) {
   switch (range) {
-    case ImmediateRange::Large: {
+    case ImmediateRange::Large:
       if ((value & 0xF000) != 0) {
-        return Refused(LDA_TOO_LARGE_MESSAGE, LineStatus::LINE_ERROR);
+        Refuse(encoding, LDA_TOO_LARGE_MESSAGE, LineStatus::LINE_ERROR);
+        return;
       }
-      CEncoding encoding = Code((value >> 8) & 0x0F);
+      Code(encoding, (value >> 8) & 0x0F);
       if ((value & 0xFF) != 0) {
-        encoding = Warned(encoding, LdaLowByteMessage(value));
+        Warn(encoding, LdaLowByteMessage(value));
       }
-      return encoding;
-    }
+      return;
     case ImmediateRange::Wide:
     case ImmediateRange::Small:
-      return Refused(LdaTooSmallMessage(value), LineStatus::LINE_ERROR);
+      Refuse(encoding, LdaTooSmallMessage(value), LineStatus::LINE_ERROR);
+      return;
     case ImmediateRange::NotPositive:
       break;
   }
+  Code(encoding, 0x10);
   // The page form has no room for a sign.
   if (value < 0) {
-    return Warned(Code(0x10), LdaBelowZeroMessage(value));
+    Warn(encoding, LdaBelowZeroMessage(value));
   }
-  return Code(0x10);
 }
 
 // A value below 0 without the long form borrows from the opcode, and 0 gives
 // the first byte of the two-byte form alone, so that the processor takes the
 // next instruction's byte as the operand.
-CEncoding NotPositiveCode(uint8_t opcode, int32_t value, bool hasTwoByteForm) {
-  CEncoding encoding = Code(int64_t{opcode} + value);
+void NotPositiveCode(CEncoding& encoding, uint8_t opcode, int32_t value, bool hasTwoByteForm) {
+  Code(encoding, int64_t{opcode} + value);
   if (value < 0) {
-    return Warned(encoding, ImmediateBelowZeroMessage(value));
+    Warn(encoding, ImmediateBelowZeroMessage(value));
+  } else if (hasTwoByteForm) {
+    Warn(encoding, ZeroStartsTwoByteFormMessage(opcode));
   }
-  if (hasTwoByteForm) {
-    return Warned(encoding, ZeroStartsTwoByteFormMessage(opcode));
-  }
-  return encoding;
 }
 
-CEncoding BytePairCode(uint8_t opcode, int32_t value, ImmediateRange range) {
+void BytePairCode(CEncoding& encoding, uint8_t opcode, int32_t value, ImmediateRange range) {
   switch (range) {
     case ImmediateRange::Large:
-      return Refused(GREATER_THAN_255_MESSAGE, LineStatus::LINE_RANGE_ERROR);
+      Refuse(encoding, GREATER_THAN_255_MESSAGE, LineStatus::LINE_RANGE_ERROR);
+      return;
     case ImmediateRange::Wide:
-      return Code(opcode, value);
+      Code(encoding, opcode, value);
+      return;
     case ImmediateRange::Small:
-      break;
+      Code(encoding, int64_t{opcode} + value);
+      return;
     case ImmediateRange::NotPositive:
-      return NotPositiveCode(opcode, value, true);
+      NotPositiveCode(encoding, opcode, value, true);
+      return;
   }
-  return Code(int64_t{opcode} + value);
 }
 
-CEncoding AddressFormCode(uint8_t opcode, int32_t value, ImmediateRange range) {
+void AddressFormCode(CEncoding& encoding, uint8_t opcode, int32_t value, ImmediateRange range) {
   switch (range) {
     case ImmediateRange::Large:
       if (value > 4095) {
-        return Refused(GREATER_THAN_FFF_MESSAGE, LineStatus::LINE_RANGE_ERROR);
+        Refuse(encoding, GREATER_THAN_FFF_MESSAGE, LineStatus::LINE_RANGE_ERROR);
+        return;
       }
-      return AddressCode(opcode, value);
+      AddressCode(encoding, opcode, value);
+      return;
     case ImmediateRange::Small:
-      return AddressCode(opcode, value);
+      AddressCode(encoding, opcode, value);
+      return;
     case ImmediateRange::Wide:
+      AddressCode(encoding, opcode, value);
       // The long form of a value below 0 (a label there, or #$0FFFFFFFF)
       // borrows from the opcode as the short form does, and says so alike.
       if (value < 0) {
-        return Warned(AddressCode(opcode, value), ImmediateBelowZeroMessage(value));
+        Warn(encoding, ImmediateBelowZeroMessage(value));
       }
-      return AddressCode(opcode, value);
+      return;
     case ImmediateRange::NotPositive:
-      break;
+      NotPositiveCode(encoding, opcode, value, true);
+      return;
   }
-  return NotPositiveCode(opcode, value, true);
 }
 
 // ldp holds its operand in four bits only.
-CEncoding ImmediateNibbleCode(uint8_t opcode, int32_t value, ImmediateRange range) {
+void ImmediateNibbleCode(CEncoding& encoding, uint8_t opcode, int32_t value,
+                         ImmediateRange range) {
   switch (range) {
     case ImmediateRange::Large:
-      return Refused(GREATER_THAN_255_MESSAGE, LineStatus::LINE_RANGE_ERROR);
+      Refuse(encoding, GREATER_THAN_255_MESSAGE, LineStatus::LINE_RANGE_ERROR);
+      return;
     case ImmediateRange::Wide:
-      return Refused(LDP_REFUSED_MESSAGE, LineStatus::LINE_ERROR);
+      Refuse(encoding, LDP_REFUSED_MESSAGE, LineStatus::LINE_ERROR);
+      return;
     case ImmediateRange::Small:
-      break;
+      Code(encoding, int64_t{opcode} + value);
+      return;
     case ImmediateRange::NotPositive:
-      return NotPositiveCode(opcode, value, false);
+      NotPositiveCode(encoding, opcode, value, false);
+      return;
   }
-  return Code(int64_t{opcode} + value);
 }
 
 // The operand shares the opcode byte: a larger value makes another
 // instruction, which the user must hear about.
-CEncoding DirectPageCode(uint8_t opcode, int32_t value) {
-  CEncoding encoding = Code(int64_t{opcode} + value);
+void DirectPageCode(CEncoding& encoding, uint8_t opcode, int32_t value) {
+  Code(encoding, int64_t{opcode} + value);
   if (value < 0 || value > 15) {
-    encoding = Warned(encoding, DirectPageWideMessage(value));
+    Warn(encoding, DirectPageWideMessage(value));
   }
-  return encoding;
 }
 
 }  // namespace
 
-CEncoding EmitCode(const InstructionEntry& entry, int32_t value, bool longForm) {
+void EmitCodeInto(CEncoding& encoding, const InstructionEntry& entry, int32_t value,
+                  bool longForm) {
   const uint8_t opcode = entry.m_byOpcode;
   const ImmediateRange range = RangeOf(value, longForm);
   switch (entry.m_eForm) {
     case CodeForm::Single:
-      return Code(opcode);
+      Code(encoding, opcode);
+      return;
     case CodeForm::Nibble:
-      return ImmediateNibbleCode(opcode, value, range);
+      ImmediateNibbleCode(encoding, opcode, value, range);
+      return;
     case CodeForm::Carry:
-      return DirectPageCode(opcode, value);
+      DirectPageCode(encoding, opcode, value);
+      return;
     case CodeForm::BytePair:
-      return BytePairCode(opcode, value, range);
+      BytePairCode(encoding, opcode, value, range);
+      return;
     case CodeForm::Address:
-      return AddressFormCode(opcode, value, range);
+      AddressFormCode(encoding, opcode, value, range);
+      return;
     case CodeForm::Page:
-      return PageCode(value, range);
+      PageCode(encoding, value, range);
+      return;
     case CodeForm::None:
-      break;
+      return;
   }
-  return CEncoding{};
+}
+
+CEncoding EmitCode(const InstructionEntry& entry, int32_t value, bool longForm) {
+  CEncoding encoding;
+  EmitCodeInto(encoding, entry, value, longForm);
+  return encoding;
 }
 
 }  // namespace epromasm

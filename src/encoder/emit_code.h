@@ -38,5 +38,9 @@ struct CEncoding {
 // The code bytes of a table row with an operand value; `longForm` asks for
 // the two-byte form where a row has one.
 CEncoding EmitCode(const InstructionEntry& entry, int32_t value, bool longForm);
+// The same into `encoding`, a fresh one (no code, no message): an encoder
+// that builds its result in place moves no message.
+void EmitCodeInto(CEncoding& encoding, const InstructionEntry& entry, int32_t value,
+                  bool longForm);
 
 }  // namespace epromasm

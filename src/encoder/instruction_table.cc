@@ -1,7 +1,6 @@
 #include "encoder/instruction_table.h"
 
 #include <functional>
-#include <optional>
 
 namespace epromasm {
 
@@ -10,7 +9,8 @@ using enum AddressingType;
 using enum CodeForm;
 }  // namespace
 
-const std::array<InstructionEntry, INSTRUCTION_COUNT> INSTRUCTION_TABLE = {{
+// constexpr, so that the index below is built with the program.
+constexpr std::array<InstructionEntry, INSTRUCTION_COUNT> INSTRUCTION_TABLE = {{
     {0x00, "clr", Implied, Single},     {0x00, "lda", Immediate, Page},
     {0x10, "inp", DirectPage, Carry},   {0x20, "add", Immediate, BytePair},
     {0x30, "sub", Immediate, BytePair}, {0x40, "ldj", Immediate, Address},
@@ -49,27 +49,22 @@ const std::array<InstructionEntry, INSTRUCTION_COUNT> INSTRUCTION_TABLE = {{
 namespace {
 
 constexpr size_t END_ROW = INSTRUCTION_COUNT - 1;
-constexpr size_t TYPE_COUNT = static_cast<size_t>(EndOfList);
+constexpr auto END_INDEX = static_cast<uint8_t>(END_ROW);
 
-// The first row of a mnemonic, and its first row of each type: what a
-// first-match scan of the table finds, taken once.
-struct CMnemonicRows {
-  size_t m_nFirst = END_ROW;
-  std::array<size_t, TYPE_COUNT> m_byType = {END_ROW, END_ROW, END_ROW, END_ROW, END_ROW};
-};
+// Every mnemonic has three or four characters: its bytes and its length
+// packed into one integer are a key that stands for the text itself, so a
+// lookup compares one integer and never the characters. Longer texts are
+// no mnemonic.
+constexpr size_t KEY_LENGTH = 4;
+constexpr uint64_t NO_KEY = 0;  // the empty text, which has no row
 
-// Every mnemonic has three or four characters, so its bytes packed into one
-// integer are a key that hashes and compares in one step; every line looks
-// its mnemonic up.
-constexpr size_t KEY_LENGTH = sizeof(uint32_t);
-
-std::optional<uint32_t> KeyOf(std::string_view mnemonic) {
-  if (mnemonic.empty() || mnemonic.size() > KEY_LENGTH) {
-    return std::nullopt;
+constexpr uint64_t KeyOf(std::string_view text) {
+  if (text.empty() || text.size() > KEY_LENGTH) {
+    return NO_KEY;
   }
-  uint32_t key = 0;
-  for (char c : mnemonic) {
-    key = key << 8 | static_cast<uint8_t>(c);
+  uint64_t key = uint64_t{text.size()} << 32;
+  for (size_t i = 0; i < text.size(); ++i) {
+    key |= uint64_t{static_cast<uint8_t>(text[i])} << (8 * i);
   }
   return key;
 }
@@ -79,86 +74,87 @@ std::optional<uint32_t> KeyOf(std::string_view mnemonic) {
 constexpr size_t SLOT_COUNT = 128;
 
 struct CMnemonicSlot {
-  uint32_t m_nKey = 0;  // no mnemonic packs to 0
-  CMnemonicRows m_rows;
+  uint64_t m_nKey = NO_KEY;
+  CMnemonicRows m_rows{};
 };
 
-size_t SlotOf(uint32_t key) {
-  return static_cast<size_t>((key * 2654435761u) >> 25);  // the top 7 bits
+constexpr size_t SlotOf(uint64_t key) {
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 57);  // the top 7 bits
 }
 
-const std::array<CMnemonicSlot, SLOT_COUNT>& RowsByMnemonic() {
-  static const auto index = [] {
-    std::array<CMnemonicSlot, SLOT_COUNT> built{};
+constexpr std::array<CMnemonicSlot, SLOT_COUNT> BuildIndex() {
+  std::array<CMnemonicSlot, SLOT_COUNT> built{};
+  for (size_t row = 0; row < END_ROW; ++row) {
+    const InstructionEntry& entry = INSTRUCTION_TABLE[row];
+    const uint64_t key = KeyOf(entry.m_strMnemonic);
+    size_t slot = SlotOf(key);
+    while (built[slot].m_nKey != NO_KEY && built[slot].m_nKey != key) {
+      slot = (slot + 1) % SLOT_COUNT;
+    }
+    CMnemonicSlot& found = built[slot];
+    if (found.m_nKey == NO_KEY) {
+      found.m_nKey = key;
+      found.m_rows.m_nFirst = static_cast<uint8_t>(row);
+      found.m_rows.m_nByType.fill(END_INDEX);
+    }
+    uint8_t& byType = found.m_rows.m_nByType[static_cast<size_t>(entry.m_eType)];
+    if (byType == END_INDEX) {
+      byType = static_cast<uint8_t>(row);
+    }
+  }
+  return built;
+}
+
+// Built by the compiler: a lookup needs no first-use check.
+constexpr std::array<CMnemonicSlot, SLOT_COUNT> MNEMONIC_INDEX = BuildIndex();
+
+// For every row, its mnemonic's rows, so that a lookup from a row that
+// FindMnemonic gave needs no second search.
+constexpr std::array<const CMnemonicRows*, INSTRUCTION_COUNT> BuildRowsOfEachRow() {
+  std::array<const CMnemonicRows*, INSTRUCTION_COUNT> built{};
+  for (const CMnemonicSlot& slot : MNEMONIC_INDEX) {
+    if (slot.m_nKey == NO_KEY) {
+      continue;
+    }
     for (size_t row = 0; row < END_ROW; ++row) {
-      const InstructionEntry& entry = INSTRUCTION_TABLE[row];
-      const uint32_t key = KeyOf(entry.m_strMnemonic).value();
-      size_t slot = SlotOf(key);
-      while (built[slot].m_nKey != 0 && built[slot].m_nKey != key) {
-        slot = (slot + 1) % SLOT_COUNT;
-      }
-      CMnemonicSlot& found = built[slot];
-      if (found.m_nKey == 0) {
-        found.m_nKey = key;
-        found.m_rows.m_nFirst = row;
-      }
-      size_t& byType = found.m_rows.m_byType[static_cast<size_t>(entry.m_eType)];
-      if (byType == END_ROW) {
-        byType = row;
+      if (KeyOf(INSTRUCTION_TABLE[row].m_strMnemonic) == slot.m_nKey) {
+        built[row] = &slot.m_rows;
       }
     }
-    return built;
-  }();
-  return index;
+  }
+  return built;  // the end row has no mnemonic
 }
 
-// A text with a NUL byte could pack like a shorter mnemonic; the row's own
-// text decides.
-const CMnemonicRows* RowsOf(std::string_view mnemonic) {
-  const std::optional<uint32_t> key = KeyOf(mnemonic);
-  if (!key || *key == 0) {
+constexpr std::array<const CMnemonicRows*, INSTRUCTION_COUNT> ROWS_OF_EACH_ROW =
+    BuildRowsOfEachRow();
+
+const InstructionEntry& RowOfType(const CMnemonicRows* rows, AddressingType type) {
+  return rows == nullptr ? INSTRUCTION_TABLE[END_ROW] : rows->OfType(type);
+}
+
+}  // namespace
+
+const CMnemonicRows* FindMnemonicRows(std::string_view mnemonic) {
+  const uint64_t key = KeyOf(mnemonic);
+  if (key == NO_KEY) {
     return nullptr;
   }
-  const std::array<CMnemonicSlot, SLOT_COUNT>& index = RowsByMnemonic();
-  for (size_t slot = SlotOf(*key); index[slot].m_nKey != 0; slot = (slot + 1) % SLOT_COUNT) {
-    if (index[slot].m_nKey == *key) {
-      const CMnemonicRows& rows = index[slot].m_rows;
-      return INSTRUCTION_TABLE[rows.m_nFirst].m_strMnemonic == mnemonic ? &rows : nullptr;
+  for (size_t slot = SlotOf(key); MNEMONIC_INDEX[slot].m_nKey != NO_KEY;
+       slot = (slot + 1) % SLOT_COUNT) {
+    if (MNEMONIC_INDEX[slot].m_nKey == key) {
+      return &MNEMONIC_INDEX[slot].m_rows;
     }
   }
   return nullptr;
 }
 
-// For every row, its mnemonic's rows, so that a lookup from a row that
-// FindMnemonic gave needs no second search.
-const std::array<const CMnemonicRows*, INSTRUCTION_COUNT>& RowsOfEachRow() {
-  static const auto rows = [] {
-    std::array<const CMnemonicRows*, INSTRUCTION_COUNT> built{};
-    for (size_t row = 0; row < END_ROW; ++row) {
-      built[row] = RowsOf(INSTRUCTION_TABLE[row].m_strMnemonic);
-    }
-    return built;  // the end row has no mnemonic
-  }();
-  return rows;
-}
-
-const InstructionEntry& RowOfType(const CMnemonicRows* rows, AddressingType type) {
-  const auto index = static_cast<size_t>(type);
-  if (rows == nullptr || index >= TYPE_COUNT) {
-    return INSTRUCTION_TABLE[END_ROW];
-  }
-  return INSTRUCTION_TABLE[rows->m_byType[index]];
-}
-
-}  // namespace
-
 const InstructionEntry& FindMnemonic(std::string_view mnemonic) {
-  const CMnemonicRows* rows = RowsOf(mnemonic);
-  return INSTRUCTION_TABLE[rows != nullptr ? rows->m_nFirst : END_ROW];
+  const CMnemonicRows* rows = FindMnemonicRows(mnemonic);
+  return rows != nullptr ? rows->First() : INSTRUCTION_TABLE[END_ROW];
 }
 
 const InstructionEntry& FindInstruction(std::string_view mnemonic, AddressingType type) {
-  return RowOfType(RowsOf(mnemonic), type);
+  return RowOfType(FindMnemonicRows(mnemonic), type);
 }
 
 const InstructionEntry& FindInstruction(const InstructionEntry& first, AddressingType type) {
@@ -167,14 +163,14 @@ const InstructionEntry& FindInstruction(const InstructionEntry& first, Addressin
   if (before(&first, table) || !before(&first, table + INSTRUCTION_COUNT)) {
     return FindInstruction(first.m_strMnemonic, type);  // a row copied out of the table
   }
-  return RowOfType(RowsOfEachRow()[static_cast<size_t>(&first - table)], type);
+  return RowOfType(ROWS_OF_EACH_ROW[static_cast<size_t>(&first - table)], type);
 }
 
 std::string_view AddressingTypeName(AddressingType type) {
   static constexpr std::string_view NAMES[] = {"Unknown", "Implied", "Immediate", "DirectPage",
                                                "Indirect"};
   const auto index = static_cast<size_t>(type);
-  return index < TYPE_COUNT ? NAMES[index] : std::string_view();
+  return index < ADDRESSING_TYPE_COUNT ? NAMES[index] : std::string_view();
 }
 
 }  // namespace epromasm

@@ -40,6 +40,29 @@ inline constexpr size_t INSTRUCTION_COUNT = 65;  // 64 instructions and the end 
 // Searched first match first, so the order of rows matters.
 extern const std::array<InstructionEntry, INSTRUCTION_COUNT> INSTRUCTION_TABLE;
 
+// The addressing types a row can have, Unknown included, EndOfList not.
+inline constexpr size_t ADDRESSING_TYPE_COUNT = static_cast<size_t>(AddressingType::EndOfList);
+
+// The rows of one mnemonic, as a first-match scan of the table finds them:
+// its first row, and its first row of each type (the end row for a type it
+// does not have). Indices into INSTRUCTION_TABLE.
+struct CMnemonicRows {
+  uint8_t m_nFirst;
+  std::array<uint8_t, ADDRESSING_TYPE_COUNT> m_nByType;
+
+  const InstructionEntry& First() const { return INSTRUCTION_TABLE[m_nFirst]; }
+  // The end row for a type the mnemonic lacks, and for EndOfList.
+  const InstructionEntry& OfType(AddressingType type) const {
+    const auto index = static_cast<size_t>(type);
+    return INSTRUCTION_TABLE[index < ADDRESSING_TYPE_COUNT ? m_nByType[index]
+                                                           : INSTRUCTION_COUNT - 1];
+  }
+};
+
+// The rows of that mnemonic; nullptr when no row has it. Every line that
+// has a mnemonic looks it up.
+const CMnemonicRows* FindMnemonicRows(std::string_view mnemonic);
+
 // First row with that mnemonic; the end row when there is none.
 const InstructionEntry& FindMnemonic(std::string_view mnemonic);
 // First row with that mnemonic and type; the end row when there is none.
