@@ -140,8 +140,7 @@ void AddressFormCode(CEncoding& encoding, uint8_t opcode, int32_t value, Immedia
 }
 
 // ldp holds its operand in four bits only.
-void ImmediateNibbleCode(CEncoding& encoding, uint8_t opcode, int32_t value,
-                         ImmediateRange range) {
+void ImmediateNibbleCode(CEncoding& encoding, uint8_t opcode, int32_t value, ImmediateRange range) {
   switch (range) {
     case ImmediateRange::Large:
       Refuse(encoding, GREATER_THAN_255_MESSAGE, LineStatus::LINE_RANGE_ERROR);

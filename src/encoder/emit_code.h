@@ -40,7 +40,6 @@ struct CEncoding {
 CEncoding EmitCode(const InstructionEntry& entry, int32_t value, bool longForm);
 // The same into `encoding`, a fresh one (no code, no message): an encoder
 // that builds its result in place moves no message.
-void EmitCodeInto(CEncoding& encoding, const InstructionEntry& entry, int32_t value,
-                  bool longForm);
+void EmitCodeInto(CEncoding& encoding, const InstructionEntry& entry, int32_t value, bool longForm);
 
 }  // namespace epromasm
