@@ -7,81 +7,87 @@ namespace epromasm {
 
 namespace {
 
-CTextSpan SpanOf(std::string_view text, std::string_view piece) {
-  return CTextSpan{static_cast<uint32_t>(piece.data() - text.data()),
-                   static_cast<uint32_t>(piece.size())};
+CTextSpan SpanOf(const char* text, const char* start, const char* end) {
+  return CTextSpan{static_cast<uint32_t>(start - text), static_cast<uint32_t>(end - start)};
 }
 
 // A token with a trailing colon is a label out of place: an error, and not
 // kept, so the next token is read as if this one had been accepted.
-void TakeToken(CLineFields& fields, std::string_view text, std::string_view token, bool hasColon,
+[[gnu::noinline]] void RefuseToken(CLineFields& fields, const char* text, const char* start,
+                                   const char* end, std::string_view place) {
+  fields.m_strError =
+      TrailingColonMessage(place, std::string_view(start, static_cast<size_t>(end - start)));
+  fields.m_eStatus = LineStatus::LINE_ERROR;
+  fields.m_spanError = SpanOf(text, start, end);
+}
+
+void TakeToken(CLineFields& fields, const char* text, const char* start, const char* end,
                std::string_view place, CTextSpan& field) {
-  if (hasColon) {
-    fields.m_strError = TrailingColonMessage(place, token);
-    fields.m_eStatus = LineStatus::LINE_ERROR;
-    fields.m_spanError = SpanOf(text, token);
+  if (end[-1] == ':') {
+    RefuseToken(fields, text, start, end, place);
   } else {
-    field = SpanOf(text, token);
+    field = SpanOf(text, start, end);
   }
 }
 
 }  // namespace
 
+// Every line of a program passes here.
 CLineFields TokenizeLine(std::string_view text) {
   CLineFields fields;
-  size_t start = 0;
-  while (start < text.size() && IsWhiteSpace(text[start])) {
-    ++start;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* p = begin;
+  while (p != end && IsWhiteSpace(*p)) {
+    ++p;
   }
-  const std::string_view line = text.substr(start);
-  fields.m_spanLine = SpanOf(text, line);
+  fields.m_spanLine = SpanOf(begin, p, end);
 
-  ParseState& state = fields.m_eState;
-  size_t p = 0;
-  while (p < line.size() && state != ParseState::PARSE_DONE) {
-    if (IsBlank(line[p])) {
+  ParseState state = ParseState::PARSE_LABEL;
+  while (state != ParseState::PARSE_DONE) {
+    while (p != end && IsBlank(*p)) {
       ++p;
-      continue;
     }
-    std::string_view token;
-    bool hasColon = false;
-    if (line[p] == ';') {
-      state = ParseState::PARSE_COMMENT;
-    } else {
-      size_t end = p;
-      while (end < line.size() && !IsBlank(line[end])) {
-        ++end;
-      }
-      token = line.substr(p, end - p);
-      p = end;
-      hasColon = token.back() == ':';
-      if (!hasColon && state == ParseState::PARSE_LABEL) {
-        state = ParseState::PARSE_MNEMONIC;
-      }
+    if (p == end) {
+      break;
     }
-
+    // A comment runs to the end of the line, its ';' included.
+    if (*p == ';') {
+      fields.m_spanComment = SpanOf(begin, p, end);
+      state = ParseState::PARSE_DONE;
+      break;
+    }
+    const char* const start = p;
+    while (p != end && !IsBlank(*p)) {
+      ++p;
+    }
     switch (state) {
       case ParseState::PARSE_LABEL:
-        fields.m_bHasLabel = true;
-        fields.m_spanLabel = SpanOf(text, token.substr(0, token.size() - 1));
-        state = ParseState::PARSE_MNEMONIC;
-        break;
+        if (p[-1] == ':') {
+          fields.m_bHasLabel = true;
+          fields.m_spanLabel = SpanOf(begin, start, p - 1);
+          state = ParseState::PARSE_MNEMONIC;
+          break;
+        }
+        [[fallthrough]];  // no colon: the line has no label, this is its mnemonic
       case ParseState::PARSE_MNEMONIC:
-        TakeToken(fields, text, token, hasColon, "Mnemonic", fields.m_spanMnemonic);
+        TakeToken(fields, begin, start, p, "Mnemonic", fields.m_spanMnemonic);
         state = ParseState::PARSE_ARGUMENT;
         break;
       case ParseState::PARSE_ARGUMENT:
-        TakeToken(fields, text, token, hasColon, "Argument", fields.m_spanArgument);
+        TakeToken(fields, begin, start, p, "Argument", fields.m_spanArgument);
         state = ParseState::PARSE_COMMENT;
         break;
       case ParseState::PARSE_COMMENT:
-        fields.m_spanComment = SpanOf(text, line.substr(p));
+        // A fourth token is no comment's start: the comment is what follows it.
+        fields.m_spanComment = SpanOf(begin, p, end);
         state = ParseState::PARSE_DONE;
         break;
       case ParseState::PARSE_DONE:
         break;
     }
   }
+  fields.m_eState = state;
   return fields;
 }
 
