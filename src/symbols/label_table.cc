@@ -1,6 +1,7 @@
 #include "symbols/label_table.h"
 
-#include <functional>
+#include <cstring>
+
 
 namespace epromasm {
 
@@ -10,8 +11,51 @@ size_t FirstCharOf(std::string_view name) {
   return name.empty() ? 256 : static_cast<uint8_t>(name.front());
 }
 
+// The bytes of a name as words, in the machine's order: a hash needs them
+// taken alike each time, not in any particular order.
+uint64_t Load64(const char* p) {
+  uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+uint64_t Load32(const char* p) {
+  uint32_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The last bytes of a name, fewer than eight, in one word that tells them
+// apart (the length is hashed too): two overlapping loads of four, or the
+// first, middle and last of three or fewer.
+uint64_t TailWord(const char* p, size_t count) {
+  if (count >= 4) {
+    return Load32(p) | Load32(p + count - 4) << 32;
+  }
+  if (count > 0) {
+    return uint64_t{static_cast<uint8_t>(p[0])} |
+           uint64_t{static_cast<uint8_t>(p[count / 2])} << 8 |
+           uint64_t{static_cast<uint8_t>(p[count - 1])} << 16;
+  }
+  return 0;
+}
+
+constexpr uint64_t HASH_MULTIPLIER = 0x9E3779B97F4A7C15u;
+
+// A word at a time, each folded in with a multiplication, then every bit
+// spread to the low ones that pick the slot: labels are short, and every
+// label operand is hashed.
 uint64_t HashName(std::string_view name) {
-  return std::hash<std::string_view>{}(name);
+  const char* p = name.data();
+  size_t left = name.size();
+  uint64_t hash = left * HASH_MULTIPLIER;
+  for (; left >= sizeof(uint64_t); left -= sizeof(uint64_t), p += sizeof(uint64_t)) {
+    hash = (hash ^ Load64(p)) * HASH_MULTIPLIER;
+  }
+  hash ^= TailWord(p, left);
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDu;
+  return hash ^ (hash >> 33);
 }
 
 }  // namespace
