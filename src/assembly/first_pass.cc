@@ -16,9 +16,30 @@ namespace {
 
 // A directive found in a line: which one, and where its name stands.
 struct CDirectiveName {
-  std::optional<DirectiveKind> m_eKind;
+  bool m_bFound = false;
+  DirectiveKind m_eKind = DirectiveKind::DIRECTIVE_ORG;
   size_t m_nPosition = 0;
   std::string_view m_strName;
+};
+
+// Where the text's next '.' stands, searched for once for all the lines it
+// passes: every directive name starts with one, and most lines have none.
+class CDotCursor {
+ public:
+  explicit CDotCursor(std::string_view text) : m_strText(text), m_nNext(text.find('.')) {}
+
+  // Whether a dot stands in [start, end), an offset range of lines taken in
+  // order.
+  bool AnyIn(size_t start, size_t end) {
+    if (m_nNext < start) {
+      m_nNext = m_strText.find('.', start);
+    }
+    return m_nNext < end;
+  }
+
+ private:
+  std::string_view m_strText;
+  size_t m_nNext;  // npos: no dot further on
 };
 
 constexpr std::string_view ORG_NAME = ".ORG";
@@ -31,10 +52,10 @@ CDirectiveName FindDirective(std::string_view line) {
   for (size_t dot = line.find('.'); dot != std::string_view::npos; dot = line.find('.', dot + 1)) {
     const std::string_view rest = line.substr(dot);
     if (rest.starts_with(ORG_NAME)) {
-      return CDirectiveName{DirectiveKind::DIRECTIVE_ORG, dot, ORG_NAME};
+      return CDirectiveName{true, DirectiveKind::DIRECTIVE_ORG, dot, ORG_NAME};
     }
-    if (!size.m_eKind && rest.starts_with(SIZE_NAME)) {
-      size = CDirectiveName{DirectiveKind::DIRECTIVE_SIZE, dot, SIZE_NAME};
+    if (!size.m_bFound && rest.starts_with(SIZE_NAME)) {
+      size = CDirectiveName{true, DirectiveKind::DIRECTIVE_SIZE, dot, SIZE_NAME};
     }
   }
   return size;
@@ -135,14 +156,18 @@ void RunFirstPass(CAnalysis& analysis) {
   int32_t address = 0;
   CPendingOrigin origin;  // set by .ORG, taken by the next stored line
   CLineSplitter splitter(text);
+  CDotCursor dots(text);
   std::string_view line;
   while (splitter.Next(line)) {
-    const CDirectiveName directive = FindDirective(line);
-    if (directive.m_eKind) {
+    const CTextRange range = RangeOf(text, line);
+    const CDirectiveName directive = dots.AnyIn(range.m_nOffset, range.m_nOffset + range.m_nLength)
+                                         ? FindDirective(line)
+                                         : CDirectiveName{};
+    if (directive.m_bFound) {
       CDirectiveEvent& event = analysis.m_directives.emplace_back();
       event.m_nSourceLine = splitter.GetLineNumber();
-      event.m_text = RangeOf(text, line);
-      event.m_eKind = *directive.m_eKind;
+      event.m_text = range;
+      event.m_eKind = directive.m_eKind;
       event.m_spanName = SpanAt(directive.m_nPosition, directive.m_strName.size());
       event.m_spanValue = ValueWord(line, directive);
       if (event.m_eKind == DirectiveKind::DIRECTIVE_ORG) {
@@ -156,7 +181,7 @@ void RunFirstPass(CAnalysis& analysis) {
       address = origin.m_nAddress;
       origin.m_bSet = false;
     }
-    const size_t index = AssembleLine(line, RangeOf(text, line), address, splitter.GetLineNumber(),
+    const size_t index = AssembleLine(line, range, address, splitter.GetLineNumber(),
                                       analysis.m_lines, analysis.m_labels);
     address = AddToAddress(address, analysis.m_lines.ElementAt(index).GetLength());
   }

@@ -107,7 +107,7 @@ void ReencodeByteItem(CSourceLineArray& lines, size_t index, uint32_t offset, in
 size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, int32_t sourceLine,
                     CSourceLineArray& lines, CLabelTable& labels) {
   const CLineFields fields = TokenizeLine(text);
-  const size_t index = lines.Add(CSourceLine(range, address, sourceLine));
+  const size_t index = lines.Add(range, address, sourceLine);
   if (!fields.m_strError.empty()) {
     lines.SetMessage(index, fields.m_strError, fields.m_eStatus, MessageField::FIELD_TOKEN);
   }

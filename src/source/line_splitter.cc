@@ -28,13 +28,19 @@ bool CLineSplitter::Next(std::string_view& line) {
   return true;
 }
 
+// One counting pass rather than a search per line: blocks short enough for
+// a byte to count their newlines, which compilers turn into vector compares
+// and adds of bytes.
 size_t CLineSplitter::CountLines(std::string_view text) {
+  constexpr size_t BLOCK = 240;  // at most 255 newlines, and whole vectors of 16
   size_t count = 1;
-  const char* at = text.data();
-  const char* const end = text.data() + text.size();
-  while (const void* newline = std::memchr(at, '\n', static_cast<size_t>(end - at))) {
-    at = static_cast<const char*>(newline) + 1;
-    ++count;
+  for (size_t start = 0; start < text.size(); start += BLOCK) {
+    const size_t end = std::min(text.size(), start + BLOCK);
+    uint8_t newlines = 0;
+    for (size_t i = start; i < end; ++i) {
+      newlines = static_cast<uint8_t>(newlines + (text[i] == '\n' ? 1 : 0));
+    }
+    count += newlines;
   }
   return count;
 }

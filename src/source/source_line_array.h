@@ -40,6 +40,12 @@ class CSourceLineArray {
     m_lines.push_back(line);
     return m_lines.size() - 1;
   }
+  // The same for a record made in place: every line of a program is added,
+  // and a record built elsewhere and copied in costs a stall on every one.
+  size_t Add(CTextRange text, int32_t address, int32_t sourceLine) {
+    m_lines.emplace_back(text, address, sourceLine);
+    return m_lines.size() - 1;
+  }
   size_t GetSize() const { return m_lines.size(); }
   const CSourceLine& ElementAt(size_t i) const { return m_lines[i]; }
 
