@@ -10,8 +10,25 @@ void PlaceLines(CAnalysis& analysis) {
   image.m_nOwnerLines.assign(static_cast<size_t>(size), 0);
   image.m_issues.clear();
   const CSourceLineArray& lines = analysis.m_lines;
+  const auto cells = static_cast<uint32_t>(size);
   for (size_t i = 0; i < lines.GetSize(); ++i) {
     const CSourceLine& line = lines.ElementAt(i);
+    // Most lines: their bytes inline, landing in free cells inside the
+    // EPROM.
+    const auto start = static_cast<uint32_t>(line.GetAddress());
+    const size_t length = line.GetLength();
+    if (length == 0) {
+      continue;
+    }
+    if (length <= CSourceLine::INLINE_CODE && start < cells && length <= cells - start &&
+        image.m_nOwnerLines[start] == 0 && (length < 2 || image.m_nOwnerLines[start + 1] == 0)) {
+      const std::span<const uint8_t> code = line.GetInlineCode();
+      for (size_t j = 0; j < length; ++j) {
+        image.m_byBytes[start + j] = code[j];
+        image.m_nOwnerLines[start + j] = line.GetSourceLine();
+      }
+      continue;
+    }
     const std::span<const uint8_t> code = lines.GetCode(i);
     for (size_t j = 0; j < code.size(); ++j) {
       const int32_t address = AddToAddress(line.GetAddress(), j);

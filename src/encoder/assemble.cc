@@ -18,12 +18,17 @@ bool TakesBareAddress(const CMnemonicRows& rows) {
   return rows.OfType(AddressingType::Immediate).m_eForm == CodeForm::Address;
 }
 
+// What the argument gives. Filled in place, field by field, and read the
+// same way: a record written in pieces and then copied whole stalls the
+// processor, and every line with an argument has one.
 struct COperand {
   int32_t m_nValue = 0;
   bool m_bLongForm = false;
   NumberForm m_eNumber = NumberForm::NUMBER_OK;  // how a text read as a number reads
+  bool m_bLabel = false;                         // a label, whose use is noted
   bool m_bForward = false;                       // a label that is not defined (yet)
-  std::optional<CLabelUse> m_use;
+  RefKind m_eKind = RefKind::REF_LDJ;            // how a label is used
+  std::string_view m_strLabel;                   // its name
 };
 
 // A label known by now gives its address (or its .EQU value); a name that
@@ -37,42 +42,41 @@ bool EvaluateLabel(std::string_view name, RefKind kind, const CLabelLookup& labe
   }
   operand.m_nValue = address.value_or(0);
   operand.m_bLongForm = true;
+  operand.m_bLabel = true;
   operand.m_bForward = !address;
-  operand.m_use = CLabelUse{name, kind, 0, false};
+  operand.m_eKind = kind;
+  operand.m_strLabel = name;
   return true;
 }
 
 // The whole argument: a label, or '$' and hexadecimal digits, or decimal.
-COperand EvaluateDirectPage(std::string_view argument, const CLabelLookup& labels) {
-  COperand operand;
+void EvaluateDirectPage(std::string_view argument, const CLabelLookup& labels,
+                        COperand& operand) {
   if (EvaluateLabel(argument, RefKind::REF_DIRECTPAGE, labels, operand)) {
     operand.m_bLongForm = false;  // plays no part in a DirectPage encoding
-    return operand;
+    return;
   }
   const CNumber number = ReadNumber(argument);
   operand.m_eNumber = number.m_eForm;
   operand.m_nValue = number.m_nValue;
-  return operand;
 }
 
 // After '#' (or a bare name for an address): a label, or '$' and
 // hexadecimal digits (a leading zero asks for the long form), or decimal.
-COperand EvaluateImmediate(std::string_view argument, const InstructionEntry& entry,
-                           const CLabelLookup& labels) {
-  COperand operand;
+void EvaluateImmediate(std::string_view argument, const InstructionEntry& entry,
+                       const CLabelLookup& labels, COperand& operand) {
   const RefKind kind =
       entry.m_eForm == CodeForm::Address ? RefKind::REF_LDJ : RefKind::REF_IMMEDIATE;
   const std::string_view text = argument.front() == '#' ? argument.substr(1) : argument;
   if (EvaluateLabel(text, kind, labels, operand)) {
     // ldp has no two-byte form to ask for: a name gives it its value alone.
-    operand.m_bLongForm = operand.m_bLongForm && entry.m_eForm != CodeForm::Nibble;
-    return operand;
+    operand.m_bLongForm = entry.m_eForm != CodeForm::Nibble;
+    return;
   }
   const CNumber number = ReadNumber(text);
   operand.m_eNumber = number.m_eForm;
   operand.m_nValue = number.m_nValue;
   operand.m_bLongForm = number.m_bLeadingZero;
-  return operand;
 }
 
 // An lda of a label defined further down cannot be judged before the
@@ -157,9 +161,9 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const C
   }
   COperand operand;
   if (type == AddressingType::DirectPage) {
-    operand = EvaluateDirectPage(argument, labels);
+    EvaluateDirectPage(argument, labels, operand);
   } else if (type == AddressingType::Immediate) {
-    operand = EvaluateImmediate(argument, entry, labels);
+    EvaluateImmediate(argument, entry, labels, operand);
   }
   if (operand.m_eNumber != NumberForm::NUMBER_OK) {
     Refuse(encoding, LineStatus::LINE_ERROR,
@@ -173,10 +177,10 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const C
     EmitCodeInto(encoding, entry, operand.m_nValue, operand.m_bLongForm);
   }
   // The use stands even when the value is then refused.
-  if (operand.m_use) {
-    encoding.m_use = operand.m_use;
-    encoding.m_use->m_nRow = static_cast<uint8_t>(&entry - INSTRUCTION_TABLE.data());
-    encoding.m_use->m_bLongForm = operand.m_bLongForm;
+  if (operand.m_bLabel) {
+    encoding.m_use.emplace(CLabelUse{operand.m_strLabel, operand.m_eKind,
+                                     static_cast<uint8_t>(&entry - INSTRUCTION_TABLE.data()),
+                                     operand.m_bLongForm});
   }
   return encoding;
 }

@@ -27,20 +27,29 @@ class CLabelLookup {
       : m_pObject(&lookup), m_pCall(&CallObject<FLookup>) {}
   CLabelLookup(FFunction lookup) : m_pFunction(lookup), m_pCall(&CallFunction) {}
 
-  std::optional<int32_t> operator()(std::string_view name) const { return m_pCall(*this, name); }
+  std::optional<int32_t> operator()(std::string_view name) const {
+    const int64_t found = m_pCall(*this, name);
+    return found == NOT_FOUND ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
+  }
 
  private:
+  // The answer crosses the indirect call as one integer: an optional
+  // returned from a call goes through memory, which stalls the processor on
+  // reading it back, and every operand is looked up.
+  static constexpr int64_t NOT_FOUND = INT64_MIN;
+  static int64_t Pack(std::optional<int32_t> address) { return address ? *address : NOT_FOUND; }
+
   template <typename FLookup>
-  static std::optional<int32_t> CallObject(const CLabelLookup& self, std::string_view name) {
-    return (*static_cast<const FLookup*>(self.m_pObject))(name);
+  static int64_t CallObject(const CLabelLookup& self, std::string_view name) {
+    return Pack((*static_cast<const FLookup*>(self.m_pObject))(name));
   }
-  static std::optional<int32_t> CallFunction(const CLabelLookup& self, std::string_view name) {
-    return self.m_pFunction(name);
+  static int64_t CallFunction(const CLabelLookup& self, std::string_view name) {
+    return Pack(self.m_pFunction(name));
   }
 
   const void* m_pObject = nullptr;
   FFunction m_pFunction = nullptr;
-  std::optional<int32_t> (*m_pCall)(const CLabelLookup&, std::string_view);
+  int64_t (*m_pCall)(const CLabelLookup&, std::string_view);
 };
 
 // Which encoding of a line this is: in the first pass a label that is not

@@ -1,24 +1,33 @@
 #include "source/numeric.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace epromasm {
 
 namespace {
 
-// Digit value in the order the digit table lists them; -1 for anything else.
+constexpr int8_t NOT_A_DIGIT = -1;
+
+// Every character's value as a hexadecimal digit, NOT_A_DIGIT for the
+// others: one load per character where a chain of ranges would branch on
+// each, and every numeric operand is read.
+constexpr std::array<int8_t, 256> HEX_DIGIT_VALUES = [] {
+  std::array<int8_t, 256> values{};
+  values.fill(NOT_A_DIGIT);
+  for (int digit = 0; digit < 10; ++digit) {
+    values[static_cast<size_t>('0' + digit)] = static_cast<int8_t>(digit);
+  }
+  for (int digit = 10; digit < 16; ++digit) {
+    values[static_cast<size_t>('a' + digit - 10)] = static_cast<int8_t>(digit);
+    values[static_cast<size_t>('A' + digit - 10)] = static_cast<int8_t>(digit);
+  }
+  return values;
+}();
+
 int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
+  return HEX_DIGIT_VALUES[static_cast<uint8_t>(c)];
 }
 
 }  // namespace

@@ -18,9 +18,11 @@ enum class NumberForm : uint8_t {
   NUMBER_TOO_LARGE,  // a number, but more than 32 bits hold
 };
 
+// The value first and the flags after it, in eight bytes: the compilers
+// then return it in one register rather than through memory.
 struct CNumber {
+  int32_t m_nValue = 0;  // when it fits; 0 otherwise
   NumberForm m_eForm = NumberForm::NUMBER_MALFORMED;
-  int32_t m_nValue = 0;         // when it fits; 0 otherwise
   bool m_bLeadingZero = false;  // '$' and a first digit 0: the long form
 };
 
