@@ -50,8 +50,7 @@ bool EvaluateLabel(std::string_view name, RefKind kind, const CLabelLookup& labe
 }
 
 // The whole argument: a label, or '$' and hexadecimal digits, or decimal.
-void EvaluateDirectPage(std::string_view argument, const CLabelLookup& labels,
-                        COperand& operand) {
+void EvaluateDirectPage(std::string_view argument, const CLabelLookup& labels, COperand& operand) {
   if (EvaluateLabel(argument, RefKind::REF_DIRECTPAGE, labels, operand)) {
     operand.m_bLongForm = false;  // plays no part in a DirectPage encoding
     return;
