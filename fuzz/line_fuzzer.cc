@@ -72,7 +72,7 @@ void CheckRecord(const CSourceLineArray& lines, size_t i, std::string_view text,
 size_t CountReferences(const CLabelTable& labels) {
   size_t count = 0;
   for (size_t i = 0; i < labels.GetSize(); ++i) {
-    count += labels.ElementAt(i).GetRefs().size();
+    count += labels.GetRefs(labels.ElementAt(i)).size();
   }
   return count;
 }
@@ -93,7 +93,7 @@ CEncodingSeen EncodingOf(const CSourceLineArray& lines, size_t i) {
 void ReencodeForwardUses(const CLabelTable& labels, CSourceLineArray& lines) {
   for (size_t i = 0; i < labels.GetSize(); ++i) {
     const CLabel& label = labels.ElementAt(i);
-    for (const CLabelRef& ref : label.GetRefs()) {
+    for (const CLabelRef& ref : labels.GetRefs(label)) {
       if (!ref.m_bBackward) {
         ReencodeForwardUse(ref, label, lines);
       }

@@ -9,7 +9,7 @@ void RunForwardPass(CAnalysis& analysis) {
   // Encoding again records nothing, so the table holds still meanwhile.
   for (size_t i = 0; i < labels.GetSize(); ++i) {
     const CLabel& label = labels.ElementAt(i);
-    for (const CLabelRef& ref : label.GetRefs()) {
+    for (const CLabelRef& ref : labels.GetRefs(label)) {
       if (ref.m_bBackward) {
         continue;
       }

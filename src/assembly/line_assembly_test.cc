@@ -52,7 +52,7 @@ class CProgram {
   void ResolveForwardRefs() {
     for (size_t i = 0; i < m_labels.GetSize(); ++i) {
       const CLabel& label = m_labels.ElementAt(i);
-      for (const CLabelRef& ref : label.GetRefs()) {
+      for (const CLabelRef& ref : m_labels.GetRefs(label)) {
         if (!ref.m_bBackward) {
           ReencodeForwardUse(ref, label, m_lines);
         }
@@ -64,7 +64,7 @@ class CProgram {
   void ReencodeUsesOf(size_t index) {
     for (size_t i = 0; i < m_labels.GetSize(); ++i) {
       const CLabel& label = m_labels.ElementAt(i);
-      for (const CLabelRef& ref : label.GetRefs()) {
+      for (const CLabelRef& ref : m_labels.GetRefs(label)) {
         if (!ref.m_bBackward && ref.m_nLine == static_cast<int32_t>(index)) {
           ReencodeForwardUse(ref, label, m_lines);
         }
@@ -77,7 +77,7 @@ class CProgram {
     EXPECT_NE(label, nullptr) << name;
     std::vector<CRef> refs;
     if (label != nullptr) {
-      for (const CLabelRef& ref : label->GetRefs()) {
+      for (const CLabelRef& ref : m_labels.GetRefs(*label)) {
         refs.push_back({ref.m_nLine, ref.m_bBackward, ref.m_eKind, ref.m_nAddress});
       }
     }

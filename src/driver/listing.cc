@@ -218,7 +218,7 @@ void WriteLabelReport(COutputFile& listing, const CLabelTable& labels) {
                     return used + Append(out + used, "\n");
                   });
     // "\t Backward KIND Reference At: %06x\n"
-    for (const CLabelRef& ref : label.GetRefs()) {
+    for (const CLabelRef& ref : labels.GetRefs(label)) {
       WriteComposed(listing, 64, [&](char* out) {
         size_t used = Append(out, ref.m_bBackward ? "\t Backward " : "\t Forward ");
         used += Append(out + used, RefKindName(ref.m_eKind));

@@ -21,7 +21,7 @@ class COutputFile {
   COutputFile& operator=(const COutputFile&) = delete;
   ~COutputFile();
 
-  static constexpr size_t DEFAULT_BUFFER = 256 * 1024;
+  static constexpr size_t DEFAULT_BUFFER = 64 * 1024;
 
   // Creates or empties the file; false when it cannot be opened (GetError
   // tells why). A file still open is closed first, as Close does; what Close

@@ -41,12 +41,14 @@ std::string UsesText(size_t count) {
 }
 
 CJson LabelHover(const CDocument& document, const CLabelSite& site) {
-  const CLabel& label = document.GetAnalysis().m_labels.ElementAt(site.m_nLabel);
+  const CLabelTable& labels = document.GetAnalysis().m_labels;
+  const CLabel& label = labels.ElementAt(site.m_nLabel);
+  const CLabelRefs refs = labels.GetRefs(label);
   std::string text(label.GetName());
   text += ": ";
   text += label.IsDefined() ? FormatLabelAddress(label.GetAddress()) : "not defined";
-  text += ", " + UsesText(label.GetRefs().size());
-  for (const CLabelRef& ref : label.GetRefs()) {
+  text += ", " + UsesText(refs.size());
+  for (const CLabelRef& ref : refs) {
     text += '\n';
     text += FormatLabelUse(ref);
   }

@@ -21,7 +21,7 @@ struct CUse {
 std::vector<CUse> UsesByLine(const CLabelTable& labels) {
   std::vector<CUse> uses;
   for (size_t label = 0; label < labels.GetSize(); ++label) {
-    for (const CLabelRef& ref : labels.ElementAt(label).GetRefs()) {
+    for (const CLabelRef& ref : labels.GetRefs(labels.ElementAt(label))) {
       uses.push_back(CUse{static_cast<size_t>(ref.m_nLine), label});
     }
   }

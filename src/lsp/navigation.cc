@@ -30,7 +30,8 @@ bool AssemblesAsLabel(std::string_view name) {
   const CAnalysis probe = Analyse(label + ":\tnop\n\tjmp " + label + "\n");
   const CLabel* found = probe.m_labels.FindLabel(name);
   return probe.m_directives.empty() && probe.m_diagnostics.empty() && found != nullptr &&
-         found->IsDefined() && found->GetRefs().size() == 1 && probe.m_labels.GetSize() == 1;
+         found->IsDefined() && probe.m_labels.GetRefs(*found).size() == 1 &&
+         probe.m_labels.GetSize() == 1;
 }
 
 const CLabelSite* FindSiteAt(const CDocument& document, CPosition position) {

@@ -59,12 +59,17 @@ uint64_t HashName(std::string_view name) {
 
 }  // namespace
 
+// The half of the hash a slot keeps: it picks the slot and checks the name.
+uint32_t CheckOf(uint64_t hash) {
+  return static_cast<uint32_t>(hash >> 32);
+}
+
 size_t CLabelTable::FindSlot(std::string_view name, uint64_t hash) const {
   const size_t mask = m_slots.size() - 1;
-  size_t slot = static_cast<size_t>(hash) & mask;
+  size_t slot = CheckOf(hash) & mask;
   while (m_slots[slot].m_nEntry != NO_ENTRY) {
     const CSlot& candidate = m_slots[slot];
-    if (candidate.m_nHash == hash && m_labels[candidate.m_nEntry].GetName() == name) {
+    if (candidate.m_nHash == CheckOf(hash) && m_labels[candidate.m_nEntry].GetName() == name) {
       break;
     }
     slot = (slot + 1) & mask;
@@ -80,7 +85,7 @@ void CLabelTable::GrowIndex() {
     if (entry.m_nEntry == NO_ENTRY) {
       continue;
     }
-    size_t slot = static_cast<size_t>(entry.m_nHash) & mask;
+    size_t slot = entry.m_nHash & mask;
     while (m_slots[slot].m_nEntry != NO_ENTRY) {
       slot = (slot + 1) & mask;
     }
@@ -97,9 +102,9 @@ CLabel& CLabelTable::EntryOf(std::string_view name) {
   if (slot.m_nEntry != NO_ENTRY) {
     return m_labels[slot.m_nEntry];
   }
-  slot = CSlot{hash, m_labels.size()};
+  slot = CSlot{CheckOf(hash), static_cast<uint32_t>(m_labels.size())};
   m_firstChars.set(FirstCharOf(name));
-  return m_labels.emplace_back(name, 0, false);
+  return m_labels.push_back(CLabel(name, 0, false));
 }
 
 bool CLabelTable::DefineLabel(std::string_view name, int32_t address) {
@@ -115,11 +120,15 @@ void CLabelTable::RecordUse(std::string_view name, int32_t address, RefKind kind
   // A use before the definition stays forward even when an earlier use
   // already entered the name, so that it is encoded again once the address
   // is known.
-  if (label.IsDefined()) {
-    label.AddBackwardRef(address, kind, line, fixup);
+  const auto node = static_cast<uint32_t>(m_refs.size());
+  m_refs.push_back(CRefNode{CLabelRef{line, address, fixup, kind, label.IsDefined()}, 0});
+  if (label.m_nRefCount == 0) {
+    label.m_nFirstRef = node;
   } else {
-    label.AddForwardRef(address, kind, line, fixup);
+    m_refs[label.m_nLastRef].m_nNext = node;
   }
+  label.m_nLastRef = node;
+  ++label.m_nRefCount;
 }
 
 std::optional<int32_t> CLabelTable::LookupLabel(std::string_view name) const {

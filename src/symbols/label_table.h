@@ -4,10 +4,12 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "common/block_array.h"
 #include "symbols/ref_kind.h"
 
 namespace epromasm {
@@ -23,7 +25,9 @@ struct CLabelRef {
   bool m_bBackward;  // the label was defined when the use was recorded
 };
 
-// One label: its name, the address it stands for and its uses in order.
+// One label: its name and the address it stands for. Its uses are in the
+// table (CLabelTable::GetRefs); the label keeps where they start and how
+// many it had, so that a copy of it keeps seeing the uses it had then.
 class CLabel {
  public:
   CLabel() = default;
@@ -42,20 +46,77 @@ class CLabel {
     m_bDefined = true;
   }
 
-  void AddBackwardRef(int32_t address, RefKind kind, int32_t line, uint32_t fixup = 0) {
-    m_refs.push_back(CLabelRef{line, address, fixup, kind, true});
-  }
-  void AddForwardRef(int32_t address, RefKind kind, int32_t line, uint32_t fixup = 0) {
-    m_refs.push_back(CLabelRef{line, address, fixup, kind, false});
-  }
-  // The uses in the order they were recorded.
-  const std::vector<CLabelRef>& GetRefs() const { return m_refs; }
-
  private:
+  friend class CLabelTable;
+
   std::string_view m_strName;
   int32_t m_nAddress = 0;  // 0 until a definition sets it
-  bool m_bDefined = false;
-  std::vector<CLabelRef> m_refs;
+  // The uses: a chain through the table's list of uses, first to last.
+  uint32_t m_nFirstRef = 0;
+  uint32_t m_nLastRef = 0;
+  // With the flag in the count's top bit a label is 32 bytes, and a table
+  // block holds a power of two of them.
+  uint32_t m_nRefCount : 31 = 0;
+  bool m_bDefined : 1 = false;
+};
+
+static_assert(sizeof(CLabel) == 32, "a label costs 32 bytes");
+
+// A recorded use and the next use of the same label in the table's list.
+struct CRefNode {
+  CLabelRef m_ref;
+  uint32_t m_nNext = 0;
+};
+
+// The uses of one label in the order they were recorded: a view of the
+// table, valid while the table lives.
+class CLabelRefs {
+ public:
+  class CIterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = CLabelRef;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const CLabelRef*;
+    using reference = const CLabelRef&;
+
+    CIterator() = default;
+    CIterator(const CBlockArray<CRefNode>* nodes, uint32_t node, uint32_t left)
+        : m_pNodes(nodes), m_nNode(node), m_nLeft(left) {}
+
+    const CLabelRef& operator*() const { return (*m_pNodes)[m_nNode].m_ref; }
+    const CLabelRef* operator->() const { return &**this; }
+    CIterator& operator++() {
+      m_nNode = (*m_pNodes)[m_nNode].m_nNext;
+      --m_nLeft;
+      return *this;
+    }
+    CIterator operator++(int) {
+      CIterator before = *this;
+      ++*this;
+      return before;
+    }
+    // Every iterator of a range ends with none left.
+    bool operator==(const CIterator& other) const { return m_nLeft == other.m_nLeft; }
+
+   private:
+    const CBlockArray<CRefNode>* m_pNodes = nullptr;
+    uint32_t m_nNode = 0;
+    uint32_t m_nLeft = 0;  // uses from this one to the end of the range
+  };
+
+  CLabelRefs(const CBlockArray<CRefNode>& nodes, uint32_t first, uint32_t count)
+      : m_pNodes(&nodes), m_nFirst(first), m_nCount(count) {}
+
+  CIterator begin() const { return CIterator(m_pNodes, m_nFirst, m_nCount); }
+  CIterator end() const { return CIterator(m_pNodes, 0, 0); }
+  size_t size() const { return m_nCount; }
+  bool empty() const { return m_nCount == 0; }
+
+ private:
+  const CBlockArray<CRefNode>* m_pNodes;
+  uint32_t m_nFirst;
+  uint32_t m_nCount;
 };
 
 // The labels in the order their names first occurred, each name once, with
@@ -77,27 +138,34 @@ class CLabelTable {
 
   size_t GetSize() const { return m_labels.size(); }
   const CLabel& ElementAt(size_t i) const { return m_labels[i]; }
+  // The uses a label of this table (or a copy of one) had when it was
+  // taken, in the order they were recorded.
+  CLabelRefs GetRefs(const CLabel& label) const {
+    return CLabelRefs(m_refs, label.m_nFirstRef, label.m_nRefCount);
+  }
 
  private:
   // The entry of that name; a new name is appended, undefined at address 0.
   CLabel& EntryOf(std::string_view name);
 
-  // The index by name: open addressing over entry numbers, with each
-  // name's hash kept in its slot, so that a lookup touches one slot and, on
-  // a hash match, one name. Node-based maps cost a cache miss per step, and
-  // every operand of a program is looked up.
+  // The index by name: open addressing over entry numbers, with half of
+  // each name's hash kept in its slot, so that a lookup touches one slot
+  // and, on a hash match, one name. Node-based maps cost a cache miss per
+  // step, and every operand of a program is looked up.
   struct CSlot {
-    uint64_t m_nHash = 0;
-    size_t m_nEntry = NO_ENTRY;
+    uint32_t m_nHash = 0;
+    uint32_t m_nEntry = NO_ENTRY;
   };
-  static constexpr size_t NO_ENTRY = SIZE_MAX;
+  static constexpr uint32_t NO_ENTRY = UINT32_MAX;
 
   // The slot of that name, or the empty slot where it would go.
   size_t FindSlot(std::string_view name, uint64_t hash) const;
   void GrowIndex();
 
-  std::vector<CLabel> m_labels;
-  std::vector<CSlot> m_slots;  // a power of two in size, at most half full
+  // In blocks: a program's labels and uses are counted only as they come.
+  CBlockArray<CLabel> m_labels;
+  CBlockArray<CRefNode> m_refs;  // every use, in the order they were recorded
+  std::vector<CSlot> m_slots;    // a power of two in size, at most half full
   // The first characters that names in the table start with (bit 256: the
   // empty name). Every operand is looked up, and those that are numbers
   // start with characters that few labels have, so most of them end here

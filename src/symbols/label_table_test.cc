@@ -17,8 +17,11 @@ struct CExpectedRef {
   int32_t m_nAddress;
 };
 
-void ExpectRefs(const CLabel& label, std::initializer_list<CExpectedRef> expected) {
-  const std::vector<CLabelRef>& refs = label.GetRefs();
+void ExpectRefs(const CLabelTable& table, const CLabel& label,
+                std::initializer_list<CExpectedRef> expected) {
+  const CLabelRefs range = table.GetRefs(label);
+  const std::vector<CLabelRef> refs(range.begin(), range.end());
+  ASSERT_EQ(range.size(), refs.size()) << "label " << label.GetName();
   ASSERT_EQ(refs.size(), expected.size()) << "label " << label.GetName();
   size_t i = 0;
   for (const CExpectedRef& ref : expected) {
@@ -32,46 +35,38 @@ void ExpectRefs(const CLabel& label, std::initializer_list<CExpectedRef> expecte
 }
 
 TEST(CLabelTest, NewLabelIsEmptyAndUndefined) {
+  const CLabelTable table;
   CLabel label;
   EXPECT_EQ(label.GetName(), "");
   EXPECT_EQ(label.GetAddress(), 0);
-  EXPECT_TRUE(label.GetRefs().empty());
+  EXPECT_TRUE(table.GetRefs(label).empty());
   EXPECT_FALSE(label.IsDefined());
 }
 
-TEST(CLabelTest, KeepsReferencesInRecordingOrderWithAllFields) {
-  // Every field gets a value of its own so that a swapped argument shows.
-  CLabel label("LOOP", 0x40, true);
-  label.AddForwardRef(0x111, REF_IMMEDIATE, 7);
-  label.AddBackwardRef(0x222, REF_DIRECTPAGE, 8);
-  label.AddForwardRef(0x333, REF_LDJ, 9);
-  label.AddBackwardRef(-2, REF_IMMEDIATE, 0);
-  ExpectRefs(label, {{7, false, REF_IMMEDIATE, 0x111},
-                     {8, true, REF_DIRECTPAGE, 0x222},
-                     {9, false, REF_LDJ, 0x333},
-                     {0, true, REF_IMMEDIATE, -2}});
+TEST(LabelTableTest, KeepsReferencesInRecordingOrderWithAllFields) {
+  // Every field gets a value of its own so that a swapped argument shows;
+  // the uses of another label come in between.
+  CLabelTable table;
+  table.RecordUse("LOOP", 0x111, REF_IMMEDIATE, 7, 0x31);
+  table.RecordUse("OTHER", 0x999, REF_LDJ, 99);
+  table.DefineLabel("LOOP", 0x40);
+  table.RecordUse("LOOP", 0x222, REF_DIRECTPAGE, 8, 0x32);
+  table.RecordUse("OTHER", 0x998, REF_LDJ, 98);
+  table.RecordUse("LOOP", 0x333, REF_LDJ, 9, 0x33);
+  table.RecordUse("LOOP", -2, REF_IMMEDIATE, 0, 0x34);
+  const CLabel& label = table.ElementAt(0);
+  ExpectRefs(table, label,
+             {{7, false, REF_IMMEDIATE, 0x111},
+              {8, true, REF_DIRECTPAGE, 0x222},
+              {9, true, REF_LDJ, 0x333},
+              {0, true, REF_IMMEDIATE, -2}});
+  uint32_t fixup = 0x31;
+  for (const CLabelRef& ref : table.GetRefs(label)) {
+    EXPECT_EQ(ref.m_nFixup, fixup++);
+  }
+  ExpectRefs(table, table.ElementAt(1), {{99, false, REF_LDJ, 0x999}, {98, false, REF_LDJ, 0x998}});
   EXPECT_EQ(label.GetName(), "LOOP");
   EXPECT_EQ(label.GetAddress(), 0x40);
-}
-
-TEST(CLabelTest, CopyIsIndependentOfItsSource) {
-  CLabel original("A", 5, false);
-  original.AddForwardRef(0x10, REF_LDJ, 1);
-  CLabel copy = original;
-  original.AddBackwardRef(0x20, REF_IMMEDIATE, 2);
-  original.Define(6);
-  ExpectRefs(copy, {{1, false, REF_LDJ, 0x10}});
-  EXPECT_EQ(copy.GetAddress(), 5);
-  EXPECT_FALSE(copy.IsDefined());
-
-  CLabel assigned;
-  assigned = original;
-  assigned.AddForwardRef(0x30, REF_DIRECTPAGE, 3);
-  assigned.Define(7);
-  ExpectRefs(original, {{1, false, REF_LDJ, 0x10}, {2, true, REF_IMMEDIATE, 0x20}});
-  EXPECT_EQ(original.GetAddress(), 6);
-  EXPECT_EQ(assigned.GetRefs().size(), 3u);
-  EXPECT_EQ(assigned.GetAddress(), 7);
 }
 
 TEST(LabelTableTest, EmptyTableFindsNothing) {
@@ -100,9 +95,9 @@ TEST(LabelTableTest, NamesCompareExactly) {
   EXPECT_EQ(table.LookupLabel("START"), 0x40);
   EXPECT_EQ(table.LookupLabel("start"), 0x99);
   table.RecordUse("START", 0x50, REF_DIRECTPAGE, 4);
-  ExpectRefs(table.ElementAt(0), {{4, true, REF_DIRECTPAGE, 0x50}});
-  ExpectRefs(table.ElementAt(1), {});
-  ExpectRefs(table.ElementAt(2), {});
+  ExpectRefs(table, table.ElementAt(0), {{4, true, REF_DIRECTPAGE, 0x50}});
+  ExpectRefs(table, table.ElementAt(1), {});
+  ExpectRefs(table, table.ElementAt(2), {});
 }
 
 TEST(LabelTableTest, UseBeforeTheDefinitionEntersAnUndefinedLabelAtZero) {
@@ -113,7 +108,7 @@ TEST(LabelTableTest, UseBeforeTheDefinitionEntersAnUndefinedLabelAtZero) {
   EXPECT_EQ(label.GetName(), "LOOP");
   EXPECT_EQ(label.GetAddress(), 0);
   EXPECT_FALSE(label.IsDefined());
-  ExpectRefs(label, {{3, false, REF_DIRECTPAGE, 0x12}});
+  ExpectRefs(table, label, {{3, false, REF_DIRECTPAGE, 0x12}});
   // Known only from a use, it has no address to give yet.
   EXPECT_EQ(table.LookupLabel("LOOP"), std::nullopt);
   EXPECT_EQ(table.FindLabel("LOOP"), &label);
@@ -123,7 +118,7 @@ TEST(LabelTableTest, UseBeforeTheDefinitionEntersAnUndefinedLabelAtZero) {
   EXPECT_EQ(table.GetSize(), 1u);
   EXPECT_EQ(table.LookupLabel("LOOP"), 0x20);
   EXPECT_TRUE(table.ElementAt(0).IsDefined());
-  ExpectRefs(table.ElementAt(0), {{3, false, REF_DIRECTPAGE, 0x12}});
+  ExpectRefs(table, table.ElementAt(0), {{3, false, REF_DIRECTPAGE, 0x12}});
 }
 
 TEST(LabelTableTest, DefinedMeansGivenAnAddressNotANonZeroAddress) {
@@ -148,11 +143,12 @@ TEST(LabelTableTest, UsesAreForwardUntilTheDefinitionAndBackwardAfter) {
   table.RecordUse("L", 0x03, REF_DIRECTPAGE, 12);
   table.RecordUse("L", 0x05, REF_LDJ, 14);
   ASSERT_EQ(table.GetSize(), 2u);
-  ExpectRefs(table.ElementAt(1), {{10, false, REF_LDJ, 0x01},
-                                  {11, false, REF_IMMEDIATE, 0x02},
-                                  {12, true, REF_DIRECTPAGE, 0x03},
-                                  {14, true, REF_LDJ, 0x05}});
-  ExpectRefs(table.ElementAt(0), {{13, true, REF_LDJ, 0x04}});
+  ExpectRefs(table, table.ElementAt(1),
+             {{10, false, REF_LDJ, 0x01},
+              {11, false, REF_IMMEDIATE, 0x02},
+              {12, true, REF_DIRECTPAGE, 0x03},
+              {14, true, REF_LDJ, 0x05}});
+  ExpectRefs(table, table.ElementAt(0), {{13, true, REF_LDJ, 0x04}});
 }
 
 TEST(LabelTableTest, SecondDefinitionReplacesTheAddressInTheOneEntry) {
@@ -176,11 +172,26 @@ TEST(LabelTableTest, CopyOfAnEntryDoesNotSeeLaterChanges) {
     table.DefineLabel(std::string("N").append(std::to_string(i)), i);
   }
 
-  ExpectRefs(copy, {{0, true, REF_IMMEDIATE, 0x01}});
+  ExpectRefs(table, copy, {{0, true, REF_IMMEDIATE, 0x01}});
   EXPECT_EQ(copy.GetAddress(), 0x10);
   EXPECT_EQ(copy.GetName(), "L");
-  ExpectRefs(table.ElementAt(0), {{0, true, REF_IMMEDIATE, 0x01}, {1, true, REF_DIRECTPAGE, 0x02}});
+  ExpectRefs(table, table.ElementAt(0),
+             {{0, true, REF_IMMEDIATE, 0x01}, {1, true, REF_DIRECTPAGE, 0x02}});
   EXPECT_EQ(table.ElementAt(0).GetAddress(), 0x20);
+}
+
+TEST(LabelTableTest, CopyOfTheTableIsIndependentOfItsSource) {
+  CLabelTable original;
+  original.RecordUse("A", 0x10, REF_LDJ, 1);
+  CLabelTable copy = original;
+  original.DefineLabel("A", 6);
+  original.RecordUse("A", 0x20, REF_IMMEDIATE, 2);
+  copy.RecordUse("A", 0x30, REF_DIRECTPAGE, 3);
+  ExpectRefs(original, original.ElementAt(0),
+             {{1, false, REF_LDJ, 0x10}, {2, true, REF_IMMEDIATE, 0x20}});
+  ExpectRefs(copy, copy.ElementAt(0),
+             {{1, false, REF_LDJ, 0x10}, {3, false, REF_DIRECTPAGE, 0x30}});
+  EXPECT_FALSE(copy.ElementAt(0).IsDefined());
 }
 
 TEST(LabelTableTest, WalksEntriesInTheOrderNamesFirstOccur) {
