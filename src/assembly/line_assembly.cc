@@ -108,8 +108,9 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
                     CSourceLineArray& lines, CLabelTable& labels) {
   const CLineFields fields = TokenizeLine(text);
   const size_t index = lines.Add(range, address, sourceLine);
-  if (!fields.m_strError.empty()) {
-    lines.SetMessage(index, fields.m_strError, fields.m_eStatus, MessageField::FIELD_TOKEN);
+  if (fields.m_eStatus == LineStatus::LINE_ERROR) {
+    lines.SetMessage(index, TokenErrorMessage(fields, text), fields.m_eStatus,
+                     MessageField::FIELD_TOKEN);
   }
   const std::string_view mnemonic = fields.m_spanMnemonic.Of(text);
   const DataLine data = DataLineOf(mnemonic);

@@ -39,6 +39,16 @@ constexpr size_t MemoryAddress(size_t file, size_t offset, size_t fileSize) {
 inline std::array<std::vector<uint8_t>, IMAGE_FILE_COUNT> SplitImage(
     std::span<const uint8_t> memory) {
   std::array<std::vector<uint8_t>, IMAGE_FILE_COUNT> files;
+  if (memory.size() % (2 * IMAGE_FILE_COUNT) == 0) {  // every EPROM size: files alike
+    const size_t fileSize = memory.size() / IMAGE_FILE_COUNT;
+    for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
+      files[file].resize(fileSize);
+      for (size_t offset = 0; offset < fileSize; ++offset) {
+        files[file][offset] = memory[MemoryAddress(file, offset, fileSize)];
+      }
+    }
+    return files;
+  }
   for (std::vector<uint8_t>& file : files) {
     file.reserve(memory.size() / IMAGE_FILE_COUNT);
   }

@@ -13,18 +13,12 @@ CTextSpan SpanOf(const char* text, const char* start, const char* end) {
 
 // A token with a trailing colon is a label out of place: an error, and not
 // kept, so the next token is read as if this one had been accepted.
-[[gnu::noinline]] void RefuseToken(CLineFields& fields, const char* text, const char* start,
-                                   const char* end, std::string_view place) {
-  fields.m_strError =
-      TrailingColonMessage(place, std::string_view(start, static_cast<size_t>(end - start)));
-  fields.m_eStatus = LineStatus::LINE_ERROR;
-  fields.m_spanError = SpanOf(text, start, end);
-}
-
 void TakeToken(CLineFields& fields, const char* text, const char* start, const char* end,
-               std::string_view place, CTextSpan& field) {
+               ParseState place, CTextSpan& field) {
   if (end[-1] == ':') {
-    RefuseToken(fields, text, start, end, place);
+    fields.m_eStatus = LineStatus::LINE_ERROR;
+    fields.m_eErrorPlace = place;
+    fields.m_spanError = SpanOf(text, start, end);
   } else {
     field = SpanOf(text, start, end);
   }
@@ -71,11 +65,11 @@ CLineFields TokenizeLine(std::string_view text) {
         }
         [[fallthrough]];  // no colon: the line has no label, this is its mnemonic
       case ParseState::PARSE_MNEMONIC:
-        TakeToken(fields, begin, start, p, "Mnemonic", fields.m_spanMnemonic);
+        TakeToken(fields, begin, start, p, ParseState::PARSE_MNEMONIC, fields.m_spanMnemonic);
         state = ParseState::PARSE_ARGUMENT;
         break;
       case ParseState::PARSE_ARGUMENT:
-        TakeToken(fields, begin, start, p, "Argument", fields.m_spanArgument);
+        TakeToken(fields, begin, start, p, ParseState::PARSE_ARGUMENT, fields.m_spanArgument);
         state = ParseState::PARSE_COMMENT;
         break;
       case ParseState::PARSE_COMMENT:
@@ -89,6 +83,17 @@ CLineFields TokenizeLine(std::string_view text) {
   }
   fields.m_eState = state;
   return fields;
+}
+
+std::string TokenErrorMessage(const CLineFields& fields, std::string_view text) {
+  switch (fields.m_eErrorPlace) {
+    case ParseState::PARSE_MNEMONIC:
+      return TrailingColonMessage("Mnemonic", fields.m_spanError.Of(text));
+    case ParseState::PARSE_ARGUMENT:
+      return TrailingColonMessage("Argument", fields.m_spanError.Of(text));
+    default:
+      return {};
+  }
 }
 
 }  // namespace epromasm

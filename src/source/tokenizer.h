@@ -38,11 +38,18 @@ struct CLineFields {
   CTextSpan m_spanComment;
   ParseState m_eState = ParseState::PARSE_LABEL;  // where the scan ended
   LineStatus m_eStatus = LineStatus::LINE_OK;     // LINE_ERROR for a misplaced token
-  std::string m_strError;                         // the message of the last misplaced token
-  CTextSpan m_spanError;                          // that token
+  // The last misplaced token: where it stood, and its span. Its message is
+  // made on demand (TokenErrorMessage), so that a line's fields hold no
+  // string: every line is split.
+  ParseState m_eErrorPlace = ParseState::PARSE_LABEL;  // PARSE_LABEL: no token misplaced
+  CTextSpan m_spanError;
 };
 
 // Splits a line of any length.
 CLineFields TokenizeLine(std::string_view text);
+
+// The message of the last misplaced token of `text`, split into `fields`;
+// empty when none was.
+std::string TokenErrorMessage(const CLineFields& fields, std::string_view text);
 
 }  // namespace epromasm

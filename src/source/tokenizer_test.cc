@@ -124,7 +124,7 @@ TEST(TokenizerTest, SplitsEveryLineShape) {
     EXPECT_EQ(fields.m_spanComment.Of(c.m_strText), c.m_strComment);
     EXPECT_EQ(fields.m_eState, c.m_eState);
     EXPECT_EQ(fields.m_eStatus, c.m_eStatus);
-    EXPECT_EQ(fields.m_strError, c.m_strError);
+    EXPECT_EQ(TokenErrorMessage(fields, c.m_strText), c.m_strError);
   }
 }
 
