@@ -1,8 +1,10 @@
 #include "driver/listing.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
@@ -44,15 +46,22 @@ void WriteDirective(COutputFile& listing, const CAnalysis& analysis, const CDire
   }
 }
 
-void WriteForwardNote(COutputFile& listing, const CForwardNote& note) {
-  listing.Write("Reassembling forward reference at line number: ");
-  listing.WriteDecimal(note.m_nLine);
-  listing.Write(" and address: ");
-  listing.WriteHex(static_cast<uint32_t>(note.m_nAddress), 6, '0');
-  listing.WriteChar('\n');
-}
-
+constexpr size_t CODE_FIELD_SIZE = 6;
 constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
+
+// Every byte as its two lowercase digits: a row's address and code are
+// pairs of them, two characters copied at a time.
+constexpr std::array<std::array<char, 2>, 256> HEX_PAIRS = [] {
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (size_t byte = 0; byte < pairs.size(); ++byte) {
+    pairs[byte] = {HEX_DIGITS[byte >> 4], HEX_DIGITS[byte & 0xF]};
+  }
+  return pairs;
+}();
+
+void PutPair(char* out, uint32_t byte) {
+  std::memcpy(out, HEX_PAIRS[byte & 0xFF].data(), 2);
+}
 
 // printf's "%0*x" into `out` for a width of at most 8; the characters
 // written.
@@ -65,16 +74,87 @@ size_t FormatHexField(char* out, uint32_t value, size_t width) {
   return size;
 }
 
+// "%06x" of an address below 2^24, every address the EPROM has; wider
+// ones take the general path.
+size_t FormatHex6(char* out, uint32_t value) {
+  if (value > 0xFFFFFF) {
+    return FormatHexField(out, value, 6);
+  }
+  PutPair(out, value >> 16);
+  PutPair(out + 2, value >> 8);
+  PutPair(out + 4, value);
+  return 6;
+}
+
+// printf's "%0*u" into `out`; the characters written.
+size_t FormatDecimalField(char* out, uint64_t value, size_t width) {
+  char digits[20];
+  size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  size_t used = 0;
+  for (; used + count < width; ++used) {
+    out[used] = '0';
+  }
+  while (count > 0) {
+    out[used++] = digits[--count];
+  }
+  return used;
+}
+
+// A fixed text of the listing: its length is known where it is written.
+template <size_t SIZE>
+size_t Append(char* out, const char (&text)[SIZE]) {
+  std::memcpy(out, text, SIZE - 1);
+  return SIZE - 1;
+}
+
+size_t Append(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return text.size();
+}
+
+// Composes a line of the listing in its buffer: `compose` gets the room and
+// returns what it wrote. A line too long for the buffer (a label of
+// megabytes) goes through a string instead.
+template <typename Compose>
+void WriteComposed(COutputFile& listing, size_t room, const Compose& compose) {
+  if (char* out = listing.Claim(room)) {
+    listing.Commit(compose(out));
+    return;
+  }
+  std::string line(room, '\0');
+  line.resize(compose(line.data()));
+  listing.Write(line);
+}
+
+void WriteForwardNote(COutputFile& listing, const CForwardNote& note) {
+  // "Reassembling forward reference at line number: %d and address: %06x\n"
+  constexpr size_t ROOM = 48 + 11 + 14 + 8 + 1;
+  WriteComposed(listing, ROOM, [&](char* out) {
+    size_t used = Append(out, "Reassembling forward reference at line number: ");
+    if (note.m_nLine < 0) {
+      out[used++] = '-';
+    }
+    used +=
+        FormatDecimalField(out + used, static_cast<uint64_t>(std::abs(int64_t{note.m_nLine})), 0);
+    used += Append(out + used, " and address: ");
+    used += FormatHex6(out + used, static_cast<uint32_t>(note.m_nAddress));
+    out[used++] = '\n';
+    return used;
+  });
+}
+
 // "%04x: " for the address, as wide as it needs; returns the characters
 // written (at most 10).
 size_t FormatAddressField(char* out, int32_t address) {
   const auto value = static_cast<uint32_t>(address);
   size_t digits = 4;
   if (value <= 0xFFFF) {  // every address in the EPROM: a row's hot path
-    out[0] = HEX_DIGITS[value >> 12];
-    out[1] = HEX_DIGITS[(value >> 8) & 0xF];
-    out[2] = HEX_DIGITS[(value >> 4) & 0xF];
-    out[3] = HEX_DIGITS[value & 0xF];
+    PutPair(out, value >> 8);
+    PutPair(out + 2, value);
   } else {
     digits = FormatHexField(out, value, 4);
   }
@@ -85,20 +165,16 @@ size_t FormatAddressField(char* out, int32_t address) {
 
 // Two bytes, one, or blanks: six characters.
 void FormatCodeField(char* out, std::span<const uint8_t> code) {
-  for (size_t i = 0; i < 2; ++i) {
-    if (i < code.size()) {
-      out[3 * i] = HEX_DIGITS[code[i] >> 4];
-      out[3 * i + 1] = HEX_DIGITS[code[i] & 0xF];
-    } else {
-      out[3 * i] = ' ';
-      out[3 * i + 1] = ' ';
-    }
-    out[3 * i + 2] = ' ';
+  std::memcpy(out, "      ", CODE_FIELD_SIZE);
+  if (!code.empty()) {
+    PutPair(out, code[0]);
+  }
+  if (code.size() > 1) {
+    PutPair(out + 3, code[1]);
   }
 }
 
 constexpr size_t ADDRESS_FIELD_ROOM = 10;
-constexpr size_t CODE_FIELD_SIZE = 6;
 
 // The byte of its line that a placement issue is about.
 size_t ByteOf(const CPlacementIssue& issue, const CSourceLine& line) {
@@ -156,43 +232,6 @@ void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index, siz
   }
 }
 
-// printf's "%0*u" into `out`; the characters written.
-size_t FormatDecimalField(char* out, uint64_t value, size_t width) {
-  char digits[20];
-  size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  size_t used = 0;
-  for (; used + count < width; ++used) {
-    out[used] = '0';
-  }
-  while (count > 0) {
-    out[used++] = digits[--count];
-  }
-  return used;
-}
-
-// Composes a line of the report in the listing's buffer: `compose` gets the
-// room and returns what it wrote. A line too long for the buffer (a label of
-// megabytes) goes through a string instead.
-template <typename Compose>
-void WriteComposed(COutputFile& listing, size_t room, const Compose& compose) {
-  if (char* out = listing.Claim(room)) {
-    listing.Commit(compose(out));
-    return;
-  }
-  std::string line(room, '\0');
-  line.resize(compose(line.data()));
-  listing.Write(line);
-}
-
-size_t Append(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
-  return text.size();
-}
-
 void WriteLabelReport(COutputFile& listing, const CLabelTable& labels) {
   listing.Write("\n***  There are ");
   listing.WriteDecimal(static_cast<int64_t>(labels.GetSize()));
@@ -213,18 +252,19 @@ void WriteLabelReport(COutputFile& listing, const CLabelTable& labels) {
                     used += Append(out + used, AFTER_NUMBER);
                     used += Append(out + used, name);
                     used += Append(out + used, AFTER_NAME);
-                    used +=
-                        FormatHexField(out + used, static_cast<uint32_t>(label.GetAddress()), 6);
-                    return used + Append(out + used, "\n");
+                    used += FormatHex6(out + used, static_cast<uint32_t>(label.GetAddress()));
+                    out[used++] = '\n';
+                    return used;
                   });
     // "\t Backward KIND Reference At: %06x\n"
     for (const CLabelRef& ref : labels.GetRefs(label)) {
       WriteComposed(listing, 64, [&](char* out) {
-        size_t used = Append(out, ref.m_bBackward ? "\t Backward " : "\t Forward ");
+        size_t used = ref.m_bBackward ? Append(out, "\t Backward ") : Append(out, "\t Forward ");
         used += Append(out + used, RefKindName(ref.m_eKind));
         used += Append(out + used, " Reference At: ");
-        used += FormatHexField(out + used, static_cast<uint32_t>(ref.m_nAddress), 6);
-        return used + Append(out + used, "\n");
+        used += FormatHex6(out + used, static_cast<uint32_t>(ref.m_nAddress));
+        out[used++] = '\n';
+        return used;
       });
     }
   }
