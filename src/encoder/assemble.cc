@@ -105,6 +105,11 @@ AddressingType ClassifyArgument(std::string_view argument, const CMnemonicRows& 
 }  // namespace
 
 bool LooksLikeLabel(std::string_view text) {
+  // Asked of every operand that no label has: numbers above all, most of
+  // which start with '$'.
+  if (text.empty() || text.front() == '$') {
+    return false;
+  }
   bool hasLetter = false;
   for (char c : text) {
     if (c == '[' || c == ']') {
@@ -112,7 +117,7 @@ bool LooksLikeLabel(std::string_view text) {
     }
     hasLetter = hasLetter || IsLetter(c);
   }
-  return hasLetter && text.front() != '$';
+  return hasLetter;
 }
 
 const InstructionEntry* FindRowFor(std::string_view mnemonic, std::string_view argument) {

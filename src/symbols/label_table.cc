@@ -39,6 +39,18 @@ uint64_t TailWord(const char* p, size_t count) {
   return 0;
 }
 
+// Equal names, compared a word at a time where they are short, as most
+// are: every lookup that finds its slot compares one name.
+bool NamesEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  if (a.size() < sizeof(uint64_t)) {
+    return TailWord(a.data(), a.size()) == TailWord(b.data(), b.size());
+  }
+  return a == b;
+}
+
 constexpr uint64_t HASH_MULTIPLIER = 0x9E3779B97F4A7C15u;
 
 // A word at a time, each folded in with a multiplication, then every bit
@@ -69,7 +81,8 @@ size_t CLabelTable::FindSlot(std::string_view name, uint64_t hash) const {
   size_t slot = CheckOf(hash) & mask;
   while (m_slots[slot].m_nEntry != NO_ENTRY) {
     const CSlot& candidate = m_slots[slot];
-    if (candidate.m_nHash == CheckOf(hash) && m_labels[candidate.m_nEntry].GetName() == name) {
+    if (candidate.m_nHash == CheckOf(hash) &&
+        NamesEqual(m_labels[candidate.m_nEntry].GetName(), name)) {
       break;
     }
     slot = (slot + 1) & mask;
