@@ -100,6 +100,32 @@ TEST(LabelTableTest, NamesCompareExactly) {
   ExpectRefs(table, table.ElementAt(2), {});
 }
 
+// Short names are told apart by a key made of their characters, long ones
+// by comparison: names of every length that differ in one character only,
+// or only in length, are all different labels.
+TEST(LabelTableTest, NamesOfEveryLengthDifferingInOneCharacterAreDifferent) {
+  std::vector<std::string> names;
+  for (size_t length = 0; length <= 20; ++length) {
+    const std::string base(length, 'a');
+    names.push_back(base);
+    for (size_t at = 0; at < length; ++at) {
+      std::string changed = base;
+      changed[at] = 'b';
+      names.push_back(changed);
+    }
+  }
+  CLabelTable table;
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_FALSE(table.DefineLabel(names[i], static_cast<int32_t>(i))) << names[i];
+  }
+  ASSERT_EQ(table.GetSize(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(table.LookupLabel(names[i]), static_cast<int32_t>(i)) << names[i];
+  }
+  EXPECT_EQ(table.LookupLabel(std::string(21, 'a')), std::nullopt);
+  EXPECT_EQ(table.LookupLabel("ab"), std::nullopt);
+}
+
 TEST(LabelTableTest, UseBeforeTheDefinitionEntersAnUndefinedLabelAtZero) {
   CLabelTable table;
   table.RecordUse("LOOP", 0x12, REF_DIRECTPAGE, 3);
