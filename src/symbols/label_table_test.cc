@@ -123,7 +123,7 @@ TEST(LabelTableTest, NamesOfEveryLengthDifferingInOneCharacterAreDifferent) {
     EXPECT_EQ(table.LookupLabel(names[i]), static_cast<int32_t>(i)) << names[i];
   }
   EXPECT_EQ(table.LookupLabel(std::string(21, 'a')), std::nullopt);
-  EXPECT_EQ(table.LookupLabel("ab"), std::nullopt);
+  EXPECT_EQ(table.LookupLabel("ac"), std::nullopt);
 }
 
 TEST(LabelTableTest, UseBeforeTheDefinitionEntersAnUndefinedLabelAtZero) {
