@@ -148,20 +148,18 @@ class CLabelTable {
   // The entry of that name; a new name is appended, undefined at address 0.
   CLabel& EntryOf(std::string_view name);
 
-  // The index by name: open addressing over entry numbers, each slot with
-  // the name's key (a short name itself) and half its hash, so that a
-  // lookup of a short name touches its slot and nothing else. Node-based
-  // maps cost a cache miss per step, and every operand of a program is
-  // looked up.
+  // The index by name: open addressing over entry numbers, with half of
+  // each name's hash kept in its slot, so that a lookup touches one slot
+  // and, on a hash match, one name. Node-based maps cost a cache miss per
+  // step, and every operand of a program is looked up.
   struct CSlot {
-    uint64_t m_nKey = 0;
-    uint32_t m_nCheck = 0;
+    uint32_t m_nHash = 0;
     uint32_t m_nEntry = NO_ENTRY;
   };
   static constexpr uint32_t NO_ENTRY = UINT32_MAX;
 
   // The slot of that name, or the empty slot where it would go.
-  size_t FindSlot(std::string_view name, uint64_t key, uint64_t hash) const;
+  size_t FindSlot(std::string_view name, uint64_t hash) const;
   void GrowIndex();
 
   // In blocks: a program's labels and uses are counted only as they come.
