@@ -1,5 +1,6 @@
 #include "driver/output_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,32 +22,36 @@ COutputFile::~COutputFile() {
   Close();
 }
 
-bool COutputFile::Open(const std::string& name, const char* mode, size_t bufferSize) {
-  if (m_pFile != nullptr) {
+bool COutputFile::Open(const std::string& name, size_t bufferSize) {
+  if (m_nDescriptor >= 0) {
     Close();
   }
-  return Adopt(std::fopen(name.c_str(), mode), bufferSize);
+  return Adopt(open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), bufferSize);
 }
 
 bool COutputFile::OpenDescriptor(int descriptor, size_t bufferSize) {
-  if (m_pFile != nullptr) {
+  if (m_nDescriptor >= 0) {
     Close();
   }
-  std::FILE* file = fdopen(descriptor, "w");
-  if (file == nullptr) {
-    const int error = errno;
-    close(descriptor);
+  // Only a descriptor open for writing is taken.
+  const int flags = descriptor >= 0 ? fcntl(descriptor, F_GETFL) : -1;
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+    const int error = flags < 0 ? errno : EBADF;
+    if (descriptor >= 0) {
+      close(descriptor);
+    }
     errno = error;
+    return Adopt(-1, bufferSize);
   }
-  return Adopt(file, bufferSize);
+  return Adopt(descriptor, bufferSize);
 }
 
-bool COutputFile::Adopt(std::FILE* file, size_t bufferSize) {
-  m_pFile = file;
+bool COutputFile::Adopt(int descriptor, size_t bufferSize) {
+  m_nDescriptor = descriptor;
   m_bFailed = false;
-  m_nError = m_pFile == nullptr ? errno : 0;
+  m_nError = m_nDescriptor < 0 ? errno : 0;
   m_nUsed = 0;
-  if (m_pFile == nullptr) {
+  if (m_nDescriptor < 0) {
     ReleaseBuffer();
     return false;
   }
@@ -74,8 +79,27 @@ void COutputFile::Fail() {
   Fail(errno != 0 ? errno : EIO);
 }
 
+bool COutputFile::WriteOut(const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(m_nDescriptor, data, size);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    if (written == 0) {  // no room, and no reason given
+      errno = 0;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
 void COutputFile::WriteLarge(std::string_view text) {
-  if (m_pFile == nullptr) {
+  if (m_nDescriptor < 0) {
     Fail(EBADF);
     return;
   }
@@ -83,16 +107,13 @@ void COutputFile::WriteLarge(std::string_view text) {
   if (text.size() <= m_nSize) {
     std::memcpy(m_pBuffer.get(), text.data(), text.size());
     m_nUsed = text.size();
-  } else {
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), m_pFile) != text.size()) {
-      Fail();
-    }
+  } else if (!WriteOut(text.data(), text.size())) {
+    Fail();
   }
 }
 
 char* COutputFile::ClaimLarge(size_t size) {
-  if (m_pFile == nullptr || size > m_nSize) {
+  if (m_nDescriptor < 0 || size > m_nSize) {
     return nullptr;
   }
   Flush();
@@ -100,7 +121,7 @@ char* COutputFile::ClaimLarge(size_t size) {
 }
 
 void COutputFile::WriteCharLarge(char c) {
-  if (m_pFile == nullptr) {
+  if (m_nDescriptor < 0) {
     Fail(EBADF);
     return;
   }
@@ -111,7 +132,7 @@ void COutputFile::WriteCharLarge(char c) {
 // Straight into the buffer: every row has its numbers.
 void COutputFile::WritePadded(std::string_view digits, int width, char pad) {
   if (m_nSize - m_nUsed < PADDED_ROOM) {
-    if (m_pFile == nullptr) {
+    if (m_nDescriptor < 0) {
       Fail(EBADF);
       return;
     }
@@ -146,38 +167,30 @@ void COutputFile::WriteDecimal(int64_t value, int width, char pad) {
 }
 
 void COutputFile::Flush() {
-  if (m_pFile != nullptr && m_nUsed > 0) {
-    errno = 0;
-    if (std::fwrite(m_pBuffer.get(), 1, m_nUsed, m_pFile) != m_nUsed) {
-      Fail();
-    }
+  if (m_nDescriptor >= 0 && m_nUsed > 0 && !WriteOut(m_pBuffer.get(), m_nUsed)) {
+    Fail();
   }
   m_nUsed = 0;
 }
 
 bool COutputFile::Close() {
-  if (m_pFile == nullptr) {
+  if (m_nDescriptor < 0) {
     return !m_bFailed;
   }
   Flush();
-  errno = 0;
-  if (std::fflush(m_pFile) != 0 || std::ferror(m_pFile) != 0) {
+  if (close(m_nDescriptor) != 0) {
     Fail();
   }
-  errno = 0;
-  if (std::fclose(m_pFile) != 0) {
-    Fail();
-  }
-  m_pFile = nullptr;
+  m_nDescriptor = -1;
   ReleaseBuffer();
   return !m_bFailed;
 }
 
 void COutputFile::Abandon() {
   ReleaseBuffer();
-  if (m_pFile != nullptr) {
-    std::fclose(m_pFile);
-    m_pFile = nullptr;
+  if (m_nDescriptor >= 0) {
+    close(m_nDescriptor);
+    m_nDescriptor = -1;
   }
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -26,7 +25,7 @@ class COutputFile {
   // Creates or empties the file; false when it cannot be opened (GetError
   // tells why). A file still open is closed first, as Close does; what Close
   // would have said of it is not kept, so close it first to know.
-  bool Open(const std::string& name, const char* mode, size_t bufferSize = DEFAULT_BUFFER);
+  bool Open(const std::string& name, size_t bufferSize = DEFAULT_BUFFER);
   // The same for a descriptor that is already open for writing; it is
   // closed with the file, and also when it cannot be taken.
   bool OpenDescriptor(int descriptor, size_t bufferSize = DEFAULT_BUFFER);
@@ -86,10 +85,15 @@ class COutputFile {
   // when the stream gave none).
   void Fail(int error);
   void Fail();
-  // Takes over an opened stream (nullptr: the open failed with errno).
-  bool Adopt(std::FILE* file, size_t bufferSize);
+  // Takes over an opened descriptor (-1: the open failed with errno).
+  bool Adopt(int descriptor, size_t bufferSize);
+  // Writes all of it to the descriptor, through interruptions and short
+  // writes; false with errno set on a failure.
+  bool WriteOut(const char* data, size_t size);
 
-  std::FILE* m_pFile = nullptr;
+  // Written with write(2) from the buffer: the buffer is the only copy a
+  // byte makes on its way to the kernel.
+  int m_nDescriptor = -1;
   // Not zeroed when made: what is never written is never touched, so a
   // short listing costs the pages it fills, not the whole buffer.
   std::unique_ptr<char[]> m_pBuffer;

@@ -48,7 +48,7 @@ TEST(OutputFile, WritesWhatItIsGiven) {
   test::CTempDir dir;
   const std::string name = dir.File("out");
   COutputFile file;
-  ASSERT_TRUE(file.Open(name, "w", 64));
+  ASSERT_TRUE(file.Open(name, 64));
   file.Write("row ");
   file.WriteHex(0xAB, 6, '0');
   file.WriteChar(' ');
@@ -80,7 +80,7 @@ TEST(OutputFile, WritingAfterCloseIsAFailure) {
       test::CTempDir dir;
       const std::string name = dir.File("out");
       COutputFile file;
-      ASSERT_TRUE(file.Open(name, "w"));
+      ASSERT_TRUE(file.Open(name));
       file.Write("kept");
       if (abandon) {
         file.Abandon();
@@ -101,7 +101,7 @@ TEST(OutputFile, WritingAfterAFailedOpenKeepsItsReason) {
     SCOPED_TRACE(writer.m_szName);
     test::CTempDir dir;
     COutputFile file;
-    ASSERT_FALSE(file.Open(dir.File("missing/out"), "w"));
+    ASSERT_FALSE(file.Open(dir.File("missing/out")));
     EXPECT_EQ(file.GetError(), ENOENT);
     writer.m_write(file);
     EXPECT_FALSE(file.Close());
@@ -118,9 +118,9 @@ TEST(OutputFile, OpeningTwiceClosesTheFirstFile) {
   const size_t before = OpenDescriptors();
   {
     COutputFile file;
-    ASSERT_TRUE(file.Open(first, "w"));
+    ASSERT_TRUE(file.Open(first));
     file.Write("one");
-    ASSERT_TRUE(file.Open(second, "w"));
+    ASSERT_TRUE(file.Open(second));
     EXPECT_EQ(OpenDescriptors(), before + 1);
     EXPECT_EQ(test::ReadFile(first), "one");
     file.Write("two");
@@ -138,9 +138,9 @@ TEST(OutputFile, ASecondOpenThatFailsStillClosesTheFirst) {
   const std::string first = dir.File("first");
   const size_t before = OpenDescriptors();
   COutputFile file;
-  ASSERT_TRUE(file.Open(first, "w"));
+  ASSERT_TRUE(file.Open(first));
   file.Write("one");
-  EXPECT_FALSE(file.Open(dir.File("missing/second"), "w"));
+  EXPECT_FALSE(file.Open(dir.File("missing/second")));
   EXPECT_EQ(file.GetError(), ENOENT);
   EXPECT_EQ(OpenDescriptors(), before);
   EXPECT_EQ(test::ReadFile(first), "one");
