@@ -59,19 +59,22 @@ constexpr size_t KEY_LENGTH = 4;
 constexpr uint64_t NO_KEY = 0;  // the empty text, which has no row
 
 constexpr uint64_t KeyOf(std::string_view text) {
-  if (text.empty() || text.size() > KEY_LENGTH) {
+  const size_t size = text.size();
+  if (size == 0 || size > KEY_LENGTH) {
     return NO_KEY;
   }
-  uint64_t key = uint64_t{text.size()} << 32;
-  for (size_t i = 0; i < text.size(); ++i) {
+  uint64_t key = uint64_t{size} << 32;
+  for (size_t i = 0; i < size; ++i) {
     key |= uint64_t{static_cast<uint8_t>(text[i])} << (8 * i);
   }
   return key;
 }
 
-// The index by key: open addressing in a table that the mnemonics fill to a
-// quarter, so that a lookup is a multiplication and mostly one probe.
+// The index by key: a table that the mnemonics fill to a third, with a
+// multiplier chosen so that no two of them share a slot (checked below),
+// so that a lookup is a multiplication and one compare.
 constexpr size_t SLOT_COUNT = 128;
+constexpr uint64_t SLOT_MULTIPLIER = 0x7A1BE0C015E38799u;
 
 struct CMnemonicSlot {
   uint64_t m_nKey = NO_KEY;
@@ -79,19 +82,30 @@ struct CMnemonicSlot {
 };
 
 constexpr size_t SlotOf(uint64_t key) {
-  return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 57);  // the top 7 bits
+  return static_cast<size_t>((key * SLOT_MULTIPLIER) >> 57);  // the top 7 bits
 }
+
+constexpr bool NoTwoMnemonicsShareASlot() {
+  for (size_t row = 0; row < END_ROW; ++row) {
+    for (size_t other = 0; other < row; ++other) {
+      const uint64_t key = KeyOf(INSTRUCTION_TABLE[row].m_strMnemonic);
+      const uint64_t otherKey = KeyOf(INSTRUCTION_TABLE[other].m_strMnemonic);
+      if (key != otherKey && SlotOf(key) == SlotOf(otherKey)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+static_assert(NoTwoMnemonicsShareASlot(), "two mnemonics share a slot: choose another multiplier");
 
 constexpr std::array<CMnemonicSlot, SLOT_COUNT> BuildIndex() {
   std::array<CMnemonicSlot, SLOT_COUNT> built{};
   for (size_t row = 0; row < END_ROW; ++row) {
     const InstructionEntry& entry = INSTRUCTION_TABLE[row];
     const uint64_t key = KeyOf(entry.m_strMnemonic);
-    size_t slot = SlotOf(key);
-    while (built[slot].m_nKey != NO_KEY && built[slot].m_nKey != key) {
-      slot = (slot + 1) % SLOT_COUNT;
-    }
-    CMnemonicSlot& found = built[slot];
+    CMnemonicSlot& found = built[SlotOf(key)];
     if (found.m_nKey == NO_KEY) {
       found.m_nKey = key;
       found.m_rows.m_nFirst = static_cast<uint8_t>(row);
@@ -136,16 +150,8 @@ const InstructionEntry& RowOfType(const CMnemonicRows* rows, AddressingType type
 
 const CMnemonicRows* FindMnemonicRows(std::string_view mnemonic) {
   const uint64_t key = KeyOf(mnemonic);
-  if (key == NO_KEY) {
-    return nullptr;
-  }
-  for (size_t slot = SlotOf(key); MNEMONIC_INDEX[slot].m_nKey != NO_KEY;
-       slot = (slot + 1) % SLOT_COUNT) {
-    if (MNEMONIC_INDEX[slot].m_nKey == key) {
-      return &MNEMONIC_INDEX[slot].m_rows;
-    }
-  }
-  return nullptr;
+  const CMnemonicSlot& slot = MNEMONIC_INDEX[SlotOf(key)];
+  return key != NO_KEY && slot.m_nKey == key ? &slot.m_rows : nullptr;
 }
 
 const InstructionEntry& FindMnemonic(std::string_view mnemonic) {
