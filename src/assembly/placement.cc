@@ -11,6 +11,10 @@ void PlaceLines(CAnalysis& analysis) {
   image.m_issues.clear();
   const CSourceLineArray& lines = analysis.m_lines;
   const auto cells = static_cast<uint32_t>(size);
+  // Plain pointers for the common case: a byte stored through the vectors
+  // may alias anything, and would make every access reload their data.
+  uint8_t* const bytes = image.m_byBytes.data();
+  int32_t* const owners = image.m_nOwnerLines.data();
   for (size_t i = 0; i < lines.GetSize(); ++i) {
     const CSourceLine& line = lines.ElementAt(i);
     // Most lines: their bytes inline, landing in free cells inside the
@@ -21,11 +25,14 @@ void PlaceLines(CAnalysis& analysis) {
       continue;
     }
     if (length <= CSourceLine::INLINE_CODE && start < cells && length <= cells - start &&
-        image.m_nOwnerLines[start] == 0 && (length < 2 || image.m_nOwnerLines[start + 1] == 0)) {
+        owners[start] == 0 && (length < 2 || owners[start + 1] == 0)) {
       const std::span<const uint8_t> code = line.GetInlineCode();
-      for (size_t j = 0; j < length; ++j) {
-        image.m_byBytes[start + j] = code[j];
-        image.m_nOwnerLines[start + j] = line.GetSourceLine();
+      const int32_t owner = line.GetSourceLine();
+      bytes[start] = code[0];
+      owners[start] = owner;
+      if (length == 2) {
+        bytes[start + 1] = code[1];
+        owners[start + 1] = owner;
       }
       continue;
     }

@@ -1,11 +1,28 @@
 #include "source/tokenizer.h"
 
+#include <array>
+#include <cstdint>
+
 #include "common/messages.h"
 #include "source/characters.h"
 
 namespace epromasm {
 
 namespace {
+
+// Blanks and tabs by character, for the loops over a line's tokens: one
+// load and test a character where the two compares cost two branches.
+constexpr std::array<bool, 256> BLANKS = [] {
+  std::array<bool, 256> blanks{};
+  for (size_t c = 0; c < blanks.size(); ++c) {
+    blanks[c] = IsBlank(static_cast<char>(c));
+  }
+  return blanks;
+}();
+
+bool IsBlankByTable(char c) {
+  return BLANKS[static_cast<uint8_t>(c)];
+}
 
 CTextSpan SpanOf(const char* text, const char* start, const char* end) {
   return CTextSpan{static_cast<uint32_t>(start - text), static_cast<uint32_t>(end - start)};
@@ -39,7 +56,7 @@ CLineFields TokenizeLine(std::string_view text) {
 
   ParseState state = ParseState::PARSE_LABEL;
   while (state != ParseState::PARSE_DONE) {
-    while (p != end && IsBlank(*p)) {
+    while (p != end && IsBlankByTable(*p)) {
       ++p;
     }
     if (p == end) {
@@ -52,7 +69,7 @@ CLineFields TokenizeLine(std::string_view text) {
       break;
     }
     const char* const start = p;
-    while (p != end && !IsBlank(*p)) {
+    while (p != end && !IsBlankByTable(*p)) {
       ++p;
     }
     switch (state) {
