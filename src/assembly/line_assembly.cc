@@ -56,6 +56,37 @@ auto LookupIn(const CLabelTable& labels) {
   return [&labels](std::string_view name) { return labels.LookupLabel(name); };
 }
 
+// The lookup an instruction is encoded with: it keeps where the name it was
+// asked for stands in the table, so that the line records the use of that
+// name without a second search.
+class CRememberingLookup {
+ public:
+  explicit CRememberingLookup(const CLabelTable& labels) : m_labels(labels) {}
+
+  std::optional<int32_t> operator()(std::string_view name) const {
+    m_strName = name;
+    m_nIndex = m_labels.FindIndex(name);
+    if (m_nIndex == CLabelTable::NO_LABEL) {
+      return std::nullopt;
+    }
+    const CLabel& label = m_labels.ElementAt(m_nIndex);
+    return label.IsDefined() ? std::optional<int32_t>(label.GetAddress()) : std::nullopt;
+  }
+
+  // Where `name` stands if it is the very text last looked up; NO_LABEL
+  // otherwise.
+  size_t IndexOf(std::string_view name) const {
+    return name.data() == m_strName.data() && name.size() == m_strName.size()
+               ? m_nIndex
+               : CLabelTable::NO_LABEL;
+  }
+
+ private:
+  const CLabelTable& m_labels;
+  mutable std::string_view m_strName;
+  mutable size_t m_nIndex = CLabelTable::NO_LABEL;
+};
+
 // An .EQU line gives its label the value; on an error the label keeps the
 // line's address, as on any error line. The line has no code. (Data lines
 // are few: kept out of line, they leave every instruction's path as short
@@ -141,8 +172,8 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
     }
     return index;
   }
-  const CEncoding encoding =
-      Assemble(mnemonic, argument, LookupIn(labels), EncodingPass::PASS_FIRST);
+  const CRememberingLookup lookup(labels);
+  const CEncoding encoding = Assemble(mnemonic, argument, lookup, EncodingPass::PASS_FIRST);
   // A line that already has an error gets no code, but an unknown mnemonic
   // is still named.
   if (fields.m_eStatus == LineStatus::LINE_ERROR) {
@@ -154,8 +185,13 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
   }
   ApplyCode(lines, index, encoding, FieldOf(encoding, argument));
   if (encoding.m_use) {
-    labels.RecordUse(encoding.m_use->m_strName, address, encoding.m_use->m_eKind,
-                     static_cast<int32_t>(index), PackFixup(*encoding.m_use));
+    const CLabelUse& use = *encoding.m_use;
+    const auto line = static_cast<int32_t>(index);
+    if (const size_t known = lookup.IndexOf(use.m_strName); known != CLabelTable::NO_LABEL) {
+      labels.RecordUseAt(known, address, use.m_eKind, line, PackFixup(use));
+    } else {
+      labels.RecordUse(use.m_strName, address, use.m_eKind, line, PackFixup(use));
+    }
   }
   return index;
 }

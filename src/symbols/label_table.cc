@@ -106,22 +106,23 @@ void CLabelTable::GrowIndex() {
   }
 }
 
-CLabel& CLabelTable::EntryOf(std::string_view name) {
+size_t CLabelTable::EntryOf(std::string_view name) {
   if (2 * (m_labels.size() + 1) > m_slots.size()) {
     GrowIndex();
   }
   const uint64_t hash = HashName(name);
   CSlot& slot = m_slots[FindSlot(name, hash)];
   if (slot.m_nEntry != NO_ENTRY) {
-    return m_labels[slot.m_nEntry];
+    return slot.m_nEntry;
   }
   slot = CSlot{CheckOf(hash), static_cast<uint32_t>(m_labels.size())};
   m_firstChars.set(FirstCharOf(name));
-  return m_labels.push_back(CLabel(name, 0, false));
+  m_labels.push_back(CLabel(name, 0, false));
+  return m_labels.size() - 1;
 }
 
 bool CLabelTable::DefineLabel(std::string_view name, int32_t address) {
-  CLabel& label = EntryOf(name);
+  CLabel& label = m_labels[EntryOf(name)];
   const bool redefined = label.IsDefined();
   label.Define(address);
   return redefined;
@@ -129,7 +130,12 @@ bool CLabelTable::DefineLabel(std::string_view name, int32_t address) {
 
 void CLabelTable::RecordUse(std::string_view name, int32_t address, RefKind kind, int32_t line,
                             uint32_t fixup) {
-  CLabel& label = EntryOf(name);
+  RecordUseAt(EntryOf(name), address, kind, line, fixup);
+}
+
+void CLabelTable::RecordUseAt(size_t index, int32_t address, RefKind kind, int32_t line,
+                              uint32_t fixup) {
+  CLabel& label = m_labels[index];
   // A use before the definition stays forward even when an earlier use
   // already entered the name, so that it is encoded again once the address
   // is known.
@@ -153,11 +159,16 @@ std::optional<int32_t> CLabelTable::LookupLabel(std::string_view name) const {
 }
 
 const CLabel* CLabelTable::FindLabel(std::string_view name) const {
+  const size_t index = FindIndex(name);
+  return index == NO_LABEL ? nullptr : &m_labels[index];
+}
+
+size_t CLabelTable::FindIndex(std::string_view name) const {
   if (!m_firstChars.test(FirstCharOf(name))) {
-    return nullptr;
+    return NO_LABEL;
   }
-  const size_t entry = m_slots[FindSlot(name, HashName(name))].m_nEntry;
-  return entry == NO_ENTRY ? nullptr : &m_labels[entry];
+  const uint32_t entry = m_slots[FindSlot(name, HashName(name))].m_nEntry;
+  return entry == NO_ENTRY ? NO_LABEL : entry;
 }
 
 }  // namespace epromasm

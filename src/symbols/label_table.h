@@ -136,6 +136,13 @@ class CLabelTable {
   // The entry of that name, or nothing.
   const CLabel* FindLabel(std::string_view name) const;
 
+  static constexpr size_t NO_LABEL = SIZE_MAX;
+  // The index of the entry of that name, or NO_LABEL.
+  size_t FindIndex(std::string_view name) const;
+  // RecordUse for the entry at `index`, one FindIndex gave, without a
+  // second search: a line whose operand was just looked up records its use.
+  void RecordUseAt(size_t index, int32_t address, RefKind kind, int32_t line, uint32_t fixup = 0);
+
   size_t GetSize() const { return m_labels.size(); }
   const CLabel& ElementAt(size_t i) const { return m_labels[i]; }
   // The uses a label of this table (or a copy of one) had when it was
@@ -145,8 +152,9 @@ class CLabelTable {
   }
 
  private:
-  // The entry of that name; a new name is appended, undefined at address 0.
-  CLabel& EntryOf(std::string_view name);
+  // The index of the entry of that name; a new name is appended, undefined
+  // at address 0.
+  size_t EntryOf(std::string_view name);
 
   // The index by name: open addressing over entry numbers, with half of
   // each name's hash kept in its slot, so that a lookup touches one slot
