@@ -1,5 +1,7 @@
 #include "assembly/placement.h"
 
+#include <span>
+
 namespace epromasm {
 
 void PlaceLines(CAnalysis& analysis) {
@@ -11,12 +13,14 @@ void PlaceLines(CAnalysis& analysis) {
   image.m_issues.clear();
   const CSourceLineArray& lines = analysis.m_lines;
   const auto cells = static_cast<uint32_t>(size);
-  // Plain pointers for the common case: a byte stored through the vectors
-  // may alias anything, and would make every access reload their data.
+  // Plain pointers and a span taken once: a byte stored through a vector
+  // may alias anything, and would make every access reload the vectors'
+  // insides.
   uint8_t* const bytes = image.m_byBytes.data();
   int32_t* const owners = image.m_nOwnerLines.data();
-  for (size_t i = 0; i < lines.GetSize(); ++i) {
-    const CSourceLine& line = lines.ElementAt(i);
+  const std::span<const CSourceLine> records(lines.begin(), lines.end());
+  for (size_t i = 0; i < records.size(); ++i) {
+    const CSourceLine& line = records[i];
     // Most lines: their bytes inline, landing in free cells inside the
     // EPROM.
     const auto start = static_cast<uint32_t>(line.GetAddress());

@@ -232,6 +232,43 @@ void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index, siz
   }
 }
 
+// The row of a line without a message and with at most two bytes, all
+// placed well, most lines: composed straight in the listing's buffer. False
+// when the buffer cannot hold it; WriteRow does it then.
+bool WritePlainRow(COutputFile& listing, const CSourceLine& line, const char* source) {
+  const CTextRange range = line.GetTextRange();
+  char* out = listing.Claim(ADDRESS_FIELD_ROOM + CODE_FIELD_SIZE + range.m_nLength + 1);
+  if (out == nullptr) {
+    return false;
+  }
+  size_t used = FormatAddressField(out, line.GetAddress());
+  FormatCodeField(out + used, line.GetInlineCode());
+  used += CODE_FIELD_SIZE;
+  std::memcpy(out + used, source + range.m_nOffset, range.m_nLength);
+  used += range.m_nLength;
+  out[used++] = '\n';
+  listing.Commit(used);
+  return true;
+}
+
+void WriteRows(COutputFile& listing, const CAnalysis& analysis) {
+  // Taken once: the rows are stores of characters, which may alias
+  // anything, and would make every row reload the containers' insides.
+  const std::span<const CSourceLine> lines(analysis.m_lines.begin(), analysis.m_lines.end());
+  const std::span<const CPlacementIssue> issues(analysis.m_image.m_issues);
+  const char* const source = analysis.m_pText->data();
+  size_t issue = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const CSourceLine& line = lines[i];
+    const bool placedBadly = issue < issues.size() && issues[issue].m_nLine == i;
+    if (!line.HasMessage() && !placedBadly && line.GetLength() <= CSourceLine::INLINE_CODE &&
+        WritePlainRow(listing, line, source)) {
+      continue;
+    }
+    WriteRow(listing, analysis, i, issue);
+  }
+}
+
 void WriteLabelReport(COutputFile& listing, const CLabelTable& labels) {
   listing.Write("\n***  There are ");
   listing.WriteDecimal(static_cast<int64_t>(labels.GetSize()));
@@ -283,10 +320,7 @@ void WriteListing(COutputFile& listing, const CAnalysis& analysis, ListingExtent
   for (const CForwardNote& note : analysis.m_notes) {
     WriteForwardNote(listing, note);
   }
-  size_t issue = 0;
-  for (size_t i = 0; i < analysis.m_lines.GetSize(); ++i) {
-    WriteRow(listing, analysis, i, issue);
-  }
+  WriteRows(listing, analysis);
   WriteLabelReport(listing, analysis.m_labels);
   listing.Write(LISTING_TRAILER);
 }
