@@ -232,6 +232,21 @@ void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index, siz
   }
 }
 
+// Copies a line's text into the row. Most are shorter than 32 characters:
+// two overlapping moves of a fixed size each, which read and write inside
+// the text and the row only, cost less than a call of memcpy.
+void CopyText(char* out, const char* text, size_t size) {
+  if (size >= 16 && size <= 32) {
+    std::memcpy(out, text, 16);
+    std::memcpy(out + size - 16, text + size - 16, 16);
+  } else if (size >= 8 && size < 16) {
+    std::memcpy(out, text, 8);
+    std::memcpy(out + size - 8, text + size - 8, 8);
+  } else {
+    std::memcpy(out, text, size);
+  }
+}
+
 // The row of a line without a message and with at most two bytes, all
 // placed well, most lines: composed straight in the listing's buffer. False
 // when the buffer cannot hold it; WriteRow does it then.
@@ -244,7 +259,7 @@ bool WritePlainRow(COutputFile& listing, const CSourceLine& line, const char* so
   size_t used = FormatAddressField(out, line.GetAddress());
   FormatCodeField(out + used, line.GetInlineCode());
   used += CODE_FIELD_SIZE;
-  std::memcpy(out + used, source + range.m_nOffset, range.m_nLength);
+  CopyText(out + used, source + range.m_nOffset, range.m_nLength);
   used += range.m_nLength;
   out[used++] = '\n';
   listing.Commit(used);
