@@ -6,6 +6,8 @@ namespace epromasm {
 
 void RunForwardPass(CAnalysis& analysis) {
   const CLabelTable& labels = analysis.m_labels;
+  // At most one note a use; room reserved and not touched costs nothing.
+  analysis.m_notes.reserve(labels.GetRefCount());
   // Encoding again records nothing, so the table holds still meanwhile.
   for (size_t i = 0; i < labels.GetSize(); ++i) {
     const CLabel& label = labels.ElementAt(i);

@@ -22,8 +22,9 @@ bool WriteImageFiles(COutputSet& outputs, const std::array<std::string, IMAGE_FI
   std::array<COutputFile, IMAGE_FILE_COUNT> outputFiles;
   for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
     int error = 0;
-    // One write a file: the buffer holds the whole of it.
-    indices[file] = outputs.Create(names[file], outputFiles[file], files[file].size(), error);
+    // One write a file, straight from its bytes: a buffer smaller than the
+    // file is passed by.
+    indices[file] = outputs.Create(names[file], outputFiles[file], 0, error);
     if (indices[file] == COutputSet::NO_FILE) {
       console.Out(OutputOpenFailedMessage(names[file], std::strerror(error)));
       return false;

@@ -144,6 +144,8 @@ class CLabelTable {
   void RecordUseAt(size_t index, int32_t address, RefKind kind, int32_t line, uint32_t fixup = 0);
 
   size_t GetSize() const { return m_labels.size(); }
+  // How many uses the table holds, of all its labels.
+  size_t GetRefCount() const { return m_refs.size(); }
   const CLabel& ElementAt(size_t i) const { return m_labels[i]; }
   // The uses a label of this table (or a copy of one) had when it was
   // taken, in the order they were recorded.
