@@ -1,5 +1,8 @@
 #include "assembly/diagnostics.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "source/tokenizer.h"
 
 namespace epromasm {
@@ -114,20 +117,26 @@ void CollectDiagnostics(CAnalysis& analysis) {
   // line number, they are in the source's.
   const std::vector<CDirectiveEvent>& directives = analysis.m_directives;
   const std::vector<CPlacementIssue>& issues = analysis.m_image.m_issues;
+  // Only the lines that have something to say, from the few that have a
+  // message and the placement issues, both in line order: most programs
+  // have none, and their lines need not be walked.
+  const std::vector<size_t> messages = analysis.m_lines.GetMessageLines();
   size_t directive = 0;
   size_t issue = 0;
-  for (size_t line = 0; line < analysis.m_lines.GetSize(); ++line) {
+  size_t message = 0;
+  while (message < messages.size() || issue < issues.size()) {
+    const size_t line = std::min(message < messages.size() ? messages[message] : SIZE_MAX,
+                                 issue < issues.size() ? size_t{issues[issue].m_nLine} : SIZE_MAX);
     const CSourceLine& record = analysis.m_lines.ElementAt(line);
-    const bool placedBadly = issue < issues.size() && issues[issue].m_nLine == line;
-    if (!record.HasMessage() && !placedBadly) {
-      continue;  // most lines: nothing to say, and the directives can wait
-    }
     for (; directive < directives.size() &&
            directives[directive].m_nSourceLine < record.GetSourceLine();
          ++directive) {
       collector.AddDirective(directives[directive]);
     }
-    collector.AddLine(line, issue);
+    collector.AddLine(line, issue);  // moves `issue` past the line's issues
+    if (message < messages.size() && messages[message] == line) {
+      ++message;
+    }
   }
   for (; directive < directives.size(); ++directive) {
     collector.AddDirective(directives[directive]);

@@ -23,6 +23,16 @@ std::string_view CSourceLineArray::GetMessageText(size_t i) const {
   return message == nullptr ? std::string_view() : std::string_view(message->m_strText);
 }
 
+std::vector<size_t> CSourceLineArray::GetMessageLines() const {
+  std::vector<size_t> lines;
+  lines.reserve(m_messages.size());
+  for (const auto& [line, message] : m_messages) {
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 std::span<const uint8_t> CSourceLineArray::GetLongCode(size_t i) const {
   const size_t start = m_longCodeStart.at(static_cast<uint32_t>(i));
   return {m_byLongCode.data() + start, m_lines[i].GetLength()};

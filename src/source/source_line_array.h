@@ -60,6 +60,8 @@ class CSourceLineArray {
   }
   // The message text, empty when there is none.
   std::string_view GetMessageText(size_t i) const;
+  // The lines that have a message, in line order: few, in most programs.
+  std::vector<size_t> GetMessageLines() const;
 
   // The line's code bytes, as many as it has.
   std::span<const uint8_t> GetCode(size_t i) const {
