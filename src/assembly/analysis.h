@@ -100,7 +100,7 @@ struct CAnalysis {
   int32_t m_nWarnings = 0;
 
   std::string_view GetText(CTextRange range) const {
-    return std::string_view(*m_pText).substr(range.m_nOffset, range.m_nLength);
+    return CTextSpan{range.m_nOffset, range.m_nLength}.Of(*m_pText);
   }
   std::string_view GetLineText(size_t line) const {
     return GetText(m_lines.ElementAt(line).GetTextRange());

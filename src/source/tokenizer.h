@@ -25,7 +25,15 @@ struct CTextSpan {
   uint32_t m_nStart = 0;
   uint32_t m_nLength = 0;
 
-  std::string_view Of(std::string_view text) const { return text.substr(m_nStart, m_nLength); }
+  // The piece of `text`; clipped to it (empty past its end), never thrown
+  // about: every field of every line is taken this way.
+  std::string_view Of(std::string_view text) const {
+    if (m_nStart > text.size()) {
+      return {};
+    }
+    const size_t left = text.size() - m_nStart;
+    return std::string_view(text.data() + m_nStart, m_nLength < left ? m_nLength : left);
+  }
 };
 
 // The fields of one line, as pieces of the text that was split.
