@@ -45,46 +45,56 @@ bool IsNumber(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Over pointers, the digits' values from a table: every numeric operand of
+// a program is read here.
 CNumber ReadNumber(std::string_view text) {
   CNumber number;
-  if (!text.empty() && text.front() == '$') {
-    text.remove_prefix(1);
-    if (text.empty()) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  if (p != end && *p == '$') {
+    ++p;
+    if (p == end) {
       return number;
     }
-    number.m_bLeadingZero = text.front() == '0';
+    const bool leadingZero = *p == '0';
+    while (p != end && *p == '0') {  // leading zeros are digits that count for nothing
+      ++p;
+    }
+    const auto significant = static_cast<size_t>(end - p);
     uint32_t value = 0;
-    size_t significant = 0;  // digits from the first one that is not 0
-    for (char c : text) {
-      const int digit = HexDigitValue(c);
+    for (; p != end; ++p) {
+      const int digit = HexDigitValue(*p);
       if (digit < 0) {
-        number.m_bLeadingZero = false;
         return number;
       }
-      significant += (significant > 0 || digit != 0) ? 1 : 0;
       value = value * 16u + static_cast<uint32_t>(digit);
     }
-    number.m_eForm =
-        significant <= 2 * sizeof(uint32_t) ? NumberForm::NUMBER_OK : NumberForm::NUMBER_TOO_LARGE;
-    number.m_nValue = number.m_eForm == NumberForm::NUMBER_OK ? static_cast<int32_t>(value) : 0;
+    number.m_bLeadingZero = leadingZero;
+    if (significant > 2 * sizeof(uint32_t)) {
+      number.m_eForm = NumberForm::NUMBER_TOO_LARGE;
+      return number;
+    }
+    number.m_eForm = NumberForm::NUMBER_OK;
+    number.m_nValue = static_cast<int32_t>(value);
     return number;
   }
-  const bool negative = !text.empty() && text.front() == '-';
+  const bool negative = p != end && *p == '-';
   if (negative) {
-    text.remove_prefix(1);
+    ++p;
   }
-  if (text.empty()) {
+  if (p == end) {
     return number;
   }
   // One past the largest magnitude either sign takes, so that the test
   // cannot overflow however many digits follow.
   constexpr int64_t LIMIT = int64_t{std::numeric_limits<int32_t>::max()} + 2;
   int64_t magnitude = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') {
+  for (; p != end; ++p) {
+    const auto digit = static_cast<unsigned>(*p - '0');
+    if (digit > 9) {
       return number;
     }
-    magnitude = std::min(magnitude * 10 + (c - '0'), LIMIT);
+    magnitude = std::min(magnitude * 10 + static_cast<int64_t>(digit), LIMIT);
   }
   const int64_t value = negative ? -magnitude : magnitude;
   if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
