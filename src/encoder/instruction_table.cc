@@ -58,14 +58,24 @@ constexpr auto END_INDEX = static_cast<uint8_t>(END_ROW);
 constexpr size_t KEY_LENGTH = 4;
 constexpr uint64_t NO_KEY = 0;  // the empty text, which has no row
 
+constexpr uint64_t ByteAt(std::string_view text, size_t at) {
+  return uint64_t{static_cast<uint8_t>(text[at])} << (8 * at);
+}
+
+// The three characters every mnemonic has, then a fourth: no loop whose
+// count the branch predictor would have to guess on every line.
 constexpr uint64_t KeyOf(std::string_view text) {
   const size_t size = text.size();
+  if (size == 3 || size == 4) {
+    const uint64_t key = uint64_t{size} << 32 | ByteAt(text, 0) | ByteAt(text, 1) | ByteAt(text, 2);
+    return size == 4 ? key | ByteAt(text, 3) : key;
+  }
   if (size == 0 || size > KEY_LENGTH) {
     return NO_KEY;
   }
   uint64_t key = uint64_t{size} << 32;
   for (size_t i = 0; i < size; ++i) {
-    key |= uint64_t{static_cast<uint8_t>(text[i])} << (8 * i);
+    key |= ByteAt(text, i);
   }
   return key;
 }
