@@ -24,6 +24,15 @@ bool IsBlankByTable(char c) {
   return BLANKS[static_cast<uint8_t>(c)];
 }
 
+// The same for the white space skipped before a line's first token.
+constexpr std::array<bool, 256> WHITE_SPACE = [] {
+  std::array<bool, 256> white{};
+  for (size_t c = 0; c < white.size(); ++c) {
+    white[c] = IsWhiteSpace(static_cast<char>(c));
+  }
+  return white;
+}();
+
 CTextSpan SpanOf(const char* text, const char* start, const char* end) {
   return CTextSpan{static_cast<uint32_t>(start - text), static_cast<uint32_t>(end - start)};
 }
@@ -49,7 +58,7 @@ CLineFields TokenizeLine(std::string_view text) {
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* p = begin;
-  while (p != end && IsWhiteSpace(*p)) {
+  while (p != end && WHITE_SPACE[static_cast<uint8_t>(*p)]) {
     ++p;
   }
   fields.m_spanLine = SpanOf(begin, p, end);
