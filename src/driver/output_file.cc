@@ -33,10 +33,11 @@ bool COutputFile::OpenDescriptor(int descriptor, size_t bufferSize) {
   if (m_nDescriptor >= 0) {
     Close();
   }
-  // Only a descriptor open for writing is taken.
+  // Only a descriptor open for writing is taken (EINVAL otherwise, as a
+  // stream opened on it would say).
   const int flags = descriptor >= 0 ? fcntl(descriptor, F_GETFL) : -1;
   if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
-    const int error = flags < 0 ? errno : EBADF;
+    const int error = flags < 0 ? errno : EINVAL;
     if (descriptor >= 0) {
       close(descriptor);
     }

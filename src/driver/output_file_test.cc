@@ -2,6 +2,7 @@
 // a write through a null buffer), and a second Open (the first file closed, not leaked).
 #include "driver/output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -148,6 +149,23 @@ TEST(OutputFile, ASecondOpenThatFailsStillClosesTheFirst) {
   EXPECT_FALSE(file.Close());
   EXPECT_EQ(file.GetError(), ENOENT);
   EXPECT_EQ(test::ReadFile(first), "one");
+}
+
+}  // namespace
+
+namespace {
+
+// A descriptor that cannot be written is refused, says why, and is closed,
+// so that nothing leaks and nothing is written to the wrong file.
+TEST(OutputFile, ADescriptorNotOpenForWritingIsRefusedAndClosed) {
+  const int descriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(descriptor, 0);
+  COutputFile file;
+  EXPECT_FALSE(file.OpenDescriptor(descriptor));
+  EXPECT_EQ(file.GetError(), EINVAL);
+  EXPECT_EQ(fcntl(descriptor, F_GETFD), -1);
+  file.Write("text");
+  EXPECT_FALSE(file.Close());
 }
 
 }  // namespace
