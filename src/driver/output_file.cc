@@ -76,7 +76,8 @@ void COutputFile::Fail(int error) {
 }
 
 void COutputFile::Fail() {
-  // A stream can fail without saying why; the message still needs one.
+  // A write can fail without saying why (no room, no error); the message
+  // still needs one.
   Fail(errno != 0 ? errno : EIO);
 }
 

@@ -82,7 +82,7 @@ class COutputFile {
   // Gives the buffer back: no file is open.
   void ReleaseBuffer();
   // Remembers the first failure with its reason: `error`, or errno (EIO
-  // when the stream gave none).
+  // when the system gave none).
   void Fail(int error);
   void Fail();
   // Takes over an opened descriptor (-1: the open failed with errno).
