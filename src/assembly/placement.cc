@@ -22,7 +22,8 @@ void PlaceLines(CAnalysis& analysis) {
   for (size_t i = 0; i < records.size(); ++i) {
     const CSourceLine& line = records[i];
     // Most lines: their bytes inline, landing in free cells inside the
-    // EPROM.
+    // EPROM. (The loop below does the same for them, at some 15 more
+    // instructions a line.)
     const auto start = static_cast<uint32_t>(line.GetAddress());
     const size_t length = line.GetLength();
     if (length == 0) {
@@ -57,11 +58,11 @@ void PlaceLines(CAnalysis& analysis) {
       // The later byte wins, as it always did; but two lines meant for one
       // cell is seldom what the author meant.
       const auto cell = static_cast<size_t>(address);
-      if (image.m_nOwnerLines[cell] != 0) {
+      if (owners[cell] != 0) {
         issue(PlacementProblem::PLACE_WRITTEN_TWICE);
       }
-      image.m_byBytes[cell] = code[j];
-      image.m_nOwnerLines[cell] = line.GetSourceLine();
+      bytes[cell] = code[j];
+      owners[cell] = line.GetSourceLine();
     }
   }
 }

@@ -38,22 +38,19 @@ constexpr size_t MemoryAddress(size_t file, size_t offset, size_t fileSize) {
 // The bytes of each image file, in file order, from the whole memory.
 inline std::array<std::vector<uint8_t>, IMAGE_FILE_COUNT> SplitImage(
     std::span<const uint8_t> memory) {
+  // Each file is every other address of one half: a strided copy.
   std::array<std::vector<uint8_t>, IMAGE_FILE_COUNT> files;
-  if (memory.size() % (2 * IMAGE_FILE_COUNT) == 0) {  // every EPROM size: files alike
-    const size_t fileSize = memory.size() / IMAGE_FILE_COUNT;
-    for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
-      files[file].resize(fileSize);
-      for (size_t offset = 0; offset < fileSize; ++offset) {
-        files[file][offset] = memory[MemoryAddress(file, offset, fileSize)];
-      }
+  const size_t half = memory.size() / 2;
+  for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
+    const size_t low = file < 2 ? 0 : half;
+    const size_t high = file < 2 ? half : memory.size();
+    const size_t first = low + (low % 2 == file % 2 ? 0 : 1);  // the half's first of this parity
+    const size_t size = first < high ? (high - first + 1) / 2 : 0;
+    files[file].resize(size);
+    uint8_t* const bytes = files[file].data();
+    for (size_t offset = 0; offset < size; ++offset) {
+      bytes[offset] = memory[first + 2 * offset];
     }
-    return files;
-  }
-  for (std::vector<uint8_t>& file : files) {
-    file.reserve(memory.size() / IMAGE_FILE_COUNT);
-  }
-  for (size_t address = 0; address < memory.size(); ++address) {
-    files[ImageFileOf(address, memory.size())].push_back(memory[address]);
   }
   return files;
 }

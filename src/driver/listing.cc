@@ -181,6 +181,42 @@ size_t ByteOf(const CPlacementIssue& issue, const CSourceLine& line) {
   return static_cast<uint32_t>(issue.m_nAddress) - static_cast<uint32_t>(line.GetAddress());
 }
 
+// Copies a line's text into the row. Most are shorter than 32 characters:
+// two overlapping moves of a fixed size each, which read and write inside
+// the text and the row only, cost less than a call of memcpy.
+void CopyText(char* out, const char* text, size_t size) {
+  if (size >= 16 && size <= 32) {
+    std::memcpy(out, text, 16);
+    std::memcpy(out + size - 16, text + size - 16, 16);
+  } else if (size >= 8 && size < 16) {
+    std::memcpy(out, text, 8);
+    std::memcpy(out + size - 8, text + size - 8, 8);
+  } else {
+    std::memcpy(out, text, size);
+  }
+}
+
+// The row of a line with at most two bytes, all placed well, most lines:
+// composed straight in the listing's buffer. False when the buffer cannot
+// hold it; the caller writes it piece by piece then. (Inlined where it is
+// called: nearly every row of a listing passes here.)
+[[gnu::always_inline]] inline bool WritePlainRow(COutputFile& listing, const CSourceLine& line,
+                                                 const char* source) {
+  const CTextRange range = line.GetTextRange();
+  char* out = listing.Claim(ADDRESS_FIELD_ROOM + CODE_FIELD_SIZE + range.m_nLength + 1);
+  if (out == nullptr) {
+    return false;
+  }
+  size_t used = FormatAddressField(out, line.GetAddress());
+  FormatCodeField(out + used, line.GetInlineCode());
+  used += CODE_FIELD_SIZE;
+  CopyText(out + used, source + range.m_nOffset, range.m_nLength);
+  used += range.m_nLength;
+  out[used++] = '\n';
+  listing.Commit(used);
+  return true;
+}
+
 // A row is its message, its address field, a message line for every byte
 // that did not land well, then its code field and source text. A line of
 // more than two bytes goes on with a row for each further pair: address,
@@ -196,17 +232,8 @@ void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index, siz
   const std::span<const uint8_t> code = lines.GetCode(index);
   const std::vector<CPlacementIssue>& issues = analysis.m_image.m_issues;
   const bool placedBadly = issue < issues.size() && issues[issue].m_nLine == index;
-  const bool oneRow = code.size() <= CSourceLine::INLINE_CODE;
-  // Most rows: composed straight in the listing's buffer.
-  const size_t room = ADDRESS_FIELD_ROOM + CODE_FIELD_SIZE + text.size() + 1;
-  if (char* out = placedBadly || !oneRow ? nullptr : listing.Claim(room)) {
-    size_t used = FormatAddressField(out, line.GetAddress());
-    FormatCodeField(out + used, code);
-    used += CODE_FIELD_SIZE;
-    std::memcpy(out + used, text.data(), text.size());
-    used += text.size();
-    out[used++] = '\n';
-    listing.Commit(used);
+  if (!placedBadly && code.size() <= CSourceLine::INLINE_CODE &&
+      WritePlainRow(listing, line, analysis.m_pText->data())) {
     return;
   }
   char fields[ADDRESS_FIELD_ROOM + CODE_FIELD_SIZE];
@@ -230,40 +257,6 @@ void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index, siz
       return;
     }
   }
-}
-
-// Copies a line's text into the row. Most are shorter than 32 characters:
-// two overlapping moves of a fixed size each, which read and write inside
-// the text and the row only, cost less than a call of memcpy.
-void CopyText(char* out, const char* text, size_t size) {
-  if (size >= 16 && size <= 32) {
-    std::memcpy(out, text, 16);
-    std::memcpy(out + size - 16, text + size - 16, 16);
-  } else if (size >= 8 && size < 16) {
-    std::memcpy(out, text, 8);
-    std::memcpy(out + size - 8, text + size - 8, 8);
-  } else {
-    std::memcpy(out, text, size);
-  }
-}
-
-// The row of a line without a message and with at most two bytes, all
-// placed well, most lines: composed straight in the listing's buffer. False
-// when the buffer cannot hold it; WriteRow does it then.
-bool WritePlainRow(COutputFile& listing, const CSourceLine& line, const char* source) {
-  const CTextRange range = line.GetTextRange();
-  char* out = listing.Claim(ADDRESS_FIELD_ROOM + CODE_FIELD_SIZE + range.m_nLength + 1);
-  if (out == nullptr) {
-    return false;
-  }
-  size_t used = FormatAddressField(out, line.GetAddress());
-  FormatCodeField(out + used, line.GetInlineCode());
-  used += CODE_FIELD_SIZE;
-  CopyText(out + used, source + range.m_nOffset, range.m_nLength);
-  used += range.m_nLength;
-  out[used++] = '\n';
-  listing.Commit(used);
-  return true;
 }
 
 void WriteRows(COutputFile& listing, const CAnalysis& analysis) {

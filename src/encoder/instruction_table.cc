@@ -1,7 +1,5 @@
 #include "encoder/instruction_table.h"
 
-#include <functional>
-
 namespace epromasm {
 
 namespace {
@@ -51,33 +49,25 @@ namespace {
 constexpr size_t END_ROW = INSTRUCTION_COUNT - 1;
 constexpr auto END_INDEX = static_cast<uint8_t>(END_ROW);
 
-// Every mnemonic has three or four characters: its bytes and its length
-// packed into one integer are a key that stands for the text itself, so a
-// lookup compares one integer and never the characters. Longer texts are
-// no mnemonic.
-constexpr size_t KEY_LENGTH = 4;
-constexpr uint64_t NO_KEY = 0;  // the empty text, which has no row
+// A mnemonic's bytes and length packed into one integer are a key that
+// stands for the text itself, so a lookup compares one integer and never
+// the characters.
+constexpr uint64_t NO_KEY = 0;  // a text that is no mnemonic
 
 constexpr uint64_t ByteAt(std::string_view text, size_t at) {
   return uint64_t{static_cast<uint8_t>(text[at])} << (8 * at);
 }
 
-// The three characters every mnemonic has, then a fourth: no loop whose
-// count the branch predictor would have to guess on every line.
+// Every mnemonic has three or four characters: the three, then the fourth,
+// with no loop whose count the branch predictor would guess on every line.
+// Any other text is no mnemonic.
 constexpr uint64_t KeyOf(std::string_view text) {
   const size_t size = text.size();
-  if (size == 3 || size == 4) {
-    const uint64_t key = uint64_t{size} << 32 | ByteAt(text, 0) | ByteAt(text, 1) | ByteAt(text, 2);
-    return size == 4 ? key | ByteAt(text, 3) : key;
-  }
-  if (size == 0 || size > KEY_LENGTH) {
+  if (size != 3 && size != 4) {
     return NO_KEY;
   }
-  uint64_t key = uint64_t{size} << 32;
-  for (size_t i = 0; i < size; ++i) {
-    key |= ByteAt(text, i);
-  }
-  return key;
+  const uint64_t key = uint64_t{size} << 32 | ByteAt(text, 0) | ByteAt(text, 1) | ByteAt(text, 2);
+  return size == 4 ? key | ByteAt(text, 3) : key;
 }
 
 // The index by key: a table that the mnemonics fill to a third, with a
@@ -94,6 +84,17 @@ struct CMnemonicSlot {
 constexpr size_t SlotOf(uint64_t key) {
   return static_cast<size_t>((key * SLOT_MULTIPLIER) >> 57);  // the top 7 bits
 }
+
+constexpr bool EveryMnemonicHasAKey() {
+  for (size_t row = 0; row < END_ROW; ++row) {
+    if (KeyOf(INSTRUCTION_TABLE[row].m_strMnemonic) == NO_KEY) {
+      return false;
+    }
+  }
+  return true;
+}
+
+static_assert(EveryMnemonicHasAKey(), "a mnemonic of other than three or four characters");
 
 constexpr bool NoTwoMnemonicsShareASlot() {
   for (size_t row = 0; row < END_ROW; ++row) {
@@ -132,26 +133,6 @@ constexpr std::array<CMnemonicSlot, SLOT_COUNT> BuildIndex() {
 // Built by the compiler: a lookup needs no first-use check.
 constexpr std::array<CMnemonicSlot, SLOT_COUNT> MNEMONIC_INDEX = BuildIndex();
 
-// For every row, its mnemonic's rows, so that a lookup from a row that
-// FindMnemonic gave needs no second search.
-constexpr std::array<const CMnemonicRows*, INSTRUCTION_COUNT> BuildRowsOfEachRow() {
-  std::array<const CMnemonicRows*, INSTRUCTION_COUNT> built{};
-  for (const CMnemonicSlot& slot : MNEMONIC_INDEX) {
-    if (slot.m_nKey == NO_KEY) {
-      continue;
-    }
-    for (size_t row = 0; row < END_ROW; ++row) {
-      if (KeyOf(INSTRUCTION_TABLE[row].m_strMnemonic) == slot.m_nKey) {
-        built[row] = &slot.m_rows;
-      }
-    }
-  }
-  return built;  // the end row has no mnemonic
-}
-
-constexpr std::array<const CMnemonicRows*, INSTRUCTION_COUNT> ROWS_OF_EACH_ROW =
-    BuildRowsOfEachRow();
-
 const InstructionEntry& RowOfType(const CMnemonicRows* rows, AddressingType type) {
   return rows == nullptr ? INSTRUCTION_TABLE[END_ROW] : rows->OfType(type);
 }
@@ -171,15 +152,6 @@ const InstructionEntry& FindMnemonic(std::string_view mnemonic) {
 
 const InstructionEntry& FindInstruction(std::string_view mnemonic, AddressingType type) {
   return RowOfType(FindMnemonicRows(mnemonic), type);
-}
-
-const InstructionEntry& FindInstruction(const InstructionEntry& first, AddressingType type) {
-  const InstructionEntry* table = INSTRUCTION_TABLE.data();
-  const std::less<const InstructionEntry*> before;
-  if (before(&first, table) || !before(&first, table + INSTRUCTION_COUNT)) {
-    return FindInstruction(first.m_strMnemonic, type);  // a row copied out of the table
-  }
-  return RowOfType(ROWS_OF_EACH_ROW[static_cast<size_t>(&first - table)], type);
 }
 
 std::string_view AddressingTypeName(AddressingType type) {

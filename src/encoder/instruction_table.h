@@ -67,9 +67,6 @@ const CMnemonicRows* FindMnemonicRows(std::string_view mnemonic);
 const InstructionEntry& FindMnemonic(std::string_view mnemonic);
 // First row with that mnemonic and type; the end row when there is none.
 const InstructionEntry& FindInstruction(std::string_view mnemonic, AddressingType type);
-// The same for the mnemonic of `first`, a row FindMnemonic gave, without a
-// second search for the mnemonic.
-const InstructionEntry& FindInstruction(const InstructionEntry& first, AddressingType type);
 // Name of an addressing type for messages; empty for EndOfList.
 std::string_view AddressingTypeName(AddressingType type);
 

@@ -10,28 +10,25 @@ namespace epromasm {
 
 namespace {
 
-// Blanks and tabs by character, for the loops over a line's tokens: one
-// load and test a character where the two compares cost two branches.
-constexpr std::array<bool, 256> BLANKS = [] {
-  std::array<bool, 256> blanks{};
-  for (size_t c = 0; c < blanks.size(); ++c) {
-    blanks[c] = IsBlank(static_cast<char>(c));
-  }
-  return blanks;
-}();
+// A character test as a table: one load per character where the test's
+// compares cost a branch each, and every character of a line's tokens is
+// tested.
+using FCharTest = bool (*)(char);
 
-bool IsBlankByTable(char c) {
-  return BLANKS[static_cast<uint8_t>(c)];
+constexpr std::array<bool, 256> TableOf(FCharTest test) {
+  std::array<bool, 256> table{};
+  for (size_t c = 0; c < table.size(); ++c) {
+    table[c] = test(static_cast<char>(c));
+  }
+  return table;
 }
 
-// The same for the white space skipped before a line's first token.
-constexpr std::array<bool, 256> WHITE_SPACE = [] {
-  std::array<bool, 256> white{};
-  for (size_t c = 0; c < white.size(); ++c) {
-    white[c] = IsWhiteSpace(static_cast<char>(c));
-  }
-  return white;
-}();
+constexpr std::array<bool, 256> BLANKS = TableOf(IsBlank);
+constexpr std::array<bool, 256> WHITE_SPACE = TableOf(IsWhiteSpace);
+
+bool In(const std::array<bool, 256>& table, char c) {
+  return table[static_cast<uint8_t>(c)];
+}
 
 CTextSpan SpanOf(const char* text, const char* start, const char* end) {
   return CTextSpan{static_cast<uint32_t>(start - text), static_cast<uint32_t>(end - start)};
@@ -58,14 +55,14 @@ CLineFields TokenizeLine(std::string_view text) {
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* p = begin;
-  while (p != end && WHITE_SPACE[static_cast<uint8_t>(*p)]) {
+  while (p != end && In(WHITE_SPACE, *p)) {
     ++p;
   }
   fields.m_spanLine = SpanOf(begin, p, end);
 
   ParseState state = ParseState::PARSE_LABEL;
   while (state != ParseState::PARSE_DONE) {
-    while (p != end && IsBlankByTable(*p)) {
+    while (p != end && In(BLANKS, *p)) {
       ++p;
     }
     if (p == end) {
@@ -78,7 +75,7 @@ CLineFields TokenizeLine(std::string_view text) {
       break;
     }
     const char* const start = p;
-    while (p != end && !IsBlankByTable(*p)) {
+    while (p != end && !In(BLANKS, *p)) {
       ++p;
     }
     switch (state) {
