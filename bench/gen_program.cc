@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+#include "gen_comments.h"
+
 namespace {
 
 enum class EDialect { Epromasm, Tass64, Acme, Xa };
@@ -87,17 +89,6 @@ constexpr const char* GEN_6502_ONE_BYTE[] = {
 constexpr const char* GEN_6502_TWO_BYTE[] = {
     "lda\t#$1F", "adc\t#$05", "sbc\t#200", "and\t#$0F", "ora\t#$80", "eor\t#$3C",
     "cmp\t#100", "ldx\t#$0A", "ldy\t#7",   "sta\t$12",  "lda\t$34",  "cpx\t#16",
-};
-// No ':' (xa takes it for a statement separator) and no directive name in a comment.
-constexpr const char* GEN_COMMENTS[] = {
-    "; keep the sum for the next pass",
-    "; wait until the converter is ready",
-    "; step to the next table slot",
-    "; scale the sample before storing",
-    "; count down the outer loop",
-    "; select the page of the lookup table",
-    "; restore the flags from the saved copy",
-    "; skip ahead when the input is zero",
 };
 
 template <typename T, size_t N>
@@ -297,7 +288,7 @@ std::string Text(const CProgram& program, EDialect eDialect, int32_t& nCodeBytes
       case EKind::Blank:
         break;
       case EKind::Comment:
-        strOut += GEN_COMMENTS[line.m_nHash % CountOf(GEN_COMMENTS)];
+        strOut += GEN_COMMENTS[line.m_nHash % GEN_COMMENT_COUNT];
         break;
       case EKind::Code:
         if (line.m_nLabel >= 0) {
@@ -324,7 +315,7 @@ std::string Text(const CProgram& program, EDialect eDialect, int32_t& nCodeBytes
         }
         if (line.m_bComment) {
           strOut += '\t';
-          strOut += GEN_COMMENTS[(line.m_nHash >> 32) % CountOf(GEN_COMMENTS)];
+          strOut += GEN_COMMENTS[(line.m_nHash >> 32) % GEN_COMMENT_COUNT];
         }
         break;
     }

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "gen_comments.h"
+
 namespace {
 
 constexpr int64_t GEN_ORG_EVERY = 512;  // lines per .ORG segment (directive included)
@@ -120,18 +122,6 @@ constexpr CInstruction GEN_INSTRUCTIONS[] = {
     {"ldj\t#$00", 2},
 };
 constexpr int64_t GEN_INSTRUCTION_COUNT = sizeof(GEN_INSTRUCTIONS) / sizeof(GEN_INSTRUCTIONS[0]);
-
-constexpr const char* GEN_COMMENTS[] = {
-    "; keep the sum for the next pass",
-    "; wait until the converter is ready",
-    "; step to the next table slot",
-    "; scale the sample before storing",
-    "; count down the outer loop",
-    "; select the page of the lookup table",
-    "; restore the flags from the saved copy",
-    "; skip ahead when the input is zero",
-};
-constexpr int64_t GEN_COMMENT_COUNT = sizeof(GEN_COMMENTS) / sizeof(GEN_COMMENTS[0]);
 
 // The line kinds of one block: the label line and the two use lines are fixed slots.
 bool IsOrgLine(int64_t nLine) {

@@ -1,11 +1,13 @@
-# Sourced by the tests that run node: finds node and npm, and installs a
-# package's locked modules into a folder of its own under the build tree, so
-# that tests run in parallel, and the builds of one checkout, never share one.
+# Sourced by the tests that run node: finds the tools a test needs, and
+# installs a package's locked modules into a folder of its own under the
+# build tree, so that tests run in parallel, and the builds of one checkout,
+# never share one.
 
-# Exits 77 (skipped) when node or npm is missing; under CI that is a failure.
-require_node() {
+# require_tools TOOL...: exits 77 (skipped) when one of them is missing;
+# under CI that is a failure.
+require_tools() {
   local tool
-  for tool in node npm; do
+  for tool in "$@"; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       if [[ "${CI:-}" == true ]]; then
         echo "FAIL: $tool is not installed, and CI must run this test" >&2
@@ -15,6 +17,10 @@ require_node() {
       exit 77
     fi
   done
+}
+
+require_node() {
+  require_tools node npm
 }
 
 # install_locked SOURCE_DIR DEST_DIR: npm ci of SOURCE_DIR's package.json and

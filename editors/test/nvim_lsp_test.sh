@@ -10,16 +10,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 editors=$(dirname "$here")
 work=$1
 
-for tool in nvim node; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    if [[ "${CI:-}" == true ]]; then
-      echo "FAIL: $tool is not installed, and CI must run this test" >&2
-      exit 1
-    fi
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
+source "$here/node_env.sh"
+require_tools nvim node
 
 rm -rf "$work"
 mkdir -p "$work/files"
