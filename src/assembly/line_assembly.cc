@@ -137,7 +137,7 @@ void ReencodeByteItem(CSourceLineArray& lines, size_t index, uint32_t offset, in
 
 size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, int32_t sourceLine,
                     CSourceLineArray& lines, CLabelTable& labels) {
-  const CLineFields fields = TokenizeLine(text);
+  const CLineFields fields = TokenizeSourceLine(text);
   const size_t index = lines.Add(range, address, sourceLine);
   if (fields.m_eStatus == LineStatus::LINE_ERROR) {
     lines.SetMessage(index, TokenErrorMessage(fields, text), fields.m_eStatus,

@@ -15,9 +15,11 @@ namespace epromasm {
 // its instruction and records the label use it makes; the record is
 // appended to `lines`. An .EQU line defines its label with its value
 // instead and has no code; a .BYTE line has a byte per item and records a
-// use per name item. `text` is the line, `range` where it stands in the
-// run's source (label names are views into it), `sourceLine` its physical
-// number. Returns the record's index.
+// use per name item. `text` is the line, followed in memory by its newline,
+// the '\r' of a CRLF or the NUL that ends the text (as a line of a
+// std::string is); `range` is where it stands in the run's source (label
+// names are views into it), `sourceLine` its physical number. Returns the
+// record's index.
 size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, int32_t sourceLine,
                     CSourceLineArray& lines, CLabelTable& labels);
 

@@ -8,7 +8,6 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <filesystem>
 #include <vector>
 
 namespace epromasm {
@@ -88,9 +87,20 @@ void RestoreHandlersWhenIdle() {
   g_bHandlersInstalled = false;
 }
 
-std::filesystem::path FolderOf(const std::string& name) {
-  const std::filesystem::path folder = std::filesystem::path(name).parent_path();
-  return folder.empty() ? std::filesystem::path(".") : folder;
+// The folder a file name is in, and the name in it: the name is split at
+// its last '/' (by hand: the general path type costs a run more than all
+// of its other file names together).
+std::string FolderOf(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? std::string("/") : name.substr(0, slash);
+}
+
+std::string FileOf(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
 mode_t NewFileMode() {
@@ -123,9 +133,7 @@ size_t COutputSet::Create(const std::string& finalName, COutputFile& file, size_
     error = EISDIR;
     return NO_FILE;
   }
-  const std::filesystem::path final(finalName);
-  std::string pattern =
-      (FolderOf(finalName) / ("." + final.filename().string() + ".XXXXXX")).string();
+  std::string pattern = FolderOf(finalName) + "/." + FileOf(finalName) + ".XXXXXX";
   const size_t index = m_nCount;
   int descriptor = -1;
   {

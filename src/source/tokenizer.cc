@@ -25,6 +25,10 @@ constexpr std::array<bool, 256> TableOf(FCharTest test) {
 
 constexpr std::array<bool, 256> BLANKS = TableOf(IsBlank);
 constexpr std::array<bool, 256> WHITE_SPACE = TableOf(IsWhiteSpace);
+// Where a token may end: a blank, or a character that can follow a line of
+// the source text (its newline, the '\r' of a CRLF, the text's final NUL).
+constexpr std::array<bool, 256> TOKEN_ENDS =
+    TableOf([](char c) { return IsBlank(c) || c == '\n' || c == '\r' || c == '\0'; });
 
 bool In(const std::array<bool, 256>& table, char c) {
   return table[static_cast<uint8_t>(c)];
@@ -47,10 +51,46 @@ void TakeToken(CLineFields& fields, const char* text, const char* start, const c
   }
 }
 
-}  // namespace
+// The two scans of a line. A line whose end is followed by a character of
+// TOKEN_ENDS needs no test of the end on every step (TERMINATED): the scans
+// stop there at the latest, and only the rare characters of TOKEN_ENDS
+// inside the line cost a second look.
+template <bool TERMINATED>
+const char* SkipBlanks(const char* p, const char* end) {
+  if constexpr (TERMINATED) {
+    while (In(BLANKS, *p)) {
+      ++p;
+    }
+  } else {
+    while (p != end && In(BLANKS, *p)) {
+      ++p;
+    }
+  }
+  return p;
+}
 
-// Every line of a program passes here.
-CLineFields TokenizeLine(std::string_view text) {
+template <bool TERMINATED>
+const char* SkipToken(const char* p, const char* end) {
+  if constexpr (TERMINATED) {
+    for (;;) {
+      while (!In(TOKEN_ENDS, *p)) {
+        ++p;
+      }
+      if (p == end || In(BLANKS, *p)) {
+        return p;
+      }
+      ++p;  // a '\n', '\r' or NUL inside the line is part of the token
+    }
+  } else {
+    while (p != end && !In(BLANKS, *p)) {
+      ++p;
+    }
+    return p;
+  }
+}
+
+template <bool TERMINATED>
+CLineFields Tokenize(std::string_view text) {
   CLineFields fields;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
@@ -62,9 +102,7 @@ CLineFields TokenizeLine(std::string_view text) {
 
   ParseState state = ParseState::PARSE_LABEL;
   while (state != ParseState::PARSE_DONE) {
-    while (p != end && In(BLANKS, *p)) {
-      ++p;
-    }
+    p = SkipBlanks<TERMINATED>(p, end);
     if (p == end) {
       break;
     }
@@ -75,9 +113,7 @@ CLineFields TokenizeLine(std::string_view text) {
       break;
     }
     const char* const start = p;
-    while (p != end && !In(BLANKS, *p)) {
-      ++p;
-    }
+    p = SkipToken<TERMINATED>(p, end);
     switch (state) {
       case ParseState::PARSE_LABEL:
         if (p[-1] == ':') {
@@ -106,6 +142,17 @@ CLineFields TokenizeLine(std::string_view text) {
   }
   fields.m_eState = state;
   return fields;
+}
+
+}  // namespace
+
+CLineFields TokenizeLine(std::string_view text) {
+  return Tokenize<false>(text);
+}
+
+// Every line of a program passes here.
+CLineFields TokenizeSourceLine(std::string_view line) {
+  return Tokenize<true>(line);
 }
 
 std::string TokenErrorMessage(const CLineFields& fields, std::string_view text) {

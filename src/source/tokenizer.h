@@ -55,6 +55,10 @@ struct CLineFields {
 
 // Splits a line of any length.
 CLineFields TokenizeLine(std::string_view text);
+// The same for a line of a source text, whose end is followed by its
+// newline, the '\r' of a CRLF or the text's terminating NUL (the character
+// there is read): the scans need no test of the end on every character.
+CLineFields TokenizeSourceLine(std::string_view line);
 
 // The message of the last misplaced token of `text`, split into `fields`;
 // empty when none was.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/messages.h"
@@ -95,6 +97,8 @@ const CShapeCase SHAPE_CASES[] = {
     {"clr\r", "clr\r", false, "", "clr\r", "", "", PARSE_ARGUMENT, LINE_OK, ""},
     {"add\v#5", "add\v#5", false, "", "add\v#5", "", "", PARSE_ARGUMENT, LINE_OK, ""},
     {"clr\0"s, "clr\0"s, false, "", "clr\0"s, "", "", PARSE_ARGUMENT, LINE_OK, ""},
+    {"add\n#5 \0x\r ; c"s, "add\n#5 \0x\r ; c"s, false, "", "add\n#5", "\0x\r"s, "; c", PARSE_DONE,
+     LINE_OK, ""},
 };
 
 std::string Printable(const std::string& text) {
@@ -125,6 +129,32 @@ TEST(TokenizerTest, SplitsEveryLineShape) {
     EXPECT_EQ(fields.m_eState, c.m_eState);
     EXPECT_EQ(fields.m_eStatus, c.m_eStatus);
     EXPECT_EQ(TokenErrorMessage(fields, c.m_strText), c.m_strError);
+  }
+}
+
+// A line of a source text is split alike, whatever of its text's characters
+// follows it, and nothing past that character is read (which AddressSanitizer
+// would catch: the line ends its buffer but for that one character).
+TEST(TokenizerTest, ALineOfASourceTextSplitsAlike) {
+  for (const CShapeCase& c : SHAPE_CASES) {
+    for (const char after : {'\n', '\r', '\0'}) {
+      SCOPED_TRACE("line \"" + Printable(c.m_strText) + "\" followed by " +
+                   Printable(std::string(1, after)));
+      const auto text = std::make_unique<char[]>(c.m_strText.size() + 1);
+      std::memcpy(text.get(), c.m_strText.data(), c.m_strText.size());
+      text[c.m_strText.size()] = after;
+      const std::string_view line(text.get(), c.m_strText.size());
+      const CLineFields fields = TokenizeSourceLine(line);
+      EXPECT_EQ(fields.m_spanLine.Of(line), c.m_strLine);
+      EXPECT_EQ(fields.m_bHasLabel, c.m_bDefinesLabel);
+      EXPECT_EQ(fields.m_spanLabel.Of(line), c.m_strLabel);
+      EXPECT_EQ(fields.m_spanMnemonic.Of(line), c.m_strMnemonic);
+      EXPECT_EQ(fields.m_spanArgument.Of(line), c.m_strArgument);
+      EXPECT_EQ(fields.m_spanComment.Of(line), c.m_strComment);
+      EXPECT_EQ(fields.m_eState, c.m_eState);
+      EXPECT_EQ(fields.m_eStatus, c.m_eStatus);
+      EXPECT_EQ(TokenErrorMessage(fields, line), c.m_strError);
+    }
   }
 }
 
