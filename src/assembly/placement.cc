@@ -4,6 +4,41 @@
 
 namespace epromasm {
 
+namespace {
+
+// The bytes of a line that is not simply placed: more than two, or one
+// landing outside the EPROM or on a cell already written. (Out of line, so
+// that the loop over the lines keeps its values in registers.)
+[[gnu::noinline]] void PlaceEachByte(CPlacedImage& image, const CSourceLineArray& lines,
+                                     size_t index, int32_t size) {
+  const CSourceLine& line = lines.ElementAt(index);
+  const std::span<const uint8_t> code = lines.GetCode(index);
+  for (size_t j = 0; j < code.size(); ++j) {
+    const int32_t address = AddToAddress(line.GetAddress(), j);
+    const auto issue = [&](PlacementProblem problem) {
+      image.m_issues.push_back(CPlacementIssue{static_cast<uint32_t>(index), address, problem});
+    };
+    if (address < 0) {
+      issue(PlacementProblem::PLACE_BELOW_ZERO);
+      continue;
+    }
+    if (address >= size) {
+      issue(PlacementProblem::PLACE_BEYOND_SIZE);
+      continue;
+    }
+    // The later byte wins, as it always did; but two lines meant for one
+    // cell is seldom what the author meant.
+    const auto cell = static_cast<size_t>(address);
+    if (image.m_nOwnerLines[cell] != 0) {
+      issue(PlacementProblem::PLACE_WRITTEN_TWICE);
+    }
+    image.m_byBytes[cell] = code[j];
+    image.m_nOwnerLines[cell] = line.GetSourceLine();
+  }
+}
+
+}  // namespace
+
 void PlaceLines(CAnalysis& analysis) {
   const int32_t size = analysis.m_nEpromSize;
   CPlacedImage& image = analysis.m_image;
@@ -22,8 +57,7 @@ void PlaceLines(CAnalysis& analysis) {
   for (size_t i = 0; i < records.size(); ++i) {
     const CSourceLine& line = records[i];
     // Most lines: their bytes inline, landing in free cells inside the
-    // EPROM. (The loop below does the same for them, at some 15 more
-    // instructions a line.)
+    // EPROM.
     const auto start = static_cast<uint32_t>(line.GetAddress());
     const size_t length = line.GetLength();
     if (length == 0) {
@@ -41,29 +75,7 @@ void PlaceLines(CAnalysis& analysis) {
       }
       continue;
     }
-    const std::span<const uint8_t> code = lines.GetCode(i);
-    for (size_t j = 0; j < code.size(); ++j) {
-      const int32_t address = AddToAddress(line.GetAddress(), j);
-      const auto issue = [&](PlacementProblem problem) {
-        image.m_issues.push_back(CPlacementIssue{static_cast<uint32_t>(i), address, problem});
-      };
-      if (address < 0) {
-        issue(PlacementProblem::PLACE_BELOW_ZERO);
-        continue;
-      }
-      if (address >= size) {
-        issue(PlacementProblem::PLACE_BEYOND_SIZE);
-        continue;
-      }
-      // The later byte wins, as it always did; but two lines meant for one
-      // cell is seldom what the author meant.
-      const auto cell = static_cast<size_t>(address);
-      if (owners[cell] != 0) {
-        issue(PlacementProblem::PLACE_WRITTEN_TWICE);
-      }
-      bytes[cell] = code[j];
-      owners[cell] = line.GetSourceLine();
-    }
+    PlaceEachByte(image, lines, i, size);
   }
 }
 

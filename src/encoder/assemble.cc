@@ -66,7 +66,10 @@ void EvaluateImmediate(std::string_view argument, const InstructionEntry& entry,
                        const CLabelLookup& labels, COperand& operand) {
   const RefKind kind =
       entry.m_eForm == CodeForm::Address ? RefKind::REF_LDJ : RefKind::REF_IMMEDIATE;
-  const std::string_view text = argument.front() == '#' ? argument.substr(1) : argument;
+  std::string_view text = argument;
+  if (text.front() == '#') {
+    text.remove_prefix(1);
+  }
   if (EvaluateLabel(text, kind, labels, operand)) {
     // ldp has no two-byte form to ask for: a name gives it its value alone.
     operand.m_bLongForm = entry.m_eForm != CodeForm::Nibble;
@@ -134,9 +137,28 @@ const InstructionEntry* FindRowFor(std::string_view mnemonic, std::string_view a
 
 namespace {
 
-void Refuse(CEncoding& encoding, LineStatus status, std::string message) {
-  encoding.m_eStatus = status;
+// The refusals are made out of line: their messages' strings would cost the
+// encoding of every line a larger frame.
+[[gnu::noinline, gnu::cold]] void Refuse(CEncoding& encoding, std::string message) {
+  encoding.m_eStatus = LineStatus::LINE_ERROR;
   encoding.m_strMessage = std::move(message);
+}
+
+[[gnu::noinline, gnu::cold]] void RefuseMnemonic(CEncoding& encoding, std::string_view mnemonic) {
+  Refuse(encoding, UnknownMnemonicMessage(mnemonic));
+  encoding.m_bKnownMnemonic = false;
+}
+
+[[gnu::noinline, gnu::cold]] void RefuseType(CEncoding& encoding, std::string_view mnemonic,
+                                             AddressingType type, const CMnemonicRows& rows) {
+  Refuse(encoding, WrongTypeMessage(mnemonic, AddressingTypeName(type),
+                                    AddressingTypeName(rows.First().m_eType)));
+}
+
+[[gnu::noinline, gnu::cold]] void RefuseNumber(CEncoding& encoding, std::string_view argument,
+                                               NumberForm form) {
+  Refuse(encoding, form == NumberForm::NUMBER_MALFORMED ? NotANumberMessage(argument)
+                                                        : NumberTooLargeMessage(argument));
 }
 
 }  // namespace
@@ -151,16 +173,13 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const C
   }
   const CMnemonicRows* rows = FindMnemonicRows(mnemonic);
   if (rows == nullptr) {
-    Refuse(encoding, LineStatus::LINE_ERROR, UnknownMnemonicMessage(mnemonic));
-    encoding.m_bKnownMnemonic = false;
+    RefuseMnemonic(encoding, mnemonic);
     return encoding;
   }
   const AddressingType type = ClassifyArgument(argument, *rows);
   const InstructionEntry& entry = rows->OfType(type);
   if (entry.m_eType == AddressingType::EndOfList) {
-    Refuse(encoding, LineStatus::LINE_ERROR,
-           WrongTypeMessage(mnemonic, AddressingTypeName(type),
-                            AddressingTypeName(rows->First().m_eType)));
+    RefuseType(encoding, mnemonic, type, *rows);
     return encoding;
   }
   COperand operand;
@@ -170,9 +189,7 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const C
     EvaluateImmediate(argument, entry, labels, operand);
   }
   if (operand.m_eNumber != NumberForm::NUMBER_OK) {
-    Refuse(encoding, LineStatus::LINE_ERROR,
-           operand.m_eNumber == NumberForm::NUMBER_MALFORMED ? NotANumberMessage(argument)
-                                                             : NumberTooLargeMessage(argument));
+    RefuseNumber(encoding, argument, operand.m_eNumber);
     return encoding;
   }
   if (IsProvisional(entry, operand, pass)) {

@@ -22,13 +22,23 @@ void Code(CEncoding& encoding, int64_t byte0, int64_t byte1) {
   encoding.m_nLength = 2;
 }
 
-void Refuse(CEncoding& encoding, std::string_view message, LineStatus status) {
+// Messages are made out of line: their strings would cost the encoding of
+// every line a larger frame. A warning's message is made from the value
+// (or opcode) it is about.
+[[gnu::noinline, gnu::cold]] void Refuse(CEncoding& encoding, std::string_view message,
+                                         LineStatus status) {
   encoding.m_eStatus = status;
   encoding.m_strMessage = message;
 }
 
-void Warn(CEncoding& encoding, std::string message) {
-  encoding.m_strMessage = std::move(message);
+template <auto MESSAGE, typename TValue>
+[[gnu::noinline, gnu::cold]] void Warn(CEncoding& encoding, TValue value) {
+  encoding.m_strMessage = MESSAGE(value);
+}
+
+template <auto MESSAGE>
+[[gnu::noinline, gnu::cold]] void RefuseValue(CEncoding& encoding, int32_t value) {
+  Refuse(encoding, MESSAGE(value), LineStatus::LINE_ERROR);
 }
 
 // The ranges an immediate value falls into, in the order the rules test them.
@@ -67,12 +77,12 @@ void PageCode(CEncoding& encoding, int32_t value, ImmediateRange range) {
       }
       Code(encoding, (value >> 8) & 0x0F);
       if ((value & 0xFF) != 0) {
-        Warn(encoding, LdaLowByteMessage(value));
+        Warn<LdaLowByteMessage>(encoding, value);
       }
       return;
     case ImmediateRange::Wide:
     case ImmediateRange::Small:
-      Refuse(encoding, LdaTooSmallMessage(value), LineStatus::LINE_ERROR);
+      RefuseValue<LdaTooSmallMessage>(encoding, value);
       return;
     case ImmediateRange::NotPositive:
       break;
@@ -80,7 +90,7 @@ void PageCode(CEncoding& encoding, int32_t value, ImmediateRange range) {
   Code(encoding, 0x10);
   // The page form has no room for a sign.
   if (value < 0) {
-    Warn(encoding, LdaBelowZeroMessage(value));
+    Warn<LdaBelowZeroMessage>(encoding, value);
   }
 }
 
@@ -90,9 +100,9 @@ void PageCode(CEncoding& encoding, int32_t value, ImmediateRange range) {
 void NotPositiveCode(CEncoding& encoding, uint8_t opcode, int32_t value, bool hasTwoByteForm) {
   Code(encoding, int64_t{opcode} + value);
   if (value < 0) {
-    Warn(encoding, ImmediateBelowZeroMessage(value));
+    Warn<ImmediateBelowZeroMessage>(encoding, value);
   } else if (hasTwoByteForm) {
-    Warn(encoding, ZeroStartsTwoByteFormMessage(opcode));
+    Warn<ZeroStartsTwoByteFormMessage>(encoding, opcode);
   }
 }
 
@@ -130,7 +140,7 @@ void AddressFormCode(CEncoding& encoding, uint8_t opcode, int32_t value, Immedia
       // The long form of a value below 0 (a label there, or #$0FFFFFFFF)
       // borrows from the opcode as the short form does, and says so alike.
       if (value < 0) {
-        Warn(encoding, ImmediateBelowZeroMessage(value));
+        Warn<ImmediateBelowZeroMessage>(encoding, value);
       }
       return;
     case ImmediateRange::NotPositive:
@@ -162,7 +172,7 @@ void ImmediateNibbleCode(CEncoding& encoding, uint8_t opcode, int32_t value, Imm
 void DirectPageCode(CEncoding& encoding, uint8_t opcode, int32_t value) {
   Code(encoding, int64_t{opcode} + value);
   if (value < 0 || value > 15) {
-    Warn(encoding, DirectPageWideMessage(value));
+    Warn<DirectPageWideMessage>(encoding, value);
   }
 }
 
