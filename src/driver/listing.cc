@@ -221,8 +221,10 @@ void CopyText(char* out, const char* text, size_t size) {
 // that did not land well, then its code field and source text. A line of
 // more than two bytes goes on with a row for each further pair: address,
 // the messages of its bytes and its code, but no text. `issue` is moved
-// past the line's placement issues.
-void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index, size_t& issue) {
+// past the line's placement issues. (Out of line: the loop over the rows
+// keeps its values in registers for the plain ones.)
+[[gnu::noinline]] void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index,
+                                size_t& issue) {
   const CSourceLineArray& lines = analysis.m_lines;
   const CSourceLine& line = lines.ElementAt(index);
   if (line.HasMessage()) {
