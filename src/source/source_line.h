@@ -46,10 +46,8 @@ class CSourceLine {
     return {m_byCode.data(), m_nCodeLength < INLINE_CODE ? m_nCodeLength : INLINE_CODE};
   }
   void SetInlineCode(std::span<const uint8_t> code, uint32_t length) {
-    m_byCode = {};
-    for (size_t i = 0; i < code.size() && i < INLINE_CODE; ++i) {
-      m_byCode[i] = code[i];
-    }
+    static_assert(INLINE_CODE == 2, "the inline bytes are set one by one");
+    m_byCode = {code.size() > 0 ? code[0] : uint8_t{0}, code.size() > 1 ? code[1] : uint8_t{0}};
     m_nCodeLength = length;
   }
   // One of the inline bytes; `offset` is below INLINE_CODE and the length.

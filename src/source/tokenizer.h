@@ -34,6 +34,11 @@ struct CTextSpan {
     const size_t left = text.size() - m_nStart;
     return std::string_view(text.data() + m_nStart, m_nLength < left ? m_nLength : left);
   }
+  // The piece of the very text the span was made of, unclipped: a line's
+  // fields, taken on every line from the line they were split out of.
+  std::string_view In(std::string_view text) const {
+    return std::string_view(text.data() + m_nStart, m_nLength);
+  }
 };
 
 // The fields of one line, as pieces of the text that was split.
