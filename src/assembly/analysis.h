@@ -78,8 +78,8 @@ struct CPlacementIssue {
 // The program memory as the lines' code fills it.
 struct CPlacedImage {
   std::vector<uint8_t> m_byBytes;  // EPROM size bytes; ERASED_BYTE where no line wrote
-  // For every address: the source line whose byte lies there, 0 for none.
-  std::vector<int32_t> m_nOwnerLines;
+  // (Which line's byte lies where is asked for by the memory map alone:
+  // OwnerLines tells it.)
   // In line order, and for one line in the order of its bytes.
   std::vector<CPlacementIssue> m_issues;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assembly/analysis.h"
+#include "assembly/placement.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST(MemoryMapRuns, TableBytesAreOwnedByTheirLine) {
       "\t.BYTE $A,$B,$C\n"       // 5: 0x0003 to 0x0005, over the table
       "\t.ORG $0FFE\n"           // 6
       "\t.BYTE 1,2,3,4\n");      // 7: 0x0FFE to 0x1001
-  const std::vector<int32_t>& owners = analysis.m_image.m_nOwnerLines;
+  const std::vector<int32_t> owners = epromasm::OwnerLines(analysis);
   ASSERT_EQ(owners.size(), 8192u);
   const int32_t expected[] = {2, 3, 3, 5, 5, 5, 0};
   for (size_t address = 0; address < std::size(expected); ++address) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assembly/analysis.h"
+#include "assembly/placement.h"
 #include "common/messages.h"
 #include "disassembler/disassembler.h"
 #include "driver/console.h"
@@ -47,7 +48,7 @@ CMapInput MapOf(const CAnalysis& analysis, const std::array<std::string, IMAGE_F
     map.m_strFileNames[file] = names[file];
     map.m_byFiles[file] = std::move(files[file]);
   }
-  map.m_nOwnerLines = analysis.m_image.m_nOwnerLines;
+  map.m_nOwnerLines = OwnerLines(analysis);
   return map;
 }
 
