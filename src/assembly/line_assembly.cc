@@ -143,7 +143,7 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
     lines.SetMessage(index, TokenErrorMessage(fields, text), fields.m_eStatus,
                      MessageField::FIELD_TOKEN);
   }
-  const std::string_view mnemonic = fields.m_spanMnemonic.In(text);
+  const std::string_view mnemonic = fields.m_spanMnemonic.Unclipped(text);
   const DataLine data = DataLineOf(mnemonic);
   // A tokenizer error stands on a data line too, and nothing is carried out.
   if (data == DataLine::DATA_EQU && fields.m_eStatus == LineStatus::LINE_OK) {
@@ -155,7 +155,7 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
   // name defined before would silently move, so say so. The label is the
   // line's first token, so a message about a later token takes precedence.
   if (fields.m_bHasLabel) {
-    const std::string_view label = fields.m_spanLabel.In(text);
+    const std::string_view label = fields.m_spanLabel.Unclipped(text);
     const bool redefined = labels.DefineLabel(label, address);
     if (redefined && fields.m_eStatus == LineStatus::LINE_OK) {
       lines.SetMessage(index, DefinedTwiceMessage(label), LineStatus::LINE_OK,
@@ -165,7 +165,7 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
   if (mnemonic.empty()) {
     return index;
   }
-  const std::string_view argument = fields.m_spanArgument.In(text);
+  const std::string_view argument = fields.m_spanArgument.Unclipped(text);
   if (data != DataLine::DATA_NONE) {
     if (fields.m_eStatus == LineStatus::LINE_OK) {
       AssembleBytes(argument, address, index, lines, labels);
