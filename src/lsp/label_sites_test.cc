@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 namespace {
@@ -17,6 +18,21 @@ struct CExpectedSite {
   uint32_t m_nEnd;
   bool m_bDefinition;
 };
+
+// The sites, in order, are the expected ones.
+void ExpectSites(const CAnalysis& analysis, const CLabelSites& sites,
+                 std::span<const CExpectedSite> expected) {
+  ASSERT_EQ(sites.GetSites().size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const CLabelSite& site = sites.GetSites()[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(analysis.m_labels.ElementAt(site.m_nLabel).GetName(), expected[i].m_strLabel);
+    EXPECT_EQ(site.m_nLine, expected[i].m_nLine);
+    EXPECT_EQ(site.m_nStart, expected[i].m_nStart);
+    EXPECT_EQ(site.m_nEnd, expected[i].m_nEnd);
+    EXPECT_EQ(site.m_bDefinition, expected[i].m_bDefinition);
+  }
+}
 
 TEST(FindLabelSites, DefinitionsAndUsesInTextOrder) {
   const CAnalysis analysis = Analyse(
@@ -33,16 +49,7 @@ TEST(FindLabelSites, DefinitionsAndUsesInTextOrder) {
       {"far", 4, 6, 9, false},     {"nop", 5, 1, 4, true},     {"start", 6, 5, 10, false},
   };
   const CLabelSites sites = FindLabelSites(analysis);
-  ASSERT_EQ(sites.GetSites().size(), std::size(expected));
-  for (size_t i = 0; i < std::size(expected); ++i) {
-    const CLabelSite& site = sites.GetSites()[i];
-    SCOPED_TRACE(i);
-    EXPECT_EQ(analysis.m_labels.ElementAt(site.m_nLabel).GetName(), expected[i].m_strLabel);
-    EXPECT_EQ(site.m_nLine, expected[i].m_nLine);
-    EXPECT_EQ(site.m_nStart, expected[i].m_nStart);
-    EXPECT_EQ(site.m_nEnd, expected[i].m_nEnd);
-    EXPECT_EQ(site.m_bDefinition, expected[i].m_bDefinition);
-  }
+  ExpectSites(analysis, sites, expected);
   const CLabel* loop = analysis.m_labels.FindLabel("loop");
   ASSERT_NE(loop, nullptr);
   const size_t index = GetLabelIndex(analysis.m_labels, *loop);
@@ -68,16 +75,7 @@ TEST(FindLabelSites, TheNameItemsOfByteLines) {
       {"far", 3, 0, 3, true},
   };
   const CLabelSites sites = FindLabelSites(analysis);
-  ASSERT_EQ(sites.GetSites().size(), std::size(expected));
-  for (size_t i = 0; i < std::size(expected); ++i) {
-    const CLabelSite& site = sites.GetSites()[i];
-    SCOPED_TRACE(i);
-    EXPECT_EQ(analysis.m_labels.ElementAt(site.m_nLabel).GetName(), expected[i].m_strLabel);
-    EXPECT_EQ(site.m_nLine, expected[i].m_nLine);
-    EXPECT_EQ(site.m_nStart, expected[i].m_nStart);
-    EXPECT_EQ(site.m_nEnd, expected[i].m_nEnd);
-    EXPECT_EQ(site.m_bDefinition, expected[i].m_bDefinition);
-  }
+  ExpectSites(analysis, sites, expected);
 }
 
 TEST(CLabelSites, SiteAtTakesTheColumnsOfTheNameAndTheOneAfterIt) {

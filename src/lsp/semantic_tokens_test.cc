@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,24 @@ namespace {
 
 using namespace epromasm;
 using enum TokenType;
+
+struct CExpectedToken {
+  uint32_t m_nLine, m_nStart, m_nLength;
+  TokenType m_eType;
+};
+
+// The tokens, in order, are the expected ones.
+void ExpectTokens(const std::vector<CSemanticToken>& tokens,
+                  std::span<const CExpectedToken> expected) {
+  ASSERT_EQ(tokens.size(), expected.size());
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(tokens[i].m_nLine, expected[i].m_nLine);
+    EXPECT_EQ(tokens[i].m_nStart, expected[i].m_nStart);
+    EXPECT_EQ(tokens[i].m_nLength, expected[i].m_nLength);
+    EXPECT_EQ(tokens[i].m_eType, expected[i].m_eType);
+  }
+}
 
 TEST(FindSemanticTokens, EveryFieldOfEveryLine) {
   const CDocument document(
@@ -25,10 +44,7 @@ TEST(FindSemanticTokens, EveryFieldOfEveryLine) {
       "\tldj #start ; ok\r\n"     // 9
       "only:\t; note\n",          // 10: a label and a comment
       1);
-  const struct {
-    uint32_t m_nLine, m_nStart, m_nLength;
-    TokenType m_eType;
-  } expected[] = {
+  const CExpectedToken expected[] = {
       {0, 0, 5, TOKEN_LABEL},     {0, 8, 3, TOKEN_MNEMONIC},  {0, 13, 4, TOKEN_COMMENT},
       {1, 1, 4, TOKEN_DIRECTIVE}, {1, 6, 3, TOKEN_NUMBER},    {1, 10, 5, TOKEN_COMMENT},
       {2, 1, 3, TOKEN_MNEMONIC},  {2, 5, 5, TOKEN_LABEL},     {3, 1, 3, TOKEN_MNEMONIC},
@@ -38,15 +54,7 @@ TEST(FindSemanticTokens, EveryFieldOfEveryLine) {
       {9, 6, 5, TOKEN_LABEL},     {9, 12, 4, TOKEN_COMMENT},  {10, 0, 4, TOKEN_LABEL},
       {10, 6, 6, TOKEN_COMMENT},
   };
-  const std::vector<CSemanticToken> tokens = FindSemanticTokens(document);
-  ASSERT_EQ(tokens.size(), std::size(expected));
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(tokens[i].m_nLine, expected[i].m_nLine);
-    EXPECT_EQ(tokens[i].m_nStart, expected[i].m_nStart);
-    EXPECT_EQ(tokens[i].m_nLength, expected[i].m_nLength);
-    EXPECT_EQ(tokens[i].m_eType, expected[i].m_eType);
-  }
+  ExpectTokens(FindSemanticTokens(document), expected);
 }
 
 // The data lines' names as the directives', each .BYTE item as what it is.
@@ -55,23 +63,12 @@ TEST(FindSemanticTokens, DataLines) {
       "N: .EQU 4 ; n\n"       // 0
       "\t.BYTE 1,N,zz,$G\n",  // 1: zz is never defined; $G is no number
       1);
-  const struct {
-    uint32_t m_nLine, m_nStart, m_nLength;
-    TokenType m_eType;
-  } expected[] = {
+  const CExpectedToken expected[] = {
       {0, 0, 1, TOKEN_LABEL},    {0, 3, 4, TOKEN_DIRECTIVE}, {0, 8, 1, TOKEN_NUMBER},
       {0, 10, 3, TOKEN_COMMENT}, {1, 1, 5, TOKEN_DIRECTIVE}, {1, 7, 1, TOKEN_NUMBER},
       {1, 9, 1, TOKEN_LABEL},    {1, 11, 2, TOKEN_LABEL},
   };
-  const std::vector<CSemanticToken> tokens = FindSemanticTokens(document);
-  ASSERT_EQ(tokens.size(), std::size(expected));
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(tokens[i].m_nLine, expected[i].m_nLine);
-    EXPECT_EQ(tokens[i].m_nStart, expected[i].m_nStart);
-    EXPECT_EQ(tokens[i].m_nLength, expected[i].m_nLength);
-    EXPECT_EQ(tokens[i].m_eType, expected[i].m_eType);
-  }
+  ExpectTokens(FindSemanticTokens(document), expected);
 }
 
 TEST(EncodeSemanticTokens, EachTokenRelativeToTheOneBefore) {
