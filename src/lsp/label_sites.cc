@@ -123,7 +123,9 @@ const CLabelSite* CLabelSites::FindDefinitionOf(size_t label) const {
 }
 
 size_t GetLabelIndex(const CLabelTable& labels, const CLabel& label) {
-  return static_cast<size_t>(&label - &labels.ElementAt(0));
+  // By name: the table keeps its entries in blocks, so addresses of two
+  // entries say nothing of their distance.
+  return labels.FindIndex(label.GetName());
 }
 
 CLabelSites FindLabelSites(const CAnalysis& analysis) {
