@@ -171,9 +171,9 @@ TEST(LanguageServerProcess, AnswersEachMessageAsItComes) {
             CJson::array({0, 0, 5, 0, 0, 0, 7, 3, 1, 0, 0, 4, 4, 3, 0,  // start: clr ; go
                           1, 1, 3, 1, 0, 0, 4, 5, 0, 0,                 // ldj start
                           1, 1, 3, 1, 0, 0, 4, 2, 2, 0,                 // add #0
-                          1, 1, 3, 1, 0,                                // foo
-                          1, 1, 4, 4, 0, 0, 5, 3, 2, 0,                 // .ORG $10
-                          1, 1, 3, 1, 0, 0, 4, 5, 0, 0}));              // jmp start
+                          // foo: an unknown mnemonic, no token
+                          2, 1, 4, 4, 0, 0, 5, 3, 2, 0,     // .ORG $10
+                          1, 1, 3, 1, 0, 0, 4, 5, 0, 0}));  // jmp start
 
   server.Send(Request(3, "textDocument/inlayHint",
                       {{"textDocument", document}, {"range", test::Range(0, 0, 6, 0)}}));

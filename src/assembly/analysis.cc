@@ -8,20 +8,20 @@
 
 namespace epromasm {
 
-CAnalysis Analyse(std::string text) {
+CAnalysis Analyse(std::string text, AnalysisDetail detail) {
   CAnalysis analysis;
   analysis.m_pText = std::make_shared<const std::string>(std::move(text));
-  RunFirstPass(analysis);
+  RunFirstPass(analysis, detail == AnalysisDetail::DETAIL_EDITOR);
   RunForwardPass(analysis);
   PlaceLines(analysis);
   CollectDiagnostics(analysis);
   return analysis;
 }
 
-std::string PlacementIssueMessage(const CPlacementIssue& issue, int32_t epromSize) {
+CMessage PlacementIssueMessage(const CPlacementIssue& issue, int32_t epromSize) {
   switch (issue.m_eProblem) {
     case PlacementProblem::PLACE_BELOW_ZERO:
-      return std::string(ADDRESS_BELOW_ZERO_MESSAGE);
+      return AddressBelowZeroMessage();
     case PlacementProblem::PLACE_BEYOND_SIZE:
       return AddressExceedsMessage(epromSize);
     case PlacementProblem::PLACE_WRITTEN_TWICE:

@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "assembly/line_syntax.h"
 #include "common/image_layout.h"
+#include "common/messages.h"
 #include "source/source_line_array.h"
 #include "source/tokenizer.h"
 #include "symbols/label_table.h"
@@ -29,14 +31,16 @@ enum class Severity : uint8_t {
   SEVERITY_WARNING,
 };
 
-// One problem of the program, in the words of its listing line.
+// One problem of the program: its message and where it stands.
 struct CDiagnostic {
   int32_t m_nSourceLine = 0;  // physical, from 1
   // The field it is about, as 0-based byte offsets into the line: [start, end).
   uint32_t m_nColumnStart = 0;
   uint32_t m_nColumnEnd = 0;
   Severity m_eSeverity = Severity::SEVERITY_ERROR;
-  std::string m_strText;  // the listing's message line without its leading blanks
+  MessageCategory m_eCategory = MessageCategory::CATEGORY_SYNTAX_ERROR;
+  MessageTopic m_eTopic = MessageTopic::TOPIC_OTHER;
+  std::string m_strText;  // the message without its category
 };
 
 enum class DirectiveKind : uint8_t {
@@ -51,8 +55,8 @@ struct CDirectiveEvent {
   DirectiveKind m_eKind = DirectiveKind::DIRECTIVE_ORG;
   CTextSpan m_spanName;             // the directive's name
   CTextSpan m_spanValue;            // its value's word; empty when it has none
-  std::string m_strWarning;         // text before the name is lost; empty when there is none
-  std::string m_strError;           // the value was refused; empty when it was taken
+  CMessage m_warning;               // text before the name is lost; empty when there is none
+  CMessage m_error;                 // the value was refused; empty when it was taken
   std::optional<int32_t> m_nValue;  // what it set, when it was carried out
 };
 
@@ -96,6 +100,8 @@ struct CAnalysis {
   int32_t m_nEpromSize = EPROM_DEFAULT_SIZE;
   // In physical line order; one line's in the order of its listing lines.
   std::vector<CDiagnostic> m_diagnostics;
+  // Each stored line's fields, for an editor; empty unless asked for.
+  CLineSyntaxTable m_syntax;
   int32_t m_nErrors = 0;
   int32_t m_nWarnings = 0;
 
@@ -109,10 +115,17 @@ struct CAnalysis {
   bool IsEmpty() const { return m_lines.GetSize() == 0; }
 };
 
-// Assembles the text. Never fails: every problem is in the result.
-CAnalysis Analyse(std::string text);
+// How much an analysis keeps: what the listing and the images need, or
+// also the fields of every line, which an editor shows.
+enum class AnalysisDetail : uint8_t {
+  DETAIL_OUTPUTS,
+  DETAIL_EDITOR,
+};
 
-// The listing line of a placement issue.
-std::string PlacementIssueMessage(const CPlacementIssue& issue, int32_t epromSize);
+// Assembles the text. Never fails: every problem is in the result.
+CAnalysis Analyse(std::string text, AnalysisDetail detail = AnalysisDetail::DETAIL_OUTPUTS);
+
+// The message of a placement issue.
+CMessage PlacementIssueMessage(const CPlacementIssue& issue, int32_t epromSize);
 
 }  // namespace epromasm

@@ -3,66 +3,50 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "source/tokenizer.h"
+#include "source/characters.h"
 
 namespace epromasm {
 
 namespace {
 
-std::string_view WithoutLeadingBlanks(std::string_view text) {
-  const size_t start = text.find_first_not_of(' ');
-  return start == std::string_view::npos ? std::string_view() : text.substr(start);
-}
-
 // From the first character that is not white space to the end of the line.
 CTextSpan WholeLine(std::string_view line) {
-  return TokenizeLine(line).m_spanLine;
+  size_t start = 0;
+  while (start < line.size() && IsWhiteSpace(line[start])) {
+    ++start;
+  }
+  return CTextSpan{static_cast<uint32_t>(start), static_cast<uint32_t>(line.size() - start)};
 }
 
-CTextSpan SpanOfField(std::string_view line, MessageField field) {
-  const CLineFields fields = TokenizeLine(line);
-  CTextSpan span;
-  switch (field) {
-    case MessageField::FIELD_LINE:
-      break;
-    case MessageField::FIELD_LABEL:
-      span = fields.m_spanLabel;
-      break;
-    case MessageField::FIELD_MNEMONIC:
-      span = fields.m_spanMnemonic;
-      break;
-    case MessageField::FIELD_ARGUMENT:
-      span = fields.m_spanArgument;
-      break;
-    case MessageField::FIELD_TOKEN:
-      span = fields.m_spanError;
-      break;
-  }
-  return span.m_nLength == 0 ? fields.m_spanLine : span;
+Severity SeverityOf(PlacementProblem problem) {
+  return problem == PlacementProblem::PLACE_WRITTEN_TWICE ? Severity::SEVERITY_WARNING
+                                                          : Severity::SEVERITY_ERROR;
 }
 
 class CCollector {
  public:
   explicit CCollector(CAnalysis& analysis) : m_analysis(analysis) {}
 
-  void Add(int32_t sourceLine, CTextSpan span, bool error, std::string_view text) {
+  void Add(int32_t sourceLine, CTextSpan span, Severity severity, const CMessage& message) {
     CDiagnostic& diagnostic = m_analysis.m_diagnostics.emplace_back();
     diagnostic.m_nSourceLine = sourceLine;
     diagnostic.m_nColumnStart = span.m_nStart;
     diagnostic.m_nColumnEnd = span.m_nStart + span.m_nLength;
-    diagnostic.m_eSeverity = error ? Severity::SEVERITY_ERROR : Severity::SEVERITY_WARNING;
-    diagnostic.m_strText = WithoutLeadingBlanks(text);
-    ++(error ? m_analysis.m_nErrors : m_analysis.m_nWarnings);
+    diagnostic.m_eSeverity = severity;
+    diagnostic.m_eCategory = message.m_eCategory;
+    diagnostic.m_eTopic = message.m_eTopic;
+    diagnostic.m_strText = message.m_strText;
+    ++(severity == Severity::SEVERITY_ERROR ? m_analysis.m_nErrors : m_analysis.m_nWarnings);
   }
 
   void AddDirective(const CDirectiveEvent& event) {
-    if (!event.m_strWarning.empty()) {
-      Add(event.m_nSourceLine, event.m_spanName, false, event.m_strWarning);
+    if (!event.m_warning.IsEmpty()) {
+      Add(event.m_nSourceLine, event.m_spanName, Severity::SEVERITY_WARNING, event.m_warning);
     }
-    if (!event.m_strError.empty()) {
+    if (!event.m_error.IsEmpty()) {
       const CTextSpan span =
           event.m_spanValue.m_nLength == 0 ? event.m_spanName : event.m_spanValue;
-      Add(event.m_nSourceLine, span, true, event.m_strError);
+      Add(event.m_nSourceLine, span, Severity::SEVERITY_ERROR, event.m_error);
     }
   }
 
@@ -71,16 +55,20 @@ class CCollector {
   void AddLine(size_t index, size_t& issue) {
     const CSourceLine& line = m_analysis.m_lines.ElementAt(index);
     const std::vector<CPlacementIssue>& issues = m_analysis.m_image.m_issues;
-    const std::string_view text = m_analysis.GetLineText(index);
     if (const CLineMessage* message = m_analysis.m_lines.GetMessage(index)) {
       // Warnings are shown like errors: each one is about the program burnt.
-      Add(line.GetSourceLine(), SpanOfField(text, message->m_eField),
-          line.GetStatus() != LineStatus::LINE_OK, message->m_strText);
+      Add(line.GetSourceLine(), message->m_span,
+          line.GetStatus() != LineStatus::LINE_OK ? Severity::SEVERITY_ERROR
+                                                  : Severity::SEVERITY_WARNING,
+          message->m_message);
     }
-    for (; issue < issues.size() && issues[issue].m_nLine == index; ++issue) {
-      Add(line.GetSourceLine(), WholeLine(text),
-          issues[issue].m_eProblem != PlacementProblem::PLACE_WRITTEN_TWICE,
-          PlacementIssueMessage(issues[issue], m_analysis.m_nEpromSize));
+    if (issue < issues.size() && issues[issue].m_nLine == index) {
+      // Worked out once for all the line's bytes: a .BYTE line of many.
+      const CTextSpan whole = WholeLine(m_analysis.GetLineText(index));
+      for (; issue < issues.size() && issues[issue].m_nLine == index; ++issue) {
+        Add(line.GetSourceLine(), whole, SeverityOf(issues[issue].m_eProblem),
+            PlacementIssueMessage(issues[issue], m_analysis.m_nEpromSize));
+      }
     }
   }
 
@@ -89,24 +77,6 @@ class CCollector {
 };
 
 }  // namespace
-
-std::string_view DiagnosticText(std::string_view text) {
-  text = WithoutLeadingBlanks(text);
-  constexpr std::string_view TOKENIZER_PREFIX = "CSourceLine::CSourceLine: ";
-  if (text.starts_with(TOKENIZER_PREFIX)) {
-    text.remove_prefix(TOKENIZER_PREFIX.size());
-  }
-  const size_t stars = text.find_first_not_of('*');
-  if (stars == 0 || stars == std::string_view::npos) {
-    return text;
-  }
-  text.remove_prefix(stars);
-  if (text.starts_with(' ')) {
-    text.remove_prefix(1);
-  }
-  const size_t category = text.find(": ");
-  return category == std::string_view::npos ? text : text.substr(category + 2);
-}
 
 void CollectDiagnostics(CAnalysis& analysis) {
   analysis.m_diagnostics.clear();

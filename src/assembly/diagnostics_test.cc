@@ -7,34 +7,59 @@
 
 #include "assembly/analysis.h"
 #include "common/messages.h"
+#include "driver/listing.h"
 
 namespace {
 
 using namespace epromasm;
 
-TEST(DiagnosticText, EveryPrefixOfTheListingGoes) {
+// The listing renders each category with its own prefix; a diagnostic keeps
+// the category and the words alone, which the console and the editor show.
+TEST(CollectDiagnostics, EachKeepsItsCategoryAndItsWordsAlone) {
+  const CAnalysis analysis = Analyse(
+      "\tfoo\n"         // 1: unknown mnemonic
+      "L: nop\n"        // 2
+      "L: nop\n"        // 3: defined twice
+      "\tclr x:\n"      // 4: trailing colon
+      "\t.ORG $1G\n"    // 5: not a number
+      "\tldj x\n"       // 6: undefined
+      "\t.ORG 5\n"      // 7
+      "\t.BYTE 1\n"     // 8
+      "\t.ORG 5\n"      // 9
+      "\t.BYTE 2\n"     // 10: written twice
+      "\t.ORG -1\n"     // 11: refused
+      "\t.ORG $1FFF\n"  // 12
+      "\tldj #$123\n"   // 13: beyond the size
+  );
   const struct {
     std::string m_strListing;
     std::string m_strText;
-  } cases[] = {
+  } expected[] = {
       {"***Syntax Error: Unknown Mnemonic: foo", "Unknown Mnemonic: foo"},
-      {" *** Assemble Warning: Address 0011 is written a second time; the later byte replaces "
-       "the earlier one.",
-       "Address 0011 is written a second time; the later byte replaces the earlier one."},
       {"CSourceLine::CSourceLine: **Warning: Label L is defined more than once; this definition "
        "replaces its address.",
        "Label L is defined more than once; this definition replaces its address."},
-      {"CSourceLine::CSourceLine: **SyntaxError: Expected Mnemonic: x: contains a trailing colon.",
-       "Expected Mnemonic: x: contains a trailing colon."},
+      {"CSourceLine::CSourceLine: **SyntaxError: Expected Argument: x: contains a trailing colon.",
+       "Expected Argument: x: contains a trailing colon."},
       {" *** Error: The .ORG value \"$1G\" is not a number.  The address is not changed.",
        "The .ORG value \"$1G\" is not a number.  The address is not changed."},
       {"***Argument Error: Undefined label: x", "Undefined label: x"},
-      // Without a category, only the asterisks go; without asterisks, nothing does.
-      {"***odd", "odd"},
-      {"plain: words", "plain: words"},
+      {" *** Assemble Warning: Address 0005 is written a second time; the later byte replaces "
+       "the earlier one.",
+       "Address 0005 is written a second time; the later byte replaces the earlier one."},
+      {" *** Error: The address -1 cannot be set.  The address is not changed.",
+       "The address -1 cannot be set.  The address is not changed."},
+      // The second byte, at 2000.
+      {" *** Assemble Error: Address Exceeds designated EPROM size of 2048.",
+       "Address Exceeds designated EPROM size of 2048."},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(DiagnosticText(c.m_strListing), c.m_strText) << c.m_strListing;
+  ASSERT_EQ(analysis.m_diagnostics.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const CDiagnostic& diagnostic = analysis.m_diagnostics[i];
+    EXPECT_EQ(diagnostic.m_strText, expected[i].m_strText);
+    EXPECT_EQ(ListingMessageLine(
+                  CMessage{diagnostic.m_eCategory, diagnostic.m_eTopic, diagnostic.m_strText}),
+              expected[i].m_strListing);
   }
 }
 
@@ -80,6 +105,10 @@ TEST(CollectDiagnostics, EachMessageKindPointsAtItsField) {
   }
 }
 
+std::string WithoutLeadingBlanks(const std::string& text) {
+  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+}
+
 struct CExpectedField {
   int32_t m_nLine;
   uint32_t m_nStart;
@@ -95,7 +124,9 @@ void ExpectFields(const CAnalysis& analysis, const std::vector<CExpectedField>& 
     EXPECT_EQ(diagnostic.m_nSourceLine, expected[i].m_nLine);
     EXPECT_EQ(diagnostic.m_nColumnStart, expected[i].m_nStart);
     EXPECT_EQ(diagnostic.m_nColumnEnd, expected[i].m_nEnd);
-    EXPECT_EQ(diagnostic.m_strText, expected[i].m_strText);
+    EXPECT_EQ(WithoutLeadingBlanks(ListingMessageLine(
+                  CMessage{diagnostic.m_eCategory, diagnostic.m_eTopic, diagnostic.m_strText})),
+              expected[i].m_strText);
   }
 }
 
@@ -131,7 +162,7 @@ TEST(CollectDiagnostics, DataLineMessagesPointAtTheirField) {
       "Q: .EQU 99999999999\n"  // 4: beyond 32 bits: the argument
       "\t.BYTE ; none\n"       // 5: no value: the mnemonic
       "\t.BYTE 1, 2\n"         // 6: an empty item: the argument, which ends at the blank
-      "\t.BYTE 1,x[,3\n"       // 7: an item no number: the whole argument
+      "\t.BYTE 1,x[,3\n"       // 7: an item no number: that item
       "\t.BYTE 256\n"          // 8: out of range
       "\t.BYTE $100000000\n"   // 9: beyond 32 bits
       "\t.BYTE LATE\n"         // 10: out of range once the value is known
@@ -147,7 +178,7 @@ TEST(CollectDiagnostics, DataLineMessagesPointAtTheirField) {
           {4, 8, 19, "***Syntax Error: Number does not fit in 32 bits: 99999999999"},
           {5, 1, 6, "***Syntax Error: .BYTE needs a value."},
           {6, 7, 9, "***Syntax Error: .BYTE values are separated by commas without blanks: 1,"},
-          {7, 7, 13, "***Syntax Error: Not a number: x["},
+          {7, 9, 11, "***Syntax Error: Not a number: x["},
           {8, 7, 10, "***Argument Error: The .BYTE value $100 does not fit in a byte."},
           {9, 7, 17, "***Syntax Error: Number does not fit in 32 bits: $100000000"},
           {10, 7, 11, "***Argument Error: The .BYTE value $12C does not fit in a byte."},

@@ -83,15 +83,26 @@ CTextSpan ValueWord(std::string_view line, const CDirectiveName& directive) {
 // bits do not hold, changes nothing and is reported. Text before the name
 // is carried out as ever but reported: it may be an instruction that is
 // lost.
+DirectiveTarget TargetOf(DirectiveKind kind) {
+  switch (kind) {
+    case DirectiveKind::DIRECTIVE_ORG:
+      return DirectiveTarget::TARGET_ADDRESS;
+    case DirectiveKind::DIRECTIVE_SIZE:
+      return DirectiveTarget::TARGET_SIZE;
+  }
+  return DirectiveTarget::TARGET_ADDRESS;
+}
+
 std::optional<int32_t> ReadDirective(std::string_view line, CDirectiveEvent& event) {
   const std::string_view name = event.m_spanName.Of(line);
+  const DirectiveTarget target = TargetOf(event.m_eKind);
   const std::string_view before = line.substr(0, event.m_spanName.m_nStart);
   if (!std::all_of(before.begin(), before.end(), IsBlank)) {
-    event.m_strWarning = TextBeforeDirectiveMessage(name);
+    event.m_warning = TextBeforeDirectiveMessage(name);
   }
   const std::string_view word = event.m_spanValue.Of(line);
   if (word.empty()) {
-    event.m_strError = DirectiveNoValueMessage(name);
+    event.m_error = DirectiveNoValueMessage(name, target);
     return std::nullopt;
   }
   const CNumber number = ReadNumber(word);
@@ -99,10 +110,10 @@ std::optional<int32_t> ReadDirective(std::string_view line, CDirectiveEvent& eve
     case NumberForm::NUMBER_OK:
       return number.m_nValue;
     case NumberForm::NUMBER_MALFORMED:
-      event.m_strError = DirectiveNotANumberMessage(name, word);
+      event.m_error = DirectiveNotANumberMessage(name, target, word);
       break;
     case NumberForm::NUMBER_TOO_LARGE:
-      event.m_strError = DirectiveTooLargeMessage(name, word);
+      event.m_error = DirectiveTooLargeMessage(name, target, word);
       break;
   }
   return std::nullopt;
@@ -123,7 +134,7 @@ void CarryOutOrigin(CDirectiveEvent& event, std::string_view line, CPendingOrigi
   // -1 stood for "no origin" in the assembler's records for so long that
   // sources never use it; it is refused rather than taken.
   if (*value == -1) {
-    event.m_strError = ORIGIN_ERROR_MESSAGE;
+    event.m_error = OriginErrorMessage();
     return;
   }
   origin = CPendingOrigin{true, *value};
@@ -140,7 +151,7 @@ void CarryOutSize(CDirectiveEvent& event, std::string_view line, int32_t& size) 
     event.m_nValue = *value;
     return;
   }
-  event.m_strError = SizeErrorMessage(*value, size);
+  event.m_error = SizeErrorMessage(*value, size);
 }
 
 CTextRange RangeOf(std::string_view text, std::string_view line) {
@@ -150,7 +161,8 @@ CTextRange RangeOf(std::string_view text, std::string_view line) {
 
 }  // namespace
 
-void RunFirstPass(CAnalysis& analysis) {
+void RunFirstPass(CAnalysis& analysis, bool keepSyntax) {
+  CLineSyntaxTable* const syntax = keepSyntax ? &analysis.m_syntax : nullptr;
   const std::string_view text = *analysis.m_pText;
   analysis.m_lines.Reserve(CLineSplitter::CountLines(text));
   int32_t address = 0;
@@ -182,7 +194,7 @@ void RunFirstPass(CAnalysis& analysis) {
       origin.m_bSet = false;
     }
     const size_t index = AssembleLine(line, range, address, splitter.GetLineNumber(),
-                                      analysis.m_lines, analysis.m_labels);
+                                      analysis.m_lines, analysis.m_labels, syntax);
     address = AddToAddress(address, analysis.m_lines.ElementAt(index).GetLength());
   }
 }

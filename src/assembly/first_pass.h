@@ -7,7 +7,8 @@
 namespace epromasm {
 
 // Over the whole of analysis.m_pText; fills the line list, the label table,
-// the directive events and the EPROM size.
-void RunFirstPass(CAnalysis& analysis);
+// the directive events and the EPROM size; with `keepSyntax` also each
+// stored line's fields (CAnalysis::m_syntax).
+void RunFirstPass(CAnalysis& analysis, bool keepSyntax);
 
 }  // namespace epromasm

@@ -16,7 +16,8 @@ void RunForwardPass(CAnalysis& analysis) {
         continue;
       }
       analysis.m_notes.push_back(CForwardNote{ref.m_nLine, ref.m_nAddress});
-      ReencodeForwardUse(ref, label, analysis.m_lines);
+      ReencodeForwardUse(ref, label, analysis.GetLineText(static_cast<size_t>(ref.m_nLine)),
+                         analysis.m_lines);
     }
   }
 }

@@ -1,8 +1,13 @@
 #include "assembly/line_assembly.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "common/messages.h"
 #include "encoder/assemble.h"
 #include "encoder/data_lines.h"
+#include "source/characters.h"
+#include "source/numeric.h"
 #include "source/tokenizer.h"
 
 namespace epromasm {
@@ -42,11 +47,37 @@ MessageField FieldOf(const CEncoding& encoding, std::string_view argument) {
   return MessageField::FIELD_ARGUMENT;
 }
 
-void ApplyCode(CSourceLineArray& lines, size_t index, const CEncoding& encoding,
-               MessageField field) {
+// The bytes of the line a message about `field` points at; a field the line
+// lacks gives the line from its first non-blank character.
+CTextSpan SpanOfField(const CLineFields& fields, MessageField field) {
+  CTextSpan span;
+  switch (field) {
+    case MessageField::FIELD_LINE:
+      break;
+    case MessageField::FIELD_LABEL:
+      span = fields.m_spanLabel;
+      break;
+    case MessageField::FIELD_MNEMONIC:
+      span = fields.m_spanMnemonic;
+      break;
+    case MessageField::FIELD_ARGUMENT:
+      span = fields.m_spanArgument;
+      break;
+    case MessageField::FIELD_TOKEN:
+      span = fields.m_spanError;
+      break;
+  }
+  return span.m_nLength == 0 ? fields.m_spanLine : span;
+}
+
+uint32_t ColumnOf(std::string_view piece, std::string_view text) {
+  return static_cast<uint32_t>(piece.data() - text.data());
+}
+
+void ApplyCode(CSourceLineArray& lines, size_t index, const CEncoding& encoding, CTextSpan span) {
   lines.SetCode(index, std::span<const uint8_t>(encoding.m_byCode.data(), encoding.m_nLength));
-  if (!encoding.m_strMessage.empty()) {
-    lines.SetMessage(index, encoding.m_strMessage, encoding.m_eStatus, field);
+  if (!encoding.m_message.IsEmpty()) {
+    lines.SetMessage(index, encoding.m_message, encoding.m_eStatus, span);
   }
 }
 
@@ -97,51 +128,136 @@ class CRememberingLookup {
   const CEquValue equ = EvaluateEqu(fields.m_bHasLabel, fields.m_spanArgument.Of(text));
   if (fields.m_bHasLabel) {
     const std::string_view label = fields.m_spanLabel.Of(text);
-    if (labels.DefineLabel(label, equ.m_bTaken ? equ.m_nValue : address)) {
+    if (labels.DefineLabel(label, equ.m_bTaken ? equ.m_nValue : address,
+                           static_cast<int32_t>(index), fields.m_spanLabel.m_nStart,
+                           DefinitionKind::DEF_EQU)) {
       lines.SetMessage(index, DefinedTwiceMessage(label), LineStatus::LINE_OK,
-                       MessageField::FIELD_LABEL);
+                       SpanOfField(fields, MessageField::FIELD_LABEL));
     }
   }
   if (!equ.m_bTaken) {
-    lines.SetMessage(index, equ.m_strMessage, LineStatus::LINE_ERROR, equ.m_eField);
+    lines.SetMessage(index, equ.m_message, LineStatus::LINE_ERROR,
+                     SpanOfField(fields, equ.m_eField));
   }
 }
 
 // A .BYTE line's bytes, and a use for each name item, at the line's address.
-[[gnu::noinline]] void AssembleBytes(std::string_view argument, int32_t address, size_t index,
-                                     CSourceLineArray& lines, CLabelTable& labels) {
-  const CByteEncoding bytes = EncodeBytes(argument, LookupIn(labels));
+[[gnu::noinline]] void AssembleBytes(const CLineFields& fields, std::string_view text,
+                                     int32_t address, size_t index, CSourceLineArray& lines,
+                                     CLabelTable& labels, CLineSyntaxTable* syntax) {
+  std::vector<CTextSpan> numbers;
+  const CByteEncoding bytes = EncodeBytes(fields.m_spanArgument.Unclipped(text), LookupIn(labels),
+                                          syntax != nullptr ? &numbers : nullptr);
   lines.SetCode(index, bytes.m_byCode);
-  if (!bytes.m_strMessage.empty()) {
-    lines.SetMessage(index, bytes.m_strMessage, bytes.m_eStatus, bytes.m_eField);
+  if (!bytes.m_message.IsEmpty()) {
+    CTextSpan span = SpanOfField(fields, bytes.m_eField);
+    if (bytes.m_spanItem.m_nLength > 0) {
+      span = CTextSpan{fields.m_spanArgument.m_nStart + bytes.m_spanItem.m_nStart,
+                       bytes.m_spanItem.m_nLength};
+    }
+    lines.SetMessage(index, bytes.m_message, bytes.m_eStatus, span);
   }
   for (const CByteUse& use : bytes.m_uses) {
     labels.RecordUse(use.m_strName, address, RefKind::REF_BYTE, static_cast<int32_t>(index),
-                     PackByteFixup(use.m_nOffset));
+                     PackByteFixup(use.m_nOffset), ColumnOf(use.m_strName, text));
+  }
+  if (syntax != nullptr) {
+    for (const CTextSpan number : numbers) {
+      syntax->m_numberItems.push_back(CNumberItem{
+          static_cast<uint32_t>(index),
+          CTextSpan{fields.m_spanArgument.m_nStart + number.m_nStart, number.m_nLength}});
+    }
   }
 }
 
 // A forward .BYTE item with the label's final value: its own byte, or the
 // whole line refused when the value does not fit.
-void ReencodeByteItem(CSourceLineArray& lines, size_t index, uint32_t offset, int32_t value) {
+void ReencodeByteItem(CSourceLineArray& lines, size_t index, uint32_t offset, int32_t value,
+                      CTextSpan item) {
   if (!FitsInByte(value)) {
     lines.SetCode(index, {});
-    lines.SetMessage(index, ByteRangeMessage(value), LineStatus::LINE_ERROR,
-                     MessageField::FIELD_ARGUMENT);
+    lines.SetMessage(index, ByteRangeMessage(value), LineStatus::LINE_ERROR, item);
     return;
   }
   lines.SetCodeByte(index, offset, static_cast<uint8_t>(value));
 }
 
+size_t EndOf(CTextSpan span) {
+  return size_t{span.m_nStart} + span.m_nLength;
+}
+
+// The comment is all that follows the last field read; the tokenizer's own
+// comment span starts after a second word past the argument.
+uint32_t CommentStart(std::string_view text, const CLineFields& fields) {
+  if (fields.m_eState != ParseState::PARSE_DONE) {
+    return static_cast<uint32_t>(text.size());
+  }
+  size_t start = fields.m_spanLine.m_nStart;
+  if (fields.m_bHasLabel) {
+    start = std::max(start, EndOf(fields.m_spanLabel) + 1);  // and its colon
+  }
+  for (const CTextSpan span : {fields.m_spanMnemonic, fields.m_spanArgument, fields.m_spanError}) {
+    if (span.m_nLength > 0) {
+      start = std::max(start, EndOf(span));
+    }
+  }
+  while (start < text.size() && IsBlank(text[start])) {
+    ++start;
+  }
+  return static_cast<uint32_t>(std::min(start, text.size()));
+}
+
+MnemonicKind KindOf(DataLine data, std::string_view mnemonic) {
+  if (mnemonic.empty()) {
+    return MnemonicKind::MNEMONIC_NONE;
+  }
+  switch (data) {
+    case DataLine::DATA_EQU:
+      return MnemonicKind::MNEMONIC_EQU;
+    case DataLine::DATA_BYTE:
+      return MnemonicKind::MNEMONIC_BYTE;
+    case DataLine::DATA_NONE:
+      break;
+  }
+  return FindMnemonicRows(mnemonic) != nullptr ? MnemonicKind::MNEMONIC_INSTRUCTION
+                                               : MnemonicKind::MNEMONIC_UNKNOWN;
+}
+
+// What an editor shows of the line, worked out here once. (Out of line: the
+// command line never asks.)
+[[gnu::noinline]] void KeepSyntax(const CLineFields& fields, std::string_view text,
+                                  CLineSyntaxTable& syntax) {
+  CLineSyntax& line = syntax.m_lines.emplace_back();
+  line.m_spanLine = fields.m_spanLine;
+  line.m_bHasLabel = fields.m_bHasLabel;
+  line.m_spanLabel = fields.m_spanLabel;
+  line.m_spanMnemonic = fields.m_spanMnemonic;
+  line.m_spanArgument = fields.m_spanArgument;
+  line.m_nCommentStart = CommentStart(text, fields);
+  const std::string_view mnemonic = fields.m_spanMnemonic.Of(text);
+  const std::string_view argument = fields.m_spanArgument.Of(text);
+  line.m_eMnemonic = KindOf(DataLineOf(mnemonic), mnemonic);
+  if (line.m_eMnemonic == MnemonicKind::MNEMONIC_INSTRUCTION) {
+    if (const InstructionEntry* row = FindRowFor(mnemonic, argument)) {
+      line.m_nRow = static_cast<uint8_t>(row - INSTRUCTION_TABLE.data());
+    }
+  }
+  line.m_bNumberArgument =
+      !argument.empty() && IsNumber(argument.starts_with('#') ? argument.substr(1) : argument);
+}
+
 }  // namespace
 
 size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, int32_t sourceLine,
-                    CSourceLineArray& lines, CLabelTable& labels) {
+                    CSourceLineArray& lines, CLabelTable& labels, CLineSyntaxTable* syntax) {
   const CLineFields fields = TokenizeSourceLine(text);
   const size_t index = lines.Add(range, address, sourceLine);
+  if (syntax != nullptr) {
+    KeepSyntax(fields, text, *syntax);
+  }
   if (fields.m_eStatus == LineStatus::LINE_ERROR) {
     lines.SetMessage(index, TokenErrorMessage(fields, text), fields.m_eStatus,
-                     MessageField::FIELD_TOKEN);
+                     SpanOfField(fields, MessageField::FIELD_TOKEN));
   }
   const std::string_view mnemonic = fields.m_spanMnemonic.Unclipped(text);
   const DataLine data = DataLineOf(mnemonic);
@@ -156,10 +272,12 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
   // line's first token, so a message about a later token takes precedence.
   if (fields.m_bHasLabel) {
     const std::string_view label = fields.m_spanLabel.Unclipped(text);
-    const bool redefined = labels.DefineLabel(label, address);
+    const bool redefined = labels.DefineLabel(
+        label, address, static_cast<int32_t>(index), fields.m_spanLabel.m_nStart,
+        data == DataLine::DATA_BYTE ? DefinitionKind::DEF_BYTE : DefinitionKind::DEF_CODE);
     if (redefined && fields.m_eStatus == LineStatus::LINE_OK) {
       lines.SetMessage(index, DefinedTwiceMessage(label), LineStatus::LINE_OK,
-                       MessageField::FIELD_LABEL);
+                       SpanOfField(fields, MessageField::FIELD_LABEL));
     }
   }
   if (mnemonic.empty()) {
@@ -168,7 +286,7 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
   const std::string_view argument = fields.m_spanArgument.Unclipped(text);
   if (data != DataLine::DATA_NONE) {
     if (fields.m_eStatus == LineStatus::LINE_OK) {
-      AssembleBytes(argument, address, index, lines, labels);
+      AssembleBytes(fields, text, address, index, lines, labels, syntax);
     }
     return index;
   }
@@ -178,41 +296,51 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
   // is still named.
   if (fields.m_eStatus == LineStatus::LINE_ERROR) {
     if (!encoding.m_bKnownMnemonic) {
-      lines.SetMessage(index, encoding.m_strMessage, encoding.m_eStatus,
-                       MessageField::FIELD_MNEMONIC);
+      lines.SetMessage(index, encoding.m_message, encoding.m_eStatus,
+                       SpanOfField(fields, MessageField::FIELD_MNEMONIC));
     }
     return index;
   }
-  ApplyCode(lines, index, encoding, FieldOf(encoding, argument));
+  ApplyCode(lines, index, encoding, SpanOfField(fields, FieldOf(encoding, argument)));
   if (encoding.m_use) {
     const CLabelUse& use = *encoding.m_use;
     const auto line = static_cast<int32_t>(index);
+    const uint32_t column = ColumnOf(use.m_strName, text);
     if (const size_t known = lookup.IndexOf(use.m_strName); known != CLabelTable::NO_LABEL) {
-      labels.RecordUseAt(known, address, use.m_eKind, line, PackFixup(use));
+      labels.RecordUseAt(known, address, use.m_eKind, line, PackFixup(use), column);
     } else {
-      labels.RecordUse(use.m_strName, address, use.m_eKind, line, PackFixup(use));
+      labels.RecordUse(use.m_strName, address, use.m_eKind, line, PackFixup(use), column);
     }
   }
   return index;
 }
 
-void ReencodeForwardUse(const CLabelRef& ref, const CLabel& label, CSourceLineArray& lines) {
+void ReencodeForwardUse(const CLabelRef& ref, const CLabel& label, std::string_view text,
+                        CSourceLineArray& lines) {
   const auto index = static_cast<size_t>(ref.m_nLine);
+  // A message points at the name, or at an instruction's argument: the
+  // name, after its '#' if it has one.
+  CTextSpan span{ref.m_nColumn, static_cast<uint32_t>(label.GetName().size())};
+  const bool byteItem = IsByteFixup(ref.m_nFixup);
+  if (!byteItem && span.m_nStart > 0 && span.m_nStart <= text.size() &&
+      text[span.m_nStart - 1] == '#') {
+    --span.m_nStart;
+    ++span.m_nLength;
+  }
   if (lines.ElementAt(index).GetStatus() == LineStatus::LINE_OK) {
     const int32_t value = label.IsDefined() ? label.GetAddress() : 0;
-    if (IsByteFixup(ref.m_nFixup)) {
-      ReencodeByteItem(lines, index, ByteOffsetOf(ref.m_nFixup), value);
+    if (byteItem) {
+      ReencodeByteItem(lines, index, ByteOffsetOf(ref.m_nFixup), value, span);
     } else {
       const InstructionEntry& entry = INSTRUCTION_TABLE[ref.m_nFixup >> 1];
       const bool longForm = (ref.m_nFixup & 1u) != 0;
-      ApplyCode(lines, index, EmitCode(entry, value, longForm), MessageField::FIELD_ARGUMENT);
+      ApplyCode(lines, index, EmitCode(entry, value, longForm), span);
     }
   }
   // A name that no line defines would silently assemble as 0, or be refused
   // for a value nobody wrote.
   if (!label.IsDefined()) {
-    lines.SetMessage(index, UndefinedLabelMessage(label.GetName()), LineStatus::LINE_ERROR,
-                     MessageField::FIELD_ARGUMENT);
+    lines.SetMessage(index, UndefinedLabelMessage(label.GetName()), LineStatus::LINE_ERROR, span);
   }
 }
 

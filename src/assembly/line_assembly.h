@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "assembly/line_syntax.h"
 #include "source/source_line_array.h"
 #include "symbols/label_table.h"
 
@@ -19,15 +20,17 @@ namespace epromasm {
 // the '\r' of a CRLF or the NUL that ends the text (as a line of a
 // std::string is); `range` is where it stands in the run's source (label
 // names are views into it), `sourceLine` its physical number. Returns the
-// record's index.
+// record's index. With `syntax`, the line's fields are kept there too, for
+// an editor.
 size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, int32_t sourceLine,
-                    CSourceLineArray& lines, CLabelTable& labels);
+                    CSourceLineArray& lines, CLabelTable& labels, CLineSyntaxTable* syntax);
 
 // Encodes a forward use of `label` again from the row and form its first
 // encoding chose (or, for a .BYTE item, its byte) and the label's final
 // address, without reading the text again. Only a line without an error gets new code; a message of
 // the first encoding stays unless the new one replaces it. A name that no line defines makes the
-// line an error.
-void ReencodeForwardUse(const CLabelRef& ref, const CLabel& label, CSourceLineArray& lines);
+// line an error. `text` is the referring line's, for where a message points.
+void ReencodeForwardUse(const CLabelRef& ref, const CLabel& label, std::string_view text,
+                        CSourceLineArray& lines);
 
 }  // namespace epromasm

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/messages.h"
+#include "driver/listing.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ using namespace epromasm;
 using enum LineStatus;
 using enum RefKind;
 
-const std::string GREATER_THAN_255(GREATER_THAN_255_MESSAGE);
-const std::string GREATER_THAN_FFF(GREATER_THAN_FFF_MESSAGE);
+const std::string GREATER_THAN_255(ListingMessageLine(GreaterThan255Message()));
+const std::string GREATER_THAN_FFF(ListingMessageLine(GreaterThanFffMessage()));
 
 struct CRef {
   int32_t m_nLine;
@@ -43,7 +44,7 @@ class CProgram {
     const std::string& kept = m_texts.emplace_back(text);
     const size_t index =
         AssembleLine(kept, CTextRange{0, static_cast<uint32_t>(kept.size())}, m_nAddress,
-                     static_cast<int32_t>(m_lines.GetSize() + 1), m_lines, m_labels);
+                     static_cast<int32_t>(m_lines.GetSize() + 1), m_lines, m_labels, nullptr);
     m_nAddress += static_cast<int32_t>(m_lines.ElementAt(index).GetLength());
     return index;
   }
@@ -54,7 +55,7 @@ class CProgram {
       const CLabel& label = m_labels.ElementAt(i);
       for (const CLabelRef& ref : m_labels.GetRefs(label)) {
         if (!ref.m_bBackward) {
-          ReencodeForwardUse(ref, label, m_lines);
+          ReencodeForwardUse(ref, label, m_texts[static_cast<size_t>(ref.m_nLine)], m_lines);
         }
       }
     }
@@ -66,7 +67,7 @@ class CProgram {
       const CLabel& label = m_labels.ElementAt(i);
       for (const CLabelRef& ref : m_labels.GetRefs(label)) {
         if (!ref.m_bBackward && ref.m_nLine == static_cast<int32_t>(index)) {
-          ReencodeForwardUse(ref, label, m_lines);
+          ReencodeForwardUse(ref, label, m_texts[static_cast<size_t>(ref.m_nLine)], m_lines);
         }
       }
     }
@@ -88,7 +89,10 @@ class CProgram {
     const std::span<const uint8_t> code = m_lines.GetCode(index);
     return std::vector<int>(code.begin(), code.end());
   }
-  std::string Error(size_t index) const { return std::string(m_lines.GetMessageText(index)); }
+  std::string Error(size_t index) const {
+    const CLineMessage* message = m_lines.GetMessage(index);
+    return message == nullptr ? std::string() : ListingMessageLine(message->m_message);
+  }
   LineStatus Status(size_t index) const { return m_lines.ElementAt(index).GetStatus(); }
   size_t Length(size_t index) const { return m_lines.ElementAt(index).GetLength(); }
   int32_t Address(size_t index) const { return m_lines.ElementAt(index).GetAddress(); }
@@ -144,7 +148,7 @@ TEST_F(CProgramTest, UsesBeforeTheDefinitionAreForwardOnTheOneEntry) {
 
   ResolveForwardRefs();
   EXPECT_EQ(Code(0), (std::vector<int>{0x6B}));
-  EXPECT_EQ(Error(0), DirectPageWideMessage(0x13));
+  EXPECT_EQ(Error(0), ListingMessageLine(DirectPageWideMessage(0x13)));
   EXPECT_EQ(Status(0), LINE_OK);
   EXPECT_EQ(Code(1), (std::vector<int>{0x43, 0x10}));
   EXPECT_EQ(Error(1), "");
@@ -162,10 +166,10 @@ TEST_F(CProgramTest, LabelDefinedTwiceWarnsAndTakesTheLaterAddress) {
   const size_t again = Add("TWICE: clr");                              // 2 @0x23
   EXPECT_EQ(Code(again), (std::vector<int>{0x00}));
   EXPECT_EQ(Status(again), LINE_OK);
-  EXPECT_EQ(Error(again), DefinedTwiceMessage("TWICE"));
+  EXPECT_EQ(Error(again), ListingMessageLine(DefinedTwiceMessage("TWICE")));
   EXPECT_EQ(Code(Add("sub #TWICE")), (std::vector<int>{0x30, 0x23}));  // 3 @0x24
   const size_t bare = Add("TWICE:");                                   // 4 @0x26
-  EXPECT_EQ(Error(bare), DefinedTwiceMessage("TWICE"));
+  EXPECT_EQ(Error(bare), ListingMessageLine(DefinedTwiceMessage("TWICE")));
   EXPECT_EQ(Error(Add("twice: clr")), "");  // another name
 
   EXPECT_EQ(m_labels.GetSize(), 2u);
@@ -177,7 +181,7 @@ TEST_F(CProgramTest, LabelDefinedTwiceWarnsAndTakesTheLaterAddress) {
   // The empty name of a lone colon is a name like any other.
   EXPECT_EQ(Error(Add("::")), "");  // label ":"
   EXPECT_EQ(Error(Add(":")), "");
-  EXPECT_EQ(Error(Add(":")), DefinedTwiceMessage(""));
+  EXPECT_EQ(Error(Add(":")), ListingMessageLine(DefinedTwiceMessage("")));
   EXPECT_EQ(m_labels.LookupLabel(""), 0x27);
   EXPECT_EQ(m_labels.LookupLabel(":"), 0x27);
 }
@@ -191,11 +195,11 @@ TEST(AssembleLineTest, LaterMessagesReplaceTheSecondDefinitionWarning) {
     std::string m_strError;
   };
   const CCase cases[] = {
-      {"D: foo", LINE_ERROR, UnknownMnemonicMessage("foo")},
-      {"D: E: clr", LINE_ERROR, TrailingColonMessage("Mnemonic", "E:")},
-      {"D: clr x:", LINE_ERROR, TrailingColonMessage("Argument", "x:")},
+      {"D: foo", LINE_ERROR, ListingMessageLine(UnknownMnemonicMessage("foo"))},
+      {"D: E: clr", LINE_ERROR, ListingMessageLine(TrailingColonMessage("Mnemonic", "E:"))},
+      {"D: clr x:", LINE_ERROR, ListingMessageLine(TrailingColonMessage("Argument", "x:"))},
       {"D: add #300", LINE_RANGE_ERROR, GREATER_THAN_255},
-      {"D: inp $1F", LINE_OK, DirectPageWideMessage(0x1F)},
+      {"D: inp $1F", LINE_OK, ListingMessageLine(DirectPageWideMessage(0x1F))},
   };
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.m_strText);
@@ -218,13 +222,13 @@ TEST(AssembleLineTest, ALineWithATokenizerErrorGetsNoCodeAndMakesNoUse) {
   };
   const CCase cases[] = {
       // The encoder stops at the error, before the missing argument could count as Implied.
-      {"add x:", TrailingColonMessage("Argument", "x:")},
-      {"ldj LOOP:", TrailingColonMessage("Argument", "LOOP:")},
+      {"add x:", ListingMessageLine(TrailingColonMessage("Argument", "x:"))},
+      {"ldj LOOP:", ListingMessageLine(TrailingColonMessage("Argument", "LOOP:"))},
       // The misplaced mnemonic leaves none; the argument after it is not used.
-      {"here: x: LOOP", TrailingColonMessage("Mnemonic", "x:")},
+      {"here: x: LOOP", ListingMessageLine(TrailingColonMessage("Mnemonic", "x:"))},
       // An unknown mnemonic still replaces the tokenizer's message.
-      {"foo x:", UnknownMnemonicMessage("foo")},
-      {"foo: bar: LOOP", TrailingColonMessage("Mnemonic", "bar:")},
+      {"foo x:", ListingMessageLine(UnknownMnemonicMessage("foo"))},
+      {"foo: bar: LOOP", ListingMessageLine(TrailingColonMessage("Mnemonic", "bar:"))},
   };
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.m_strText);
@@ -269,7 +273,7 @@ TEST_F(CProgramTest, ReEncodingRecordsNothingAndKeepsThePlace) {
   ReencodeUsesOf(far);
   EXPECT_EQ(Code(far), (std::vector<int>{0x40, 0x00}));
   EXPECT_EQ(Address(far), 0x43);
-  EXPECT_EQ(Error(far), UndefinedLabelMessage("NONE"));
+  EXPECT_EQ(Error(far), ListingMessageLine(UndefinedLabelMessage("NONE")));
   EXPECT_EQ(Status(far), LINE_ERROR);
   EXPECT_EQ(Refs("NONE"), (std::vector<CRef>{{2, false, REF_LDJ, 0x43}}));
   EXPECT_EQ(m_labels.GetSize(), 2u);
@@ -309,7 +313,7 @@ TEST_F(CProgramTest, ReEncodingKeepsErrorsAndWarnings) {
   EXPECT_EQ(Length(sub), 0u);
   EXPECT_EQ(Code(wide), (std::vector<int>{0x2F}));
   EXPECT_EQ(Status(wide), LINE_OK);
-  EXPECT_EQ(Error(wide), DirectPageWideMessage(0x1F));
+  EXPECT_EQ(Error(wide), ListingMessageLine(DirectPageWideMessage(0x1F)));
 }
 
 TEST_F(CProgramTest, UsesRecordTheAddressTheLineWasPlacedAt) {
@@ -405,8 +409,8 @@ TEST(AssembleLineTest, AnEquLineWithAnErrorLeavesItsLabelAtTheLinesAddress) {
       {"L: .EQU #3", "***Syntax Error: Not a number: #3"},
       {"L: .EQU 99999999999", "***Syntax Error: Number does not fit in 32 bits: 99999999999"},
       {"L: .EQU $123456789", "***Syntax Error: Number does not fit in 32 bits: $123456789"},
-      {"L: .EQU 3:", TrailingColonMessage("Argument", "3:")},
-      {"L: x: .EQU 3", TrailingColonMessage("Mnemonic", "x:")},
+      {"L: .EQU 3:", ListingMessageLine(TrailingColonMessage("Argument", "3:"))},
+      {"L: x: .EQU 3", ListingMessageLine(TrailingColonMessage("Mnemonic", "x:"))},
   };
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.m_strText);
@@ -438,18 +442,18 @@ TEST_F(CProgramTest, AnEquNameDefinedTwice) {
   Add("A: .EQU 1");                                                // 1
   EXPECT_EQ(Code(Add("add #A")), (std::vector<int>{0x20, 0x01}));  // 2 @0x22
   const size_t again = Add("A: .EQU 2");                           // 3
-  EXPECT_EQ(Error(again), DefinedTwiceMessage("A"));
+  EXPECT_EQ(Error(again), ListingMessageLine(DefinedTwiceMessage("A")));
   EXPECT_EQ(Status(again), LINE_OK);
   EXPECT_EQ(Code(Add("add #A")), (std::vector<int>{0x20, 0x02}));  // 4 @0x24
   // A label line after them moves the name back to an address, and warns too.
   const size_t label = Add("A: nop");  // 5 @0x26
-  EXPECT_EQ(Error(label), DefinedTwiceMessage("A"));
+  EXPECT_EQ(Error(label), ListingMessageLine(DefinedTwiceMessage("A")));
   // An .EQU line with an error still defines, at its address, and its error wins.
   const size_t refused = Add("A: .EQU x");  // 6 @0x27
   EXPECT_EQ(Error(refused), "***Syntax Error: Not a number: x");
   EXPECT_EQ(m_labels.LookupLabel("A"), 0x27);
   const size_t last = Add("A: .EQU 5");  // 7
-  EXPECT_EQ(Error(last), DefinedTwiceMessage("A"));
+  EXPECT_EQ(Error(last), ListingMessageLine(DefinedTwiceMessage("A")));
   ResolveForwardRefs();
   EXPECT_EQ(Code(before), (std::vector<int>{0x45, 0x00}));
   EXPECT_EQ(Code(2), (std::vector<int>{0x20, 0x01}));
@@ -485,7 +489,7 @@ TEST_F(CProgramTest, ByteItemsAreEncodedAgainEachInItsOwnByte) {
   // Never defined: the error, beside the code of 0, as for any use.
   EXPECT_EQ(Code(none), (std::vector<int>{0, 3}));
   EXPECT_EQ(Status(none), LINE_ERROR);
-  EXPECT_EQ(Error(none), UndefinedLabelMessage("NONE"));
+  EXPECT_EQ(Error(none), ListingMessageLine(UndefinedLabelMessage("NONE")));
   EXPECT_EQ(Address(after), 0x109);
   EXPECT_EQ(Refs("LATE"), (std::vector<CRef>{{0, false, REF_BYTE, 0x100},
                                              {0, false, REF_BYTE, 0x100},
@@ -504,7 +508,7 @@ TEST_F(CProgramTest, AByteLineWithAnErrorHasNoCodeAndOnlyTheUsesBeforeIt) {
   EXPECT_EQ(m_labels.FindLabel("C"), nullptr);
   // A tokenizer error stands, and no item is read.
   const size_t colon = Add("x: .BYTE D,2:");
-  EXPECT_EQ(Error(colon), TrailingColonMessage("Argument", "D,2:"));
+  EXPECT_EQ(Error(colon), ListingMessageLine(TrailingColonMessage("Argument", "D,2:")));
   EXPECT_EQ(Length(colon), 0u);
   EXPECT_EQ(m_labels.FindLabel("D"), nullptr);
   EXPECT_EQ(m_labels.LookupLabel("x"), 0x30);

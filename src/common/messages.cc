@@ -12,110 +12,210 @@ std::string FormatValue(int32_t value) {
                    : "$" + FormatHex(magnitude, 0, '0', HexCase::HEX_UPPER);
 }
 
-std::string TrailingColonMessage(std::string_view place, std::string_view token) {
-  return "CSourceLine::CSourceLine: **SyntaxError: Expected " + std::string(place) + ": " +
-         std::string(token) + " contains a trailing colon.";
-}
-
-std::string DefinedTwiceMessage(std::string_view name) {
-  return "CSourceLine::CSourceLine: **Warning: Label " + std::string(name) +
-         " is defined more than once; this definition replaces its address.";
-}
-
-std::string UnknownMnemonicMessage(std::string_view mnemonic) {
-  return "***Syntax Error: Unknown Mnemonic: " + std::string(mnemonic);
-}
-
-std::string WrongTypeMessage(std::string_view mnemonic, std::string_view found,
-                             std::string_view expected) {
-  return "***Syntax Error: Mnemonic: " + std::string(mnemonic) +
-         ", has wrong addressing type: " + std::string(found) +
-         ". It should be of type: " + std::string(expected) + ".";
-}
-
-std::string LdaTooSmallMessage(int32_t value) {
-  return "***Argument Error: The Immediate extended argument," + FormatValue(value) +
-         " is too small!";
-}
-
-std::string LdaLowByteMessage(int32_t value) {
-  return "***Warning: The Immediate extended argument," + FormatValue(value) +
-         "does not end in 00.  The lower byte is ignored.";
-}
-
-std::string DirectPageWideMessage(int32_t value) {
-  return "***Warning: The DirectPage argument," + FormatValue(value) +
-         " does not fit in 4 bits; it changes the opcode.";
-}
-
-std::string UndefinedLabelMessage(std::string_view name) {
-  return "***Argument Error: Undefined label: " + std::string(name);
-}
-
-std::string NotANumberMessage(std::string_view argument) {
-  return "***Syntax Error: Not a number: " + std::string(argument);
-}
-
-std::string NumberTooLargeMessage(std::string_view argument) {
-  return "***Syntax Error: Number does not fit in 32 bits: " + std::string(argument);
-}
-
-std::string LdaBelowZeroMessage(int32_t value) {
-  return "***Warning: The Immediate extended argument," + FormatValue(value) +
-         " is below 0; it is encoded as 0.";
-}
-
-std::string ImmediateBelowZeroMessage(int32_t value) {
-  return "***Warning: The Immediate argument," + FormatValue(value) +
-         " is below 0; it changes the opcode.";
-}
-
-std::string ZeroStartsTwoByteFormMessage(uint8_t opcode) {
-  return "***Warning: The Immediate argument 0 is encoded as the one byte " + FormatValue(opcode) +
-         ", the first byte of the two-byte form; write #$00 for the two-byte form.";
-}
-
-std::string ByteSeparatorMessage(std::string_view argument) {
-  return "***Syntax Error: .BYTE values are separated by commas without blanks: " +
-         std::string(argument);
-}
-
-std::string ByteRangeMessage(int32_t value) {
-  return "***Argument Error: The .BYTE value " + FormatValue(value) + " does not fit in a byte.";
-}
-
 namespace {
 
-// What a directive would have changed, for its messages.
-std::string_view DirectiveTarget(std::string_view name) {
-  return name == ".ORG" ? "address" : "size";
+CMessage MessageOf(MessageCategory category, std::string text,
+                   MessageTopic topic = MessageTopic::TOPIC_OTHER) {
+  return CMessage{category, topic, std::move(text)};
+}
+
+CMessage SyntaxError(std::string text, MessageTopic topic = MessageTopic::TOPIC_OTHER) {
+  return MessageOf(MessageCategory::CATEGORY_SYNTAX_ERROR, std::move(text), topic);
+}
+
+CMessage ArgumentError(std::string text, MessageTopic topic = MessageTopic::TOPIC_OTHER) {
+  return MessageOf(MessageCategory::CATEGORY_ARGUMENT_ERROR, std::move(text), topic);
+}
+
+CMessage Warning(std::string text, MessageTopic topic = MessageTopic::TOPIC_OTHER) {
+  return MessageOf(MessageCategory::CATEGORY_WARNING, std::move(text), topic);
+}
+
+std::string_view TargetName(DirectiveTarget target) {
+  return target == DirectiveTarget::TARGET_ADDRESS ? "address" : "size";
 }
 
 }  // namespace
 
-std::string DirectiveNoValueMessage(std::string_view name) {
-  return " *** Error: The " + std::string(name) + " directive has no value.  The " +
-         std::string(DirectiveTarget(name)) + " is not changed.";
+std::string_view CategoryName(MessageCategory category) {
+  switch (category) {
+    case MessageCategory::CATEGORY_SYNTAX_ERROR:
+    case MessageCategory::CATEGORY_LINE_SYNTAX_ERROR:
+      return "Syntax Error";
+    case MessageCategory::CATEGORY_ARGUMENT_ERROR:
+      return "Argument Error";
+    case MessageCategory::CATEGORY_WARNING:
+    case MessageCategory::CATEGORY_LINE_WARNING:
+    case MessageCategory::CATEGORY_NOTICE:
+      return "Warning";
+    case MessageCategory::CATEGORY_ERROR:
+      return "Error";
+    case MessageCategory::CATEGORY_ASSEMBLE_ERROR:
+      return "Assemble Error";
+    case MessageCategory::CATEGORY_ASSEMBLE_WARNING:
+      return "Assemble Warning";
+  }
+  return "Error";
 }
 
-std::string DirectiveNotANumberMessage(std::string_view name, std::string_view word) {
-  return " *** Error: The " + std::string(name) + " value \"" + std::string(word) +
-         "\" is not a number.  The " + std::string(DirectiveTarget(name)) + " is not changed.";
+CMessage TrailingColonMessage(std::string_view place, std::string_view token) {
+  return MessageOf(
+      MessageCategory::CATEGORY_LINE_SYNTAX_ERROR,
+      "Expected " + std::string(place) + ": " + std::string(token) + " contains a trailing colon.");
 }
 
-std::string DirectiveTooLargeMessage(std::string_view name, std::string_view word) {
-  return " *** Error: The " + std::string(name) + " value \"" + std::string(word) +
-         "\" does not fit in 32 bits.  The " + std::string(DirectiveTarget(name)) +
-         " is not changed.";
+CMessage DefinedTwiceMessage(std::string_view name) {
+  return MessageOf(MessageCategory::CATEGORY_LINE_WARNING,
+                   "Label " + std::string(name) +
+                       " is defined more than once; this definition replaces its address.");
 }
 
-std::string TextBeforeDirectiveMessage(std::string_view name) {
-  return " *** Warning: The text before " + std::string(name) + " on this line is ignored.";
+CMessage UnknownMnemonicMessage(std::string_view mnemonic) {
+  return SyntaxError("Unknown Mnemonic: " + std::string(mnemonic),
+                     MessageTopic::TOPIC_UNKNOWN_MNEMONIC);
 }
 
-std::string OverlapMessage(int32_t address) {
-  return " *** Assemble Warning: Address " + FormatHex(static_cast<uint32_t>(address), 4) +
-         " is written a second time; the later byte replaces the earlier one.";
+CMessage WrongTypeMessage(std::string_view mnemonic, std::string_view found,
+                          std::string_view expected) {
+  return SyntaxError("Mnemonic: " + std::string(mnemonic) + ", has wrong addressing type: " +
+                     std::string(found) + ". It should be of type: " + std::string(expected) + ".");
+}
+
+CMessage GreaterThan255Message() {
+  return SyntaxError("Immediate Argument greater than 255.");
+}
+
+CMessage GreaterThanFffMessage() {
+  return SyntaxError("Immediate Argument too large. It is greater than 0xfff (4096).");
+}
+
+CMessage LdaTooLargeMessage() {
+  return ArgumentError("The Immediate extended argument is too large!");
+}
+
+CMessage LdpRefusedMessage() {
+  return ArgumentError(
+      "The instruction doesn't support either arguments greater than 16 or leading zeros.");
+}
+
+CMessage LdaTooSmallMessage(int32_t value) {
+  return ArgumentError("The Immediate extended argument," + FormatValue(value) + " is too small!");
+}
+
+CMessage LdaLowByteMessage(int32_t value) {
+  return Warning("The Immediate extended argument," + FormatValue(value) +
+                 "does not end in 00.  The lower byte is ignored.");
+}
+
+CMessage DirectPageWideMessage(int32_t value) {
+  return Warning("The DirectPage argument," + FormatValue(value) +
+                 " does not fit in 4 bits; it changes the opcode.");
+}
+
+CMessage UndefinedLabelMessage(std::string_view name) {
+  return ArgumentError("Undefined label: " + std::string(name),
+                       MessageTopic::TOPIC_UNDEFINED_LABEL);
+}
+
+CMessage NotANumberMessage(std::string_view argument) {
+  return SyntaxError("Not a number: " + std::string(argument));
+}
+
+CMessage NumberTooLargeMessage(std::string_view argument) {
+  return SyntaxError("Number does not fit in 32 bits: " + std::string(argument));
+}
+
+CMessage LdaBelowZeroMessage(int32_t value) {
+  return Warning("The Immediate extended argument," + FormatValue(value) +
+                 " is below 0; it is encoded as 0.");
+}
+
+CMessage ImmediateBelowZeroMessage(int32_t value) {
+  return Warning("The Immediate argument," + FormatValue(value) +
+                 " is below 0; it changes the opcode.");
+}
+
+CMessage ZeroStartsTwoByteFormMessage(uint8_t opcode) {
+  return Warning("The Immediate argument 0 is encoded as the one byte " + FormatValue(opcode) +
+                     ", the first byte of the two-byte form; write #$00 for the two-byte form.",
+                 MessageTopic::TOPIC_ZERO_FORM);
+}
+
+CMessage EquNeedsLabelMessage() {
+  return SyntaxError(".EQU needs a label.");
+}
+
+CMessage EquNeedsValueMessage() {
+  return SyntaxError(".EQU needs a value.");
+}
+
+CMessage ByteNeedsValueMessage() {
+  return SyntaxError(".BYTE needs a value.");
+}
+
+CMessage ByteSeparatorMessage(std::string_view argument) {
+  return SyntaxError(".BYTE values are separated by commas without blanks: " +
+                     std::string(argument));
+}
+
+CMessage ByteRangeMessage(int32_t value) {
+  return ArgumentError("The .BYTE value " + FormatValue(value) + " does not fit in a byte.");
+}
+
+CMessage OriginErrorMessage() {
+  return MessageOf(MessageCategory::CATEGORY_ERROR,
+                   "The address -1 cannot be set.  The address is not changed.");
+}
+
+CMessage AddressBelowZeroMessage() {
+  return MessageOf(MessageCategory::CATEGORY_ASSEMBLE_ERROR,
+                   "Address below 0 is outside the EPROM.");
+}
+
+CMessage DirectiveNoValueMessage(std::string_view name, DirectiveTarget target) {
+  return MessageOf(MessageCategory::CATEGORY_ERROR,
+                   "The " + std::string(name) + " directive has no value.  The " +
+                       std::string(TargetName(target)) + " is not changed.");
+}
+
+CMessage DirectiveNotANumberMessage(std::string_view name, DirectiveTarget target,
+                                    std::string_view word) {
+  return MessageOf(MessageCategory::CATEGORY_ERROR,
+                   "The " + std::string(name) + " value \"" + std::string(word) +
+                       "\" is not a number.  The " + std::string(TargetName(target)) +
+                       " is not changed.");
+}
+
+CMessage DirectiveTooLargeMessage(std::string_view name, DirectiveTarget target,
+                                  std::string_view word) {
+  return MessageOf(MessageCategory::CATEGORY_ERROR,
+                   "The " + std::string(name) + " value \"" + std::string(word) +
+                       "\" does not fit in 32 bits.  The " + std::string(TargetName(target)) +
+                       " is not changed.");
+}
+
+CMessage TextBeforeDirectiveMessage(std::string_view name) {
+  return MessageOf(MessageCategory::CATEGORY_NOTICE,
+                   "The text before " + std::string(name) + " on this line is ignored.");
+}
+
+CMessage OverlapMessage(int32_t address) {
+  return MessageOf(MessageCategory::CATEGORY_ASSEMBLE_WARNING,
+                   "Address " + FormatHex(static_cast<uint32_t>(address), 4) +
+                       " is written a second time; the later byte replaces the earlier one.");
+}
+
+CMessage SizeErrorMessage(int32_t value, int32_t size) {
+  return MessageOf(MessageCategory::CATEGORY_ERROR,
+                   "New EPROM size: " + std::to_string(value) +
+                       ", is not supported.  Using default size of " + std::to_string(size) +
+                       " bytes.");
+}
+
+CMessage AddressExceedsMessage(int32_t size) {
+  return MessageOf(MessageCategory::CATEGORY_ASSEMBLE_ERROR,
+                   "Address Exceeds designated EPROM size of " +
+                       std::to_string(size / static_cast<int32_t>(IMAGE_FILE_COUNT)) + ".");
 }
 
 std::string SourceOpenFailedMessage(std::string_view name, std::string_view reason) {
@@ -140,16 +240,6 @@ std::string WriteFailedMessage(std::string_view name, std::string_view reason) {
 
 std::string WriteErrorMessage(std::string_view reason) {
   return "epromasm: write error: " + std::string(reason) + "\n";
-}
-
-std::string SizeErrorMessage(int32_t value, int32_t size) {
-  return " *** Error: New EPROM size: " + std::to_string(value) +
-         ", is not supported.  Using default size of " + std::to_string(size) + " bytes.";
-}
-
-std::string AddressExceedsMessage(int32_t size) {
-  return " *** Assemble Error: Address Exceeds designated EPROM size of " +
-         std::to_string(size / static_cast<int32_t>(IMAGE_FILE_COUNT)) + ".";
 }
 
 std::string ImageFileMessage(std::string_view file, std::string_view reason) {

@@ -10,61 +10,106 @@
 
 namespace epromasm {
 
+// What a message is about, in the categories the listing names it by. The
+// listing writer renders each with its own prefix ("***Syntax Error: ",
+// "CSourceLine::CSourceLine: **Warning: ", " *** Error: " ...); the console
+// and the editor show the text alone.
+enum class MessageCategory : uint8_t {
+  CATEGORY_SYNTAX_ERROR,       // the encoder's
+  CATEGORY_ARGUMENT_ERROR,     // the encoder's
+  CATEGORY_WARNING,            // the encoder's
+  CATEGORY_LINE_SYNTAX_ERROR,  // the tokenizer's: a misplaced token
+  CATEGORY_LINE_WARNING,       // the tokenizer's: a label defined again
+  CATEGORY_ERROR,              // a directive's value refused
+  CATEGORY_NOTICE,             // a directive's warning: text before its name
+  CATEGORY_ASSEMBLE_ERROR,     // a byte outside the EPROM
+  CATEGORY_ASSEMBLE_WARNING,   // a byte written twice
+};
+
+// The category's name as people read it: "Syntax Error", "Warning" ...
+std::string_view CategoryName(MessageCategory category);
+
+// The few messages an editor offers a fix for, told apart without reading
+// their words.
+enum class MessageTopic : uint8_t {
+  TOPIC_OTHER,
+  TOPIC_UNKNOWN_MNEMONIC,
+  TOPIC_UNDEFINED_LABEL,
+  TOPIC_ZERO_FORM,  // an operand 0 gave the first byte of the two-byte form alone
+};
+
+// Which field of its line a message is about, as the encoder knows it; the
+// line's assembly turns it into a range of the line.
+enum class MessageField : uint8_t {
+  FIELD_LINE,      // the line as a whole: from its first non-blank character
+  FIELD_LABEL,     // the label's name
+  FIELD_MNEMONIC,  // the mnemonic
+  FIELD_ARGUMENT,  // the argument, from its '#'
+  FIELD_TOKEN,     // the token the tokenizer found misplaced
+};
+
+struct CMessage {
+  MessageCategory m_eCategory = MessageCategory::CATEGORY_SYNTAX_ERROR;
+  MessageTopic m_eTopic = MessageTopic::TOPIC_OTHER;
+  std::string m_strText;  // without the category
+
+  bool IsEmpty() const { return m_strText.empty(); }
+  bool operator==(const CMessage&) const = default;
+};
+
 // How messages show an operand value: "$1F", or "-$1" for -1.
 std::string FormatValue(int32_t value);
 
 // ---- Tokenizer.
-std::string TrailingColonMessage(std::string_view place, std::string_view token);
-std::string DefinedTwiceMessage(std::string_view name);
+CMessage TrailingColonMessage(std::string_view place, std::string_view token);
+CMessage DefinedTwiceMessage(std::string_view name);
 
 // ---- Encoder.
-std::string UnknownMnemonicMessage(std::string_view mnemonic);
-std::string WrongTypeMessage(std::string_view mnemonic, std::string_view found,
-                             std::string_view expected);
-inline constexpr std::string_view GREATER_THAN_255_MESSAGE =
-    "***Syntax Error: Immediate Argument greater than 255.";
-inline constexpr std::string_view GREATER_THAN_FFF_MESSAGE =
-    "***Syntax Error: Immediate Argument too large. It is greater than 0xfff (4096).";
-inline constexpr std::string_view LDA_TOO_LARGE_MESSAGE =
-    "***Argument Error: The Immediate extended argument is too large!";
-inline constexpr std::string_view LDP_REFUSED_MESSAGE =
-    "***Argument Error: The instruction doesn't support either arguments greater than 16 or "
-    "leading zeros.";
-std::string LdaTooSmallMessage(int32_t value);
-std::string LdaLowByteMessage(int32_t value);
-std::string DirectPageWideMessage(int32_t value);
-std::string UndefinedLabelMessage(std::string_view name);
-std::string NotANumberMessage(std::string_view argument);
+CMessage UnknownMnemonicMessage(std::string_view mnemonic);
+CMessage WrongTypeMessage(std::string_view mnemonic, std::string_view found,
+                          std::string_view expected);
+CMessage GreaterThan255Message();
+CMessage GreaterThanFffMessage();
+CMessage LdaTooLargeMessage();
+CMessage LdpRefusedMessage();
+CMessage LdaTooSmallMessage(int32_t value);
+CMessage LdaLowByteMessage(int32_t value);
+CMessage DirectPageWideMessage(int32_t value);
+CMessage UndefinedLabelMessage(std::string_view name);
+CMessage NotANumberMessage(std::string_view argument);
 // A well-formed number that 32 bits do not hold; `argument` as written.
-std::string NumberTooLargeMessage(std::string_view argument);
-std::string LdaBelowZeroMessage(int32_t value);
-std::string ImmediateBelowZeroMessage(int32_t value);
-std::string ZeroStartsTwoByteFormMessage(uint8_t opcode);
+CMessage NumberTooLargeMessage(std::string_view argument);
+CMessage LdaBelowZeroMessage(int32_t value);
+CMessage ImmediateBelowZeroMessage(int32_t value);
+CMessage ZeroStartsTwoByteFormMessage(uint8_t opcode);
 
 // ---- Data lines: .EQU and .BYTE.
-inline constexpr std::string_view EQU_NEEDS_LABEL_MESSAGE = "***Syntax Error: .EQU needs a label.";
-inline constexpr std::string_view EQU_NEEDS_VALUE_MESSAGE = "***Syntax Error: .EQU needs a value.";
-inline constexpr std::string_view BYTE_NEEDS_VALUE_MESSAGE =
-    "***Syntax Error: .BYTE needs a value.";
+CMessage EquNeedsLabelMessage();
+CMessage EquNeedsValueMessage();
+CMessage ByteNeedsValueMessage();
 // An empty item: `argument` is the whole argument.
-std::string ByteSeparatorMessage(std::string_view argument);
-std::string ByteRangeMessage(int32_t value);
+CMessage ByteSeparatorMessage(std::string_view argument);
+CMessage ByteRangeMessage(int32_t value);
 
 // ---- Driver: directives, placement and the listing's fixed lines.
 inline constexpr std::string_view LISTING_HEADER = " *** Start Of Assembly Listing ***\n";
 inline constexpr std::string_view LISTING_TRAILER = "\n *** End Of Assembly Listing ***\n";
-inline constexpr std::string_view ORIGIN_ERROR_MESSAGE =
-    " *** Error: The address -1 cannot be set.  The address is not changed.";
-inline constexpr std::string_view ADDRESS_BELOW_ZERO_MESSAGE =
-    " *** Assemble Error: Address below 0 is outside the EPROM.";
-std::string SizeErrorMessage(int32_t value, int32_t size);
-// `name` is ".ORG" or ".SIZE".
-std::string DirectiveNoValueMessage(std::string_view name);
-std::string DirectiveNotANumberMessage(std::string_view name, std::string_view word);
-std::string DirectiveTooLargeMessage(std::string_view name, std::string_view word);
-std::string TextBeforeDirectiveMessage(std::string_view name);
-std::string OverlapMessage(int32_t address);
-std::string AddressExceedsMessage(int32_t size);
+CMessage OriginErrorMessage();
+CMessage AddressBelowZeroMessage();
+CMessage SizeErrorMessage(int32_t value, int32_t size);
+// What a directive's messages say it would have changed.
+enum class DirectiveTarget : uint8_t {
+  TARGET_ADDRESS,  // .ORG
+  TARGET_SIZE,     // .SIZE
+};
+CMessage DirectiveNoValueMessage(std::string_view name, DirectiveTarget target);
+CMessage DirectiveNotANumberMessage(std::string_view name, DirectiveTarget target,
+                                    std::string_view word);
+CMessage DirectiveTooLargeMessage(std::string_view name, DirectiveTarget target,
+                                  std::string_view word);
+CMessage TextBeforeDirectiveMessage(std::string_view name);
+CMessage OverlapMessage(int32_t address);
+CMessage AddressExceedsMessage(int32_t size);
 
 // ---- Console: failures that end a run, each a whole line; `reason` is the
 // system's (strerror).

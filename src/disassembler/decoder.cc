@@ -85,7 +85,7 @@ bool Reencodes(const InstructionEntry& entry, std::string_view argument, const C
       entry.m_strMnemonic, argument, [](std::string_view) { return std::nullopt; },
       EncodingPass::PASS_FORWARD);
   return again.m_eStatus == LineStatus::LINE_OK && again.m_nLength == code.m_nLength &&
-         again.m_byCode == code.m_byCode && again.m_strMessage.empty() == code.m_strMessage.empty();
+         again.m_byCode == code.m_byCode && again.m_message.IsEmpty() == code.m_message.IsEmpty();
 }
 
 class CDecodeTable {
@@ -178,7 +178,7 @@ class CDecodeTable {
     CChoice& slot = longForm ? PairSlot(byte0, code.m_byCode[1]) : m_singles[byte0];
     CChoice offered;
     offered.m_bFound = true;
-    offered.m_bWarned = !code.m_strMessage.empty();
+    offered.m_bWarned = !code.m_message.IsEmpty();
     offered.m_bCarried = carried;
     offered.m_nRow = static_cast<uint8_t>(row);
     offered.m_nValue = static_cast<int16_t>(value);

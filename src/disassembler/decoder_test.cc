@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/listing.h"
 #include "encoder/assemble.h"
 
 namespace {
@@ -37,7 +38,8 @@ void ExpectReencodes(const CDecodedInstruction& decoded) {
   for (size_t j = 0; j < code.m_nLength; ++j) {
     EXPECT_EQ(code.m_byCode[j], decoded.m_byCode[j]);
   }
-  EXPECT_EQ(!code.m_strMessage.empty(), decoded.m_bWarned) << code.m_strMessage;
+  EXPECT_EQ(!ListingMessageLine(code.m_message).empty(), decoded.m_bWarned)
+      << ListingMessageLine(code.m_message);
 }
 
 TEST(DecodeByte, ChoosesWhatAProgrammerWrites) {

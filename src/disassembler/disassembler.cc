@@ -105,7 +105,7 @@ bool LabelGivesCode(const CDecodedInstruction& decoded, std::string_view label) 
                                         : std::nullopt;
   };
   const CEncoding code = Assemble(decoded.Mnemonic(), label, lookup, EncodingPass::PASS_FORWARD);
-  return code.m_eStatus == LineStatus::LINE_OK && code.m_strMessage.empty() &&
+  return code.m_eStatus == LineStatus::LINE_OK && code.m_message.IsEmpty() &&
          code.m_nLength == decoded.m_nLength && code.m_byCode == decoded.m_byCode;
 }
 

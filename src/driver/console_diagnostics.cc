@@ -1,6 +1,5 @@
 #include "driver/console_diagnostics.h"
 
-#include "assembly/diagnostics.h"
 #include "common/hex.h"
 
 namespace epromasm {
@@ -33,7 +32,7 @@ void PrintDiagnostics(CConsole& console, const CAnalysis& analysis, const std::s
         .append(":")
         .append(std::to_string(diagnostic.m_nColumnStart + 1))
         .append(diagnostic.m_eSeverity == Severity::SEVERITY_ERROR ? ": error: " : ": warning: ")
-        .append(EscapeControls(DiagnosticText(diagnostic.m_strText)))
+        .append(EscapeControls(diagnostic.m_strText))
         .append("\n");
     console.Err(line);
   }

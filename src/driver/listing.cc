@@ -16,18 +16,20 @@ namespace epromasm {
 
 namespace {
 
-void WriteMessageLine(COutputFile& listing, std::string_view text) {
-  listing.Write(text);
+void WriteMessageLine(COutputFile& listing, const CMessage& message) {
+  listing.Write(ListingPrefix(message.m_eCategory));
+  listing.Write(message.m_strText);
   listing.WriteChar('\n');
 }
 
 void WriteDirective(COutputFile& listing, const CAnalysis& analysis, const CDirectiveEvent& event) {
-  WriteMessageLine(listing, analysis.GetText(event.m_text));
-  if (!event.m_strWarning.empty()) {
-    WriteMessageLine(listing, event.m_strWarning);
+  listing.Write(analysis.GetText(event.m_text));
+  listing.WriteChar('\n');
+  if (!event.m_warning.IsEmpty()) {
+    WriteMessageLine(listing, event.m_warning);
   }
-  if (!event.m_strError.empty()) {
-    WriteMessageLine(listing, event.m_strError);
+  if (!event.m_error.IsEmpty()) {
+    WriteMessageLine(listing, event.m_error);
   }
   if (!event.m_nValue) {
     return;
@@ -228,7 +230,7 @@ void CopyText(char* out, const char* text, size_t size) {
   const CSourceLineArray& lines = analysis.m_lines;
   const CSourceLine& line = lines.ElementAt(index);
   if (line.HasMessage()) {
-    WriteMessageLine(listing, lines.GetMessageText(index));
+    WriteMessageLine(listing, lines.GetMessage(index)->m_message);
   }
   const std::string_view text = analysis.GetLineText(index);
   const std::span<const uint8_t> code = lines.GetCode(index);
@@ -251,7 +253,8 @@ void CopyText(char* out, const char* text, size_t size) {
     FormatCodeField(fields, code.subspan(start, end - start));
     listing.Write(std::string_view(fields, CODE_FIELD_SIZE));
     if (start == 0) {
-      WriteMessageLine(listing, text);
+      listing.Write(text);
+      listing.WriteChar('\n');
     } else {
       listing.WriteChar('\n');
     }
@@ -318,6 +321,37 @@ void WriteLabelReport(COutputFile& listing, const CLabelTable& labels) {
 }
 
 }  // namespace
+
+std::string_view ListingPrefix(MessageCategory category) {
+  switch (category) {
+    case MessageCategory::CATEGORY_SYNTAX_ERROR:
+      return "***Syntax Error: ";
+    case MessageCategory::CATEGORY_ARGUMENT_ERROR:
+      return "***Argument Error: ";
+    case MessageCategory::CATEGORY_WARNING:
+      return "***Warning: ";
+    case MessageCategory::CATEGORY_LINE_SYNTAX_ERROR:
+      return "CSourceLine::CSourceLine: **SyntaxError: ";
+    case MessageCategory::CATEGORY_LINE_WARNING:
+      return "CSourceLine::CSourceLine: **Warning: ";
+    case MessageCategory::CATEGORY_ERROR:
+      return " *** Error: ";
+    case MessageCategory::CATEGORY_NOTICE:
+      return " *** Warning: ";
+    case MessageCategory::CATEGORY_ASSEMBLE_ERROR:
+      return " *** Assemble Error: ";
+    case MessageCategory::CATEGORY_ASSEMBLE_WARNING:
+      return " *** Assemble Warning: ";
+  }
+  return {};
+}
+
+std::string ListingMessageLine(const CMessage& message) {
+  if (message.IsEmpty()) {
+    return {};
+  }
+  return std::string(ListingPrefix(message.m_eCategory)).append(message.m_strText);
+}
 
 void WriteListing(COutputFile& listing, const CAnalysis& analysis, ListingExtent extent) {
   listing.Write(LISTING_HEADER);

@@ -1,7 +1,11 @@
 // The listing file, rendered from an assembled program.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "assembly/analysis.h"
+#include "common/messages.h"
 #include "driver/output_file.h"
 
 namespace epromasm {
@@ -11,6 +15,12 @@ enum class ListingExtent {
   LISTING_DIRECTIVES,  // the header and the directive echoes only
   LISTING_WHOLE,       // everything, trailer included
 };
+
+// The listing's prefix of a message's category: "***Syntax Error: ",
+// "CSourceLine::CSourceLine: **Warning: ", " *** Error: " ...
+std::string_view ListingPrefix(MessageCategory category);
+// A message as its line of the listing: the prefix, then the text.
+std::string ListingMessageLine(const CMessage& message);
 
 // Header; each directive line with its messages and what it set; the notes
 // on forward uses; one row per stored line with its messages; the label

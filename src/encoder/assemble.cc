@@ -3,15 +3,12 @@
 #include "encoder/assemble.h"
 
 #include "common/messages.h"
+#include "source/characters.h"
 #include "source/numeric.h"
 
 namespace epromasm {
 
 namespace {
-
-bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 // A bare name after a mnemonic whose Immediate row takes an address.
 bool TakesBareAddress(const CMnemonicRows& rows) {
@@ -139,9 +136,9 @@ namespace {
 
 // The refusals are made out of line: their messages' strings would cost the
 // encoding of every line a larger frame.
-[[gnu::noinline, gnu::cold]] void Refuse(CEncoding& encoding, std::string message) {
+[[gnu::noinline, gnu::cold]] void Refuse(CEncoding& encoding, CMessage message) {
   encoding.m_eStatus = LineStatus::LINE_ERROR;
-  encoding.m_strMessage = std::move(message);
+  encoding.m_message = std::move(message);
 }
 
 [[gnu::noinline, gnu::cold]] void RefuseMnemonic(CEncoding& encoding, std::string_view mnemonic) {

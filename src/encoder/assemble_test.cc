@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/messages.h"
+#include "driver/listing.h"
 
 namespace {
 
@@ -25,10 +26,10 @@ std::string WrongType(const std::string& mnemonic, const std::string& found,
 std::string UnknownMnemonic(const std::string& mnemonic) {
   return "***Syntax Error: Unknown Mnemonic: " + mnemonic;
 }
-const std::string GREATER_THAN_255(GREATER_THAN_255_MESSAGE);
+const std::string GREATER_THAN_255(ListingMessageLine(GreaterThan255Message()));
 const std::string LDA_TOO_SMALL_0 =
     "***Argument Error: The Immediate extended argument,$0 is too small!";
-const std::string LDP_REFUSED(LDP_REFUSED_MESSAGE);
+const std::string LDP_REFUSED(ListingMessageLine(LdpRefusedMessage()));
 
 // The labels an encoding may see: defined ones with their addresses.
 using CLabels = std::map<std::string, int32_t, std::less<>>;
@@ -73,7 +74,7 @@ void ExpectLines(const std::vector<CLineCase>& cases) {
     const CEncoding encoding = Encode(expected.m_strText);
     EXPECT_EQ(CodeOf(encoding), expected.m_code);
     EXPECT_EQ(encoding.m_eStatus, expected.m_eStatus);
-    EXPECT_EQ(encoding.m_strMessage, expected.m_strError);
+    EXPECT_EQ(ListingMessageLine(encoding.m_message), expected.m_strError);
     ASSERT_EQ(encoding.m_use.has_value(), expected.m_use.has_value());
     if (expected.m_use) {
       EXPECT_EQ(encoding.m_use->m_eKind, *expected.m_use);
@@ -148,7 +149,8 @@ TEST(Assemble, MalformedNumbersAreRefused) {
     const CEncoding encoding = Assemble(mnemonic, argument, LookupIn({}), EncodingPass::PASS_FIRST);
     EXPECT_EQ(encoding.m_nLength, 0u);
     EXPECT_EQ(encoding.m_eStatus, LINE_ERROR);
-    EXPECT_EQ(encoding.m_strMessage, std::string("***Syntax Error: Not a number: ") + argument);
+    EXPECT_EQ(ListingMessageLine(encoding.m_message),
+              std::string("***Syntax Error: Not a number: ") + argument);
     EXPECT_FALSE(encoding.m_use);
   }
   // Well-formed numbers of every kind still encode; "[i]" stays the Indirect operand.
@@ -166,7 +168,8 @@ TEST(Assemble, MalformedNumbersAreRefused) {
   };
   ExpectLines(good);
   // The addressing type is chosen first: a wrong type is named as before.
-  EXPECT_EQ(Encode("nop $G").m_strMessage, WrongType("nop", "DirectPage", "Implied"));
+  EXPECT_EQ(ListingMessageLine(Encode("nop $G").m_message),
+            WrongType("nop", "DirectPage", "Implied"));
 }
 
 // A well-formed number that 32 bits do not hold is refused in every operand
@@ -193,7 +196,7 @@ TEST(Assemble, NumbersBeyond32BitsAreRefusedInEveryOperandForm) {
             Assemble(mnemonic, argument, LookupIn({}), EncodingPass::PASS_FIRST);
         EXPECT_EQ(encoding.m_nLength, 0u);
         EXPECT_EQ(encoding.m_eStatus, LINE_ERROR);
-        EXPECT_EQ(encoding.m_strMessage,
+        EXPECT_EQ(ListingMessageLine(encoding.m_message),
                   "***Syntax Error: Number does not fit in 32 bits: " + argument);
         EXPECT_FALSE(encoding.m_use);
       }
@@ -246,7 +249,7 @@ TEST(Assemble, LdaOfALaterLabelIsProvisionalInTheFirstPassOnly) {
   const CEncoding first = Encode("lda #TABLE");
   EXPECT_EQ(first.m_nLength, 1u);
   EXPECT_EQ(first.m_eStatus, LINE_OK);
-  EXPECT_EQ(first.m_strMessage, "");
+  EXPECT_EQ(ListingMessageLine(first.m_message), "");
   ASSERT_TRUE(first.m_use);
   EXPECT_EQ(first.m_use->m_strName, "TABLE");
   EXPECT_EQ(first.m_use->m_eKind, RefKind::REF_IMMEDIATE);
@@ -256,18 +259,18 @@ TEST(Assemble, LdaOfALaterLabelIsProvisionalInTheFirstPassOnly) {
             std::vector<int>{0x03});
   const CEncoding low = Encode("lda #TABLE", {{"TABLE", 0x310}}, EncodingPass::PASS_FORWARD);
   EXPECT_EQ(CodeOf(low), std::vector<int>{0x03});
-  EXPECT_EQ(low.m_strMessage,
+  EXPECT_EQ(ListingMessageLine(low.m_message),
             "***Warning: The Immediate extended argument,$310does not end in "
             "00.  The lower byte is ignored.");
   const CEncoding small = Encode("lda #TABLE", {{"TABLE", 0x40}}, EncodingPass::PASS_FORWARD);
   EXPECT_EQ(small.m_nLength, 0u);
   EXPECT_EQ(small.m_eStatus, LINE_ERROR);
-  EXPECT_EQ(small.m_strMessage,
+  EXPECT_EQ(ListingMessageLine(small.m_message),
             "***Argument Error: The Immediate extended argument,$40 is too small!");
   // Never defined: nothing more will come, and 0 in the long form is too small.
   const CEncoding never = Encode("lda #TABLE", {}, EncodingPass::PASS_FORWARD);
   EXPECT_EQ(never.m_nLength, 0u);
-  EXPECT_EQ(never.m_strMessage, LDA_TOO_SMALL_0);
+  EXPECT_EQ(ListingMessageLine(never.m_message), LDA_TOO_SMALL_0);
   // A label defined before is judged at once, in either pass.
   EXPECT_EQ(Encode("lda #TABLE", {{"TABLE", 0x40}}).m_eStatus, LINE_ERROR);
   // Other forms keep their long-form placeholder; ldp, with none, the value 0.
@@ -300,7 +303,7 @@ TEST(Assemble, NoMnemonicGivesNothing) {
     const CEncoding encoding = Assemble("", argument, LookupIn({}), EncodingPass::PASS_FIRST);
     EXPECT_EQ(encoding.m_nLength, 0u) << argument;
     EXPECT_EQ(encoding.m_eStatus, LINE_OK) << argument;
-    EXPECT_EQ(encoding.m_strMessage, "") << argument;
+    EXPECT_EQ(ListingMessageLine(encoding.m_message), "") << argument;
     EXPECT_FALSE(encoding.m_use) << argument;
   }
 }
@@ -342,7 +345,7 @@ TEST(Assemble, DefinedLabelsGiveTheirAddress) {
        "***Warning: The Immediate argument,-$1 is below 0; it changes the opcode.",
        "MINUS",
        RefKind::REF_IMMEDIATE},
-      {"ldj HIGH", {}, std::string(GREATER_THAN_FFF_MESSAGE), "HIGH", RefKind::REF_LDJ},
+      {"ldj HIGH", {}, ListingMessageLine(GreaterThanFffMessage()), "HIGH", RefKind::REF_LDJ},
       // The labels are asked before a number is read: a label may be named 7.
       {"inp 7", {0x13}, "", "7", RefKind::REF_DIRECTPAGE},
       {"add #7", {0x20, 0x03}, "", "7", RefKind::REF_IMMEDIATE},
@@ -351,7 +354,7 @@ TEST(Assemble, DefinedLabelsGiveTheirAddress) {
     SCOPED_TRACE(c.m_strText);
     const CEncoding encoding = Encode(c.m_strText, labels);
     EXPECT_EQ(CodeOf(encoding), c.m_code);
-    EXPECT_EQ(encoding.m_strMessage, c.m_strError);
+    EXPECT_EQ(ListingMessageLine(encoding.m_message), c.m_strError);
     ASSERT_TRUE(encoding.m_use.has_value());
     EXPECT_EQ(encoding.m_use->m_strName, c.m_strName);
     EXPECT_EQ(encoding.m_use->m_eKind, c.m_eKind);

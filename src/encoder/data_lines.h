@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/messages.h"
 #include "encoder/assemble.h"
 #include "source/line_status.h"
-#include "source/source_line_array.h"
+#include "source/text_span.h"
 
 namespace epromasm {
 
@@ -38,7 +39,7 @@ inline DataLine DataLineOf(std::string_view mnemonic) {
 struct CEquValue {
   bool m_bTaken = false;  // false: the line is an error and its label keeps the line's address
   int32_t m_nValue = 0;
-  std::string m_strMessage;  // the error when not taken
+  CMessage m_message;  // the error when not taken
   MessageField m_eField = MessageField::FIELD_ARGUMENT;
 };
 
@@ -55,8 +56,11 @@ struct CByteUse {
 struct CByteEncoding {
   std::vector<uint8_t> m_byCode;  // one byte per item; empty when the line is an error
   LineStatus m_eStatus = LineStatus::LINE_OK;
-  std::string m_strMessage;
+  CMessage m_message;
   MessageField m_eField = MessageField::FIELD_ARGUMENT;
+  // The item the message is about, in the argument; empty when it is about
+  // the field as a whole.
+  CTextSpan m_spanItem;
   // Item order, up to the first item that fails; a name item that fails
   // by its value still makes its use, as an instruction's label does.
   std::vector<CByteUse> m_uses;
@@ -65,7 +69,10 @@ struct CByteEncoding {
 // The argument split at commas, each item a number or a name (a defined
 // label's value, or 0 for one defined further down); the items are
 // evaluated left to right up to the first that fails.
-CByteEncoding EncodeBytes(std::string_view argument, const CLabelLookup& labels);
+// With `numbers`, the items read as numbers are added to it, as pieces of
+// the argument, for an editor to show.
+CByteEncoding EncodeBytes(std::string_view argument, const CLabelLookup& labels,
+                          std::vector<CTextSpan>* numbers = nullptr);
 
 // A .BYTE value takes one byte: from -128 (two's complement) to 255.
 constexpr bool FitsInByte(int32_t value) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/listing.h"
+
 namespace {
 
 using namespace epromasm;
@@ -72,7 +74,7 @@ TEST(EvaluateEqu, AValueAsDirectivesWriteIt) {
     if (c.m_bTaken) {
       EXPECT_EQ(equ.m_nValue, c.m_nValue);
     }
-    EXPECT_EQ(equ.m_strMessage, c.m_strMessage);
+    EXPECT_EQ(ListingMessageLine(equ.m_message), c.m_strMessage);
     if (!c.m_bTaken) {
       EXPECT_EQ(equ.m_eField, c.m_eField);
     }
@@ -160,7 +162,7 @@ TEST(EncodeBytes, OneBytePerItemOrTheFirstFailingItemNamed) {
     SCOPED_TRACE(".BYTE " + c.m_strArgument);
     const CByteEncoding bytes = EncodeBytes(c.m_strArgument, LookupIn(labels));
     EXPECT_EQ(std::vector<int>(bytes.m_byCode.begin(), bytes.m_byCode.end()), c.m_code);
-    EXPECT_EQ(bytes.m_strMessage, c.m_strMessage);
+    EXPECT_EQ(ListingMessageLine(bytes.m_message), c.m_strMessage);
     EXPECT_EQ(bytes.m_eStatus, c.m_strMessage.empty() ? LINE_OK : LINE_ERROR);
     if (!c.m_strMessage.empty()) {
       EXPECT_EQ(bytes.m_eField, c.m_eField);
@@ -188,7 +190,7 @@ TEST(EncodeBytes, ALongTableKeepsEveryItemInOrder) {
     expected.push_back(value & 0xFF);
   }
   const CByteEncoding bytes = EncodeBytes(argument, LookupIn({}));
-  EXPECT_EQ(bytes.m_strMessage, "");
+  EXPECT_EQ(ListingMessageLine(bytes.m_message), "");
   EXPECT_EQ(std::vector<int>(bytes.m_byCode.begin(), bytes.m_byCode.end()), expected);
 }
 

@@ -25,20 +25,21 @@ void Code(CEncoding& encoding, int64_t byte0, int64_t byte1) {
 // Messages are made out of line: their strings would cost the encoding of
 // every line a larger frame. A warning's message is made from the value
 // (or opcode) it is about.
-[[gnu::noinline, gnu::cold]] void Refuse(CEncoding& encoding, std::string_view message,
-                                         LineStatus status) {
+template <auto MESSAGE>
+[[gnu::noinline, gnu::cold]] void Refuse(CEncoding& encoding, LineStatus status) {
   encoding.m_eStatus = status;
-  encoding.m_strMessage = message;
+  encoding.m_message = MESSAGE();
 }
 
 template <auto MESSAGE, typename TValue>
 [[gnu::noinline, gnu::cold]] void Warn(CEncoding& encoding, TValue value) {
-  encoding.m_strMessage = MESSAGE(value);
+  encoding.m_message = MESSAGE(value);
 }
 
 template <auto MESSAGE>
 [[gnu::noinline, gnu::cold]] void RefuseValue(CEncoding& encoding, int32_t value) {
-  Refuse(encoding, MESSAGE(value), LineStatus::LINE_ERROR);
+  encoding.m_eStatus = LineStatus::LINE_ERROR;
+  encoding.m_message = MESSAGE(value);
 }
 
 // The ranges an immediate value falls into, in the order the rules test them.
@@ -72,7 +73,7 @@ void PageCode(CEncoding& encoding, int32_t value, ImmediateRange range) {
   switch (range) {
     case ImmediateRange::Large:
       if ((value & 0xF000) != 0) {
-        Refuse(encoding, LDA_TOO_LARGE_MESSAGE, LineStatus::LINE_ERROR);
+        Refuse<LdaTooLargeMessage>(encoding, LineStatus::LINE_ERROR);
         return;
       }
       Code(encoding, (value >> 8) & 0x0F);
@@ -109,7 +110,7 @@ void NotPositiveCode(CEncoding& encoding, uint8_t opcode, int32_t value, bool ha
 void BytePairCode(CEncoding& encoding, uint8_t opcode, int32_t value, ImmediateRange range) {
   switch (range) {
     case ImmediateRange::Large:
-      Refuse(encoding, GREATER_THAN_255_MESSAGE, LineStatus::LINE_RANGE_ERROR);
+      Refuse<GreaterThan255Message>(encoding, LineStatus::LINE_RANGE_ERROR);
       return;
     case ImmediateRange::Wide:
       Code(encoding, opcode, value);
@@ -127,7 +128,7 @@ void AddressFormCode(CEncoding& encoding, uint8_t opcode, int32_t value, Immedia
   switch (range) {
     case ImmediateRange::Large:
       if (value > 4095) {
-        Refuse(encoding, GREATER_THAN_FFF_MESSAGE, LineStatus::LINE_RANGE_ERROR);
+        Refuse<GreaterThanFffMessage>(encoding, LineStatus::LINE_RANGE_ERROR);
         return;
       }
       AddressCode(encoding, opcode, value);
@@ -153,10 +154,10 @@ void AddressFormCode(CEncoding& encoding, uint8_t opcode, int32_t value, Immedia
 void ImmediateNibbleCode(CEncoding& encoding, uint8_t opcode, int32_t value, ImmediateRange range) {
   switch (range) {
     case ImmediateRange::Large:
-      Refuse(encoding, GREATER_THAN_255_MESSAGE, LineStatus::LINE_RANGE_ERROR);
+      Refuse<GreaterThan255Message>(encoding, LineStatus::LINE_RANGE_ERROR);
       return;
     case ImmediateRange::Wide:
-      Refuse(encoding, LDP_REFUSED_MESSAGE, LineStatus::LINE_ERROR);
+      Refuse<LdpRefusedMessage>(encoding, LineStatus::LINE_ERROR);
       return;
     case ImmediateRange::Small:
       Code(encoding, int64_t{opcode} + value);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/messages.h"
 #include "encoder/instruction_table.h"
 #include "source/line_status.h"
 #include "symbols/ref_kind.h"
@@ -30,7 +31,7 @@ struct CEncoding {
   std::array<uint8_t, 2> m_byCode = {};
   size_t m_nLength = 0;
   LineStatus m_eStatus = LineStatus::LINE_OK;
-  std::string m_strMessage;      // an error or a warning; empty when there is none
+  CMessage m_message;            // an error or a warning; empty when there is none
   bool m_bKnownMnemonic = true;  // false: the message says that no row has the mnemonic
   std::optional<CLabelUse> m_use;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/messages.h"
+#include "driver/listing.h"
 #include "encoder/assemble.h"
 #include "encoder/instruction_table.h"
 
@@ -16,10 +17,10 @@ using namespace epromasm;
 using enum AddressingType;
 using enum LineStatus;
 
-const std::string GREATER_THAN_255(GREATER_THAN_255_MESSAGE);
-const std::string GREATER_THAN_FFF(GREATER_THAN_FFF_MESSAGE);
-const std::string LDA_TOO_LARGE(LDA_TOO_LARGE_MESSAGE);
-const std::string LDP_REFUSED(LDP_REFUSED_MESSAGE);
+const std::string GREATER_THAN_255(ListingMessageLine(GreaterThan255Message()));
+const std::string GREATER_THAN_FFF(ListingMessageLine(GreaterThanFffMessage()));
+const std::string LDA_TOO_LARGE(ListingMessageLine(LdaTooLargeMessage()));
+const std::string LDP_REFUSED(ListingMessageLine(LdpRefusedMessage()));
 
 // Values as the messages show them, written out here so that the format is checked too.
 std::string LdaTooSmall(const std::string& value) {
@@ -70,7 +71,7 @@ void ExpectEncodings(const std::vector<CCase>& cases) {
     EXPECT_EQ(encoding.m_nLength, expected.m_code.size());
     EXPECT_EQ(code, expected.m_code);
     EXPECT_EQ(encoding.m_eStatus, expected.m_eStatus);
-    EXPECT_EQ(encoding.m_strMessage, expected.m_strError);
+    EXPECT_EQ(ListingMessageLine(encoding.m_message), expected.m_strError);
     // A number is no label use.
     EXPECT_FALSE(encoding.m_use.has_value());
   }

@@ -6,27 +6,110 @@
 
 #include "common/hex.h"
 #include "encoder/instruction_table.h"
+#include "lsp/document_symbols.h"
 #include "lsp/listing_text.h"
 #include "source/characters.h"
-#include "source/tokenizer.h"
 
 namespace epromasm {
 
 namespace {
 
-// The rows the encoder finds for the mnemonic: its first of each type.
+// The rows the encoder finds for the mnemonic: its first of each type, in
+// the order of the table.
 std::vector<const InstructionEntry*> RowsOf(std::string_view mnemonic) {
   std::vector<const InstructionEntry*> rows;
-  std::array<bool, 8> seen{};
-  for (const InstructionEntry& row : INSTRUCTION_TABLE) {
-    const auto type = static_cast<size_t>(row.m_eType);
-    if (row.m_strMnemonic == mnemonic && row.m_eType != AddressingType::EndOfList &&
-        type < seen.size() && !seen[type]) {
-      seen[type] = true;
+  const CMnemonicRows* found = FindMnemonicRows(mnemonic);
+  if (found == nullptr) {
+    return rows;
+  }
+  for (size_t type = 0; type < ADDRESSING_TYPE_COUNT; ++type) {
+    const InstructionEntry& row = found->OfType(static_cast<AddressingType>(type));
+    if (row.m_eType != AddressingType::EndOfList) {
       rows.push_back(&row);
     }
   }
+  std::sort(rows.begin(), rows.end());
   return rows;
+}
+
+// Where the word being typed stands, read from the characters left of it
+// as the assembler splits a line: a first token that ends in ':' is a
+// label, ';' starts a comment.
+enum class WordPlace : uint8_t {
+  PLACE_MNEMONIC,  // the first token, or the one after a label
+  PLACE_ARGUMENT,
+  PLACE_COMMENT,  // or past the argument
+};
+
+struct CWordContext {
+  WordPlace m_ePlace = WordPlace::PLACE_MNEMONIC;
+  std::string_view m_strMnemonic;
+};
+
+CWordContext ReadContext(std::string_view before) {
+  CWordContext context;
+  size_t p = 0;
+  while (p < before.size() && IsWhiteSpace(before[p])) {
+    ++p;
+  }
+  bool labelPlace = true;
+  size_t tokens = 0;
+  for (;;) {
+    while (p < before.size() && IsBlank(before[p])) {
+      ++p;
+    }
+    if (p == before.size()) {
+      return context;
+    }
+    if (before[p] == ';') {
+      context.m_ePlace = WordPlace::PLACE_COMMENT;
+      return context;
+    }
+    const size_t start = p;
+    while (p < before.size() && !IsBlank(before[p])) {
+      ++p;
+    }
+    const std::string_view token = before.substr(start, p - start);
+    if (labelPlace && token.ends_with(':')) {
+      labelPlace = false;
+      continue;
+    }
+    labelPlace = false;
+    if (++tokens == 1) {
+      context.m_strMnemonic = token;
+      context.m_ePlace = WordPlace::PLACE_ARGUMENT;
+    } else {
+      context.m_ePlace = WordPlace::PLACE_COMMENT;
+    }
+  }
+}
+
+// The kind and the detail of each label: those of the definition that
+// gave it its value, the last one.
+struct CLabelShown {
+  int32_t m_nKind = LSP_COMPLETION_FUNCTION;
+  std::string m_strDetail;
+};
+
+std::vector<CLabelShown> ShowLabels(const CLabelTable& labels) {
+  std::vector<CLabelShown> shown(labels.GetSize());
+  for (size_t i = 0; i < labels.GetDefinitionCount(); ++i) {
+    const CLabelDefinition& definition = labels.DefinitionAt(i);
+    CLabelShown& label = shown[definition.m_nLabel];
+    label.m_strDetail = DescribeDefinition(definition);
+    switch (definition.m_eKind) {
+      case DefinitionKind::DEF_CODE:
+        label.m_nKind = LSP_COMPLETION_FUNCTION;
+        break;
+      case DefinitionKind::DEF_BYTE:
+        label.m_nKind = LSP_COMPLETION_VARIABLE;
+        break;
+      case DefinitionKind::DEF_EQU:
+        label.m_nKind = LSP_COMPLETION_CONSTANT;
+        break;
+    }
+  }
+  return shown;
 }
 
 // Where the word being typed starts, and what is replaced by an item.
@@ -93,27 +176,51 @@ void AddMnemonics(CJson& items, const CDocument& document, uint32_t line, const 
   }
 }
 
-// Labels for an operand; "[i]" where the mnemonic has an Indirect row.
+// Every defined label, replacing [start, end); with `smallFirst` those whose
+// value fits in 4 bits sort first, as a DirectPage operand wants them.
+void AddLabels(CJson& items, const CDocument& document, uint32_t line, size_t start, size_t end,
+               bool smallFirst) {
+  const CLabelTable& labels = document.GetAnalysis().m_labels;
+  const std::vector<CLabelShown> shown = ShowLabels(labels);
+  for (size_t i = 0; i < labels.GetSize(); ++i) {
+    const CLabel& label = labels.ElementAt(i);
+    if (!label.IsDefined() || label.GetName().empty()) {
+      continue;
+    }
+    CJson item = Item(label.GetName(), shown[i].m_nKind, shown[i].m_strDetail,
+                      TextEdit(document, line, start, end, label.GetName()));
+    if (smallFirst) {
+      const bool small = label.GetAddress() >= 0 && label.GetAddress() <= 15;
+      std::string sortText(1, small ? '0' : '1');
+      item["sortText"] = sortText.append(label.GetName());
+    }
+    items.push_back(std::move(item));
+  }
+}
+
+// Labels for an operand; "[i]" where the mnemonic has an Indirect row, and
+// only that after a '['. In a .BYTE line, the item after the last comma.
 void AddOperands(CJson& items, const CDocument& document, uint32_t line, const CWord& word,
                  size_t end, std::string_view mnemonic) {
+  if (mnemonic == ".BYTE") {
+    const size_t comma = word.m_strText.rfind(',');
+    const size_t start =
+        comma == std::string_view::npos ? word.m_nStart : word.m_nStart + comma + 1;
+    AddLabels(items, document, line, start, end, false);
+    return;
+  }
   const std::vector<const InstructionEntry*> rows = RowsOf(mnemonic);
   const auto has = [&rows](AddressingType type) {
     return std::any_of(rows.begin(), rows.end(),
                        [type](const InstructionEntry* row) { return row->m_eType == type; });
   };
-  const size_t start = word.m_nStart + (word.m_strText.starts_with('#') ? 1 : 0);
-  if (has(AddressingType::Immediate) || has(AddressingType::DirectPage)) {
-    const CLabelTable& labels = document.GetAnalysis().m_labels;
-    for (size_t i = 0; i < labels.GetSize(); ++i) {
-      const CLabel& label = labels.ElementAt(i);
-      if (label.IsDefined() && !label.GetName().empty()) {
-        items.push_back(Item(label.GetName(), LSP_COMPLETION_FUNCTION,
-                             FormatLabelAddress(label.GetAddress()),
-                             TextEdit(document, line, start, end, label.GetName())));
-      }
-    }
+  const bool immediate = word.m_strText.starts_with('#');
+  if (!word.m_strText.starts_with('[') &&
+      (has(AddressingType::Immediate) || has(AddressingType::DirectPage))) {
+    AddLabels(items, document, line, word.m_nStart + (immediate ? 1 : 0), end,
+              !immediate && has(AddressingType::DirectPage));
   }
-  if (has(AddressingType::Indirect) && !word.m_strText.starts_with('#')) {
+  if (has(AddressingType::Indirect) && !immediate) {
     items.push_back(Item("[i]", LSP_COMPLETION_KEYWORD, "Indirect",
                          TextEdit(document, line, word.m_nStart, end, "[i]")));
   }
@@ -131,25 +238,24 @@ std::string ListMnemonicForms(std::string_view mnemonic) {
 }
 
 CJson CompleteAt(const CDocument& document, CPosition position) {
-  const uint32_t line = position.m_nLine;
-  const size_t column = document.FindByteColumnOf(position);
+  const CLinePlace place = document.FindPlace(position);
+  const uint32_t line = place.m_nLine;
+  const size_t column = place.m_nColumn;
   const std::string_view prefix = document.GetLine(line).substr(0, column);
   const CWord word = WordBefore(prefix);
-  // The fields before the word say which one it is.
-  const CLineFields fields = TokenizeLine(prefix.substr(0, word.m_nStart));
-  const ParseState state = fields.m_eState;
-  const bool inComment = state == ParseState::PARSE_COMMENT || state == ParseState::PARSE_DONE ||
-                         word.m_strText.starts_with(';');
+  // The tokens before the word say which field it is.
+  const CWordContext context = ReadContext(prefix.substr(0, word.m_nStart));
   CJson items = CJson::array();
-  if (inComment || word.m_strText.ends_with(':')) {
+  if (context.m_ePlace == WordPlace::PLACE_COMMENT || word.m_strText.starts_with(';') ||
+      word.m_strText.ends_with(':')) {
     // nothing: a comment, or a label being defined
   } else if (word.m_strText.starts_with('.')) {
     AddDirectives(items, document, line, word, column);
-  } else if (state == ParseState::PARSE_LABEL || state == ParseState::PARSE_MNEMONIC) {
+  } else if (context.m_ePlace == WordPlace::PLACE_MNEMONIC) {
     AddMnemonics(items, document, line, word, column);
     AddDirectives(items, document, line, word, column);
   } else {
-    AddOperands(items, document, line, word, column, fields.m_spanMnemonic.Of(prefix));
+    AddOperands(items, document, line, word, column, context.m_strMnemonic);
   }
   return {{"isIncomplete", false}, {"items", std::move(items)}};
 }

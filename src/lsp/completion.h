@@ -9,8 +9,12 @@
 
 namespace epromasm {
 
+// The protocol's item kinds: a label of code, of a .BYTE line (the protocol
+// has no kind for an array), of an .EQU; a mnemonic or directive.
 inline constexpr int32_t LSP_COMPLETION_FUNCTION = 3;
+inline constexpr int32_t LSP_COMPLETION_VARIABLE = 6;
 inline constexpr int32_t LSP_COMPLETION_KEYWORD = 14;
+inline constexpr int32_t LSP_COMPLETION_CONSTANT = 21;
 
 // The directives, and the data lines' names, upper case like theirs.
 struct CDirectiveItem {

@@ -1,7 +1,5 @@
 #include "lsp/diagnostics_feature.h"
 
-#include "assembly/diagnostics.h"
-
 namespace epromasm {
 
 CRange FindDiagnosticRange(const CDocument& document, const CDiagnostic& diagnostic) {
@@ -20,7 +18,7 @@ CJson ConvertDiagnostic(const CDocument& document, const CDiagnostic& diagnostic
   return {{"range", WriteRange(FindDiagnosticRange(document, diagnostic))},
           {"severity", error ? LSP_SEVERITY_ERROR : LSP_SEVERITY_WARNING},
           {"source", "epromasm"},
-          {"message", DiagnosticText(diagnostic.m_strText)}};
+          {"message", diagnostic.m_strText}};
 }
 
 CJson MakePublishDiagnostics(const std::string& uri, const CDocument* document) {

@@ -154,7 +154,8 @@ TEST(CLanguageServer, MalformedNotificationsChangeNothing) {
   const CTranscript transcript = session.Run();
   // Only the first didOpen published, and the text is still the first.
   EXPECT_EQ(transcript.Notifications("textDocument/publishDiagnostics").size(), 1u);
-  EXPECT_EQ(transcript.Response(1)["result"]["contents"]["value"], "0000:");
+  EXPECT_EQ(transcript.Response(1)["result"]["contents"]["value"],
+            "0000: error: Unknown Mnemonic: foo");
   EXPECT_NE(transcript.m_strErr.find("didChange with a malformed change was ignored"),
             std::string::npos);
   EXPECT_EQ(transcript.m_nExit, LSP_EXIT_CLEAN);

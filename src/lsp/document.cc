@@ -14,7 +14,8 @@ void CDocument::Reanalyse(std::string text) {
   m_pLabelSites.reset();
   m_bByteOrderMark = std::string_view(text).starts_with(CLineSplitter::BYTE_ORDER_MARK);
   m_lines = CLineIndex(text);
-  m_analysis = Analyse(std::move(text));
+  m_protocolLines = CLineIndex(text, LineBreaks::BREAKS_PROTOCOL);
+  m_analysis = Analyse(std::move(text), AnalysisDetail::DETAIL_EDITOR);
 }
 
 void CDocument::ApplyChanges(const std::vector<CTextChange>& changes, int64_t version) {
@@ -27,7 +28,7 @@ void CDocument::ApplyChanges(const std::vector<CTextChange>& changes, int64_t ve
     if (!change.m_range) {
       text = change.m_strText;
     } else {
-      const CLineIndex lines(text);
+      const CLineIndex lines(text, LineBreaks::BREAKS_PROTOCOL);
       size_t start = lines.OffsetOf(text, change.m_range->m_start);
       size_t end = lines.OffsetOf(text, change.m_range->m_end);
       if (end < start) {
@@ -51,22 +52,46 @@ std::string_view CDocument::GetLine(size_t line) const {
   return line == 0 && m_bByteOrderMark ? text.substr(CLineSplitter::BYTE_ORDER_MARK.size()) : text;
 }
 
+size_t CDocument::ContentStart(size_t line) const {
+  const size_t start = m_lines.GetStart(GetText(), line);
+  return line == 0 && m_bByteOrderMark ? start + CLineSplitter::BYTE_ORDER_MARK.size() : start;
+}
+
+CPosition CDocument::PositionOf(size_t offset) const {
+  const std::string_view text = GetText();
+  offset = std::min(offset, text.size());
+  const size_t line = m_protocolLines.FindLine(offset);
+  const size_t start = m_protocolLines.GetStart(text, line);
+  return CPosition{static_cast<uint32_t>(line),
+                   CountUtf16Units(text.substr(start), offset - start)};
+}
+
 CRange CDocument::MakeRange(uint32_t line, size_t byteStart, size_t byteEnd) const {
-  const std::string_view text = GetLine(line);
-  const uint32_t before = UnitsBefore(line);
-  return CRange{{line, before + CountUtf16Units(text, byteStart)},
-                {line, before + CountUtf16Units(text, byteEnd)}};
+  const size_t start = ContentStart(line);
+  const size_t length = GetLine(line).size();
+  return CRange{PositionOf(start + std::min(byteStart, length)),
+                PositionOf(start + std::min(byteEnd, length))};
 }
 
 CPosition CDocument::GetLineEnd(uint32_t line) const {
-  const std::string_view text = GetLine(line);
-  return CPosition{line, UnitsBefore(line) + CountUtf16Units(text, text.size())};
+  return PositionOf(ContentStart(line) + GetLine(line).size());
 }
 
-size_t CDocument::FindByteColumnOf(CPosition position) const {
-  const uint32_t before = UnitsBefore(position.m_nLine);
-  const uint32_t units = position.m_nCharacter > before ? position.m_nCharacter - before : 0;
-  return FindByteColumn(GetLine(position.m_nLine), units);
+uint32_t CDocument::GetProtocolLineLength(uint32_t line) const {
+  const std::string_view text = m_protocolLines.GetLine(GetText(), line);
+  return CountUtf16Units(text, text.size());
+}
+
+CLinePlace CDocument::FindPlace(CPosition position) const {
+  if (position.m_nLine >= m_protocolLines.GetLineCount()) {
+    return CLinePlace{static_cast<uint32_t>(m_lines.GetLineCount()), 0};  // on no line
+  }
+  const std::string_view text = GetText();
+  const size_t offset = m_protocolLines.OffsetOf(text, position);
+  const auto line = static_cast<uint32_t>(m_lines.FindLine(offset));
+  const size_t start = ContentStart(line);
+  const size_t column = offset > start ? offset - start : 0;
+  return CLinePlace{line, std::min(column, GetLine(line).size())};
 }
 
 }  // namespace epromasm

@@ -15,6 +15,13 @@
 
 namespace epromasm {
 
+// A place as the assembler counts it: a line of the analysis (from 0) and a
+// byte column in it.
+struct CLinePlace {
+  uint32_t m_nLine = 0;
+  size_t m_nColumn = 0;
+};
+
 // A change as the client sends it: a range and its new text, or, without a
 // range, the whole new text.
 struct CTextChange {
@@ -34,6 +41,8 @@ class CDocument {
   std::string_view GetText() const { return *m_analysis.m_pText; }
   int64_t GetVersion() const { return m_nVersion; }
   const CAnalysis& GetAnalysis() const { return m_analysis; }
+  // The assembler's lines: split at '\n' alone. The protocol's lines also
+  // break at a lone '\r'; positions are converted through byte offsets.
   size_t GetLineCount() const { return m_lines.GetLineCount(); }
   // A line as the assembler reads it: the first without a byte-order mark.
   // Byte columns below are into these lines.
@@ -44,16 +53,23 @@ class CDocument {
   // Protocol positions of a byte range of a line, and of a line's end.
   CRange MakeRange(uint32_t line, size_t byteStart, size_t byteEnd) const;
   CPosition GetLineEnd(uint32_t line) const;
-  // The byte column of a protocol position within its line.
-  size_t FindByteColumnOf(CPosition position) const;
+  // The assembler's line and byte column of a protocol position.
+  CLinePlace FindPlace(CPosition position) const;
+  // The byte column of a protocol position within its assembler line.
+  size_t FindByteColumnOf(CPosition position) const { return FindPlace(position).m_nColumn; }
+  size_t GetProtocolLineCount() const { return m_protocolLines.GetLineCount(); }
+  // The end of a line of the protocol, in its units.
+  uint32_t GetProtocolLineLength(uint32_t line) const;
 
  private:
   void Reanalyse(std::string text);
-  // The UTF-16 units before a line's first byte: the mark's one, or none.
-  uint32_t UnitsBefore(size_t line) const { return line == 0 && m_bByteOrderMark ? 1 : 0; }
+  // Where a line's text, as GetLine gives it, starts in the document.
+  size_t ContentStart(size_t line) const;
+  CPosition PositionOf(size_t offset) const;
 
   CAnalysis m_analysis;
-  CLineIndex m_lines;
+  CLineIndex m_lines;          // the assembler's
+  CLineIndex m_protocolLines;  // the client's
   int64_t m_nVersion = 0;
   bool m_bByteOrderMark = false;  // the text starts with one, which no line holds
   mutable std::unique_ptr<const CLabelSites> m_pLabelSites;

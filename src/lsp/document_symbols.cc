@@ -4,18 +4,45 @@
 
 namespace epromasm {
 
+namespace {
+
+// What a definition names: code, data or a value.
+int32_t SymbolKindOf(DefinitionKind kind) {
+  switch (kind) {
+    case DefinitionKind::DEF_CODE:
+      return LSP_SYMBOL_FUNCTION;
+    case DefinitionKind::DEF_BYTE:
+      return LSP_SYMBOL_ARRAY;
+    case DefinitionKind::DEF_EQU:
+      return LSP_SYMBOL_CONSTANT;
+  }
+  return LSP_SYMBOL_FUNCTION;
+}
+
+}  // namespace
+
+std::string DescribeDefinition(const CLabelDefinition& definition) {
+  if (definition.m_eKind == DefinitionKind::DEF_EQU) {
+    return ".EQU " + FormatHexAndDecimal(definition.m_nAddress);
+  }
+  return FormatLabelAddress(definition.m_nAddress);
+}
+
 CJson ListDocumentSymbols(const CDocument& document) {
   const CAnalysis& analysis = document.GetAnalysis();
   CJson symbols = CJson::array();
+  // Each definition is a symbol of its own, with the value it set.
   for (const CLabelSite& site : document.GetLabelSites().GetSites()) {
     if (!site.m_bDefinition) {
       continue;
     }
-    const CRange whole{{site.m_nLine, 0}, document.GetLineEnd(site.m_nLine)};
+    const CLabelDefinition& definition = analysis.m_labels.DefinitionAt(site.m_nDefinition);
+    const CRange whole{document.MakeRange(site.m_nLine, 0, 0).m_start,
+                       document.GetLineEnd(site.m_nLine)};
     const CLabel& label = analysis.m_labels.ElementAt(site.m_nLabel);
     symbols.push_back({{"name", label.GetName()},
-                       {"detail", FormatLabelAddress(label.GetAddress())},
-                       {"kind", LSP_SYMBOL_FUNCTION},
+                       {"detail", DescribeDefinition(definition)},
+                       {"kind", SymbolKindOf(definition.m_eKind)},
                        {"range", WriteRange(whole)},
                        {"selectionRange",
                         WriteRange(document.MakeRange(site.m_nLine, site.m_nStart, site.m_nEnd))}});

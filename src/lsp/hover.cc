@@ -1,9 +1,9 @@
 #include "lsp/hover.h"
 
-#include "encoder/assemble.h"
-#include "encoder/data_lines.h"
+#include <algorithm>
+
+#include "common/image_layout.h"
 #include "lsp/listing_text.h"
-#include "source/tokenizer.h"
 
 namespace epromasm {
 
@@ -20,15 +20,14 @@ std::string OneByteOfTwo(const InstructionEntry& row, uint8_t byte, std::string_
   return std::string(OPERAND_IN_OPCODE);
 }
 
-std::string DescribeDataLine(DataLine data, size_t bytes) {
-  if (data == DataLine::DATA_EQU) {
-    return std::string(EQU_MNEMONIC) + ", a value for its label, no code";
+std::string DescribeDataLine(MnemonicKind kind, size_t bytes) {
+  if (kind == MnemonicKind::MNEMONIC_EQU) {
+    return ".EQU, a value for its label, no code";
   }
   if (bytes == 0) {
-    return std::string(BYTE_MNEMONIC) + ", no code";
+    return ".BYTE, no code";
   }
-  return std::string(BYTE_MNEMONIC) + ", " + std::to_string(bytes) +
-         (bytes == 1 ? " byte of data" : " bytes of data");
+  return ".BYTE, " + std::to_string(bytes) + (bytes == 1 ? " byte of data" : " bytes of data");
 }
 
 CJson HoverJson(std::string text, const CRange& range) {
@@ -44,9 +43,13 @@ CJson LabelHover(const CDocument& document, const CLabelSite& site) {
   const CLabelTable& labels = document.GetAnalysis().m_labels;
   const CLabel& label = labels.ElementAt(site.m_nLabel);
   const CLabelRefs refs = labels.GetRefs(label);
+  // The value this site stands for: a definition's own, a use's from the
+  // definition its bytes carry.
+  const bool defined = site.m_nDefinition != CLabelSite::NO_DEFINITION;
   std::string text(label.GetName());
   text += ": ";
-  text += label.IsDefined() ? FormatLabelAddress(label.GetAddress()) : "not defined";
+  text += defined ? FormatLabelAddress(labels.DefinitionAt(site.m_nDefinition).m_nAddress)
+                  : "not defined";
   text += ", " + UsesText(refs.size());
   for (const CLabelRef& ref : refs) {
     text += '\n';
@@ -55,32 +58,86 @@ CJson LabelHover(const CDocument& document, const CLabelSite& site) {
   return HoverJson(std::move(text), document.MakeRange(site.m_nLine, site.m_nStart, site.m_nEnd));
 }
 
+// The line's diagnostics beside its row: " error: Unknown Mnemonic: foo".
+std::string DiagnosticsOf(const CAnalysis& analysis, int32_t sourceLine) {
+  const std::vector<CDiagnostic>& diagnostics = analysis.m_diagnostics;
+  auto found = std::lower_bound(
+      diagnostics.begin(), diagnostics.end(), sourceLine,
+      [](const CDiagnostic& diagnostic, int32_t line) { return diagnostic.m_nSourceLine < line; });
+  std::string text;
+  for (; found != diagnostics.end() && found->m_nSourceLine == sourceLine; ++found) {
+    text += found->m_eSeverity == Severity::SEVERITY_ERROR ? " error: " : " warning: ";
+    text += found->m_strText;
+  }
+  return text;
+}
+
 CJson InstructionHover(const CDocument& document, uint32_t line, size_t storedLine, size_t column) {
   const CAnalysis& analysis = document.GetAnalysis();
-  const std::string_view text = analysis.GetLineText(storedLine);
-  const CLineFields fields = TokenizeLine(text);
-  const std::string_view mnemonic = fields.m_spanMnemonic.Of(text);
-  const size_t start = fields.m_spanMnemonic.m_nStart;
-  const size_t end = fields.m_spanArgument.m_nLength > 0
-                         ? fields.m_spanArgument.m_nStart + fields.m_spanArgument.m_nLength
-                         : start + mnemonic.size();
-  if (mnemonic.empty() || column < start || column > end) {
+  const CLineSyntax& syntax = analysis.m_syntax.m_lines[storedLine];
+  const size_t start = syntax.m_spanMnemonic.m_nStart;
+  const size_t end = syntax.m_spanArgument.m_nLength > 0
+                         ? size_t{syntax.m_spanArgument.m_nStart} + syntax.m_spanArgument.m_nLength
+                         : start + syntax.m_spanMnemonic.m_nLength;
+  if (syntax.m_eMnemonic == MnemonicKind::MNEMONIC_NONE || column < start || column > end) {
     return nullptr;
   }
   std::string hover = FormatListingRow(analysis, storedLine);
+  hover += DiagnosticsOf(analysis, analysis.m_lines.ElementAt(storedLine).GetSourceLine());
   const std::span<const uint8_t> code = analysis.m_lines.GetCode(storedLine);
-  if (const DataLine data = DataLineOf(mnemonic); data != DataLine::DATA_NONE) {
+  if (syntax.m_eMnemonic == MnemonicKind::MNEMONIC_EQU ||
+      syntax.m_eMnemonic == MnemonicKind::MNEMONIC_BYTE) {
     hover += '\n';
-    hover += DescribeDataLine(data, code.size());
-  } else if (const InstructionEntry* row = FindRowFor(mnemonic, fields.m_spanArgument.Of(text))) {
+    hover += DescribeDataLine(syntax.m_eMnemonic, code.size());
+  } else if (syntax.m_nRow != CLineSyntax::NO_ROW) {
+    const InstructionEntry& row = INSTRUCTION_TABLE[syntax.m_nRow];
     hover += '\n';
-    hover += row->m_strMnemonic;
+    hover += row.m_strMnemonic;
     hover += ", ";
-    hover += AddressingTypeName(row->m_eType);
+    hover += AddressingTypeName(row.m_eType);
     hover += ", ";
-    hover += DescribeForm(*row, code);
+    hover += DescribeForm(row, code);
   }
   return HoverJson(std::move(hover), document.MakeRange(line, start, end));
+}
+
+// What a directive line set, or why it set nothing.
+CJson DirectiveHover(const CDocument& document, const CDirectiveEvent& event, size_t column) {
+  const CTextSpan name = event.m_spanName;
+  const size_t end = std::max(size_t{name.m_nStart} + name.m_nLength,
+                              size_t{event.m_spanValue.m_nStart} + event.m_spanValue.m_nLength);
+  if (column < name.m_nStart || column > end) {
+    return nullptr;
+  }
+  std::string text;
+  if (event.m_nValue && event.m_eKind == DirectiveKind::DIRECTIVE_ORG) {
+    text = ".ORG: the next line's address is " + FormatHexAndDecimal(*event.m_nValue);
+  } else if (event.m_nValue) {
+    text = ".SIZE: an EPROM of " + std::to_string(*event.m_nValue) + " bytes, " +
+           std::to_string(*event.m_nValue / static_cast<int32_t>(IMAGE_FILE_COUNT)) +
+           " in each image file";
+  } else {
+    text = event.m_eKind == DirectiveKind::DIRECTIVE_ORG ? ".ORG: the address is not changed"
+                                                         : ".SIZE: the size is not changed";
+  }
+  for (const CMessage* message : {&event.m_warning, &event.m_error}) {
+    if (!message->IsEmpty()) {
+      text += '\n';
+      text += message == &event.m_error ? "error: " : "warning: ";
+      text += message->m_strText;
+    }
+  }
+  const auto line = static_cast<uint32_t>(event.m_nSourceLine - 1);
+  return HoverJson(std::move(text), document.MakeRange(line, name.m_nStart, end));
+}
+
+const CDirectiveEvent* FindDirectiveAt(const CAnalysis& analysis, uint32_t line) {
+  const int64_t sourceLine = int64_t{line} + 1;
+  const auto found = std::lower_bound(
+      analysis.m_directives.begin(), analysis.m_directives.end(), sourceLine,
+      [](const CDirectiveEvent& event, int64_t number) { return event.m_nSourceLine < number; });
+  return found != analysis.m_directives.end() && found->m_nSourceLine == sourceLine ? &*found
+                                                                                    : nullptr;
 }
 
 }  // namespace
@@ -109,15 +166,23 @@ std::string DescribeForm(const InstructionEntry& row, std::span<const uint8_t> c
 }
 
 CJson FindHover(const CDocument& document, CPosition position) {
-  const size_t column = document.FindByteColumnOf(position);
-  if (const CLabelSite* site = document.GetLabelSites().FindSiteAt(position.m_nLine, column)) {
+  const CLinePlace place = document.FindPlace(position);
+  if (position.m_nLine >= document.GetProtocolLineCount()) {
+    return nullptr;
+  }
+  if (const CLabelSite* site =
+          document.GetLabelSites().FindSiteAt(place.m_nLine, place.m_nColumn)) {
     return LabelHover(document, *site);
   }
-  const std::optional<size_t> storedLine = FindStoredLine(document.GetAnalysis(), position.m_nLine);
+  const CAnalysis& analysis = document.GetAnalysis();
+  if (const CDirectiveEvent* event = FindDirectiveAt(analysis, place.m_nLine)) {
+    return DirectiveHover(document, *event, place.m_nColumn);
+  }
+  const std::optional<size_t> storedLine = FindStoredLine(analysis, place.m_nLine);
   if (!storedLine) {
     return nullptr;
   }
-  return InstructionHover(document, position.m_nLine, *storedLine, column);
+  return InstructionHover(document, place.m_nLine, *storedLine, place.m_nColumn);
 }
 
 }  // namespace epromasm

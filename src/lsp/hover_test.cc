@@ -47,20 +47,29 @@ TEST(FindHover, InstructionsShowTheirListingRowAndTheirForm) {
       {2, 16, "0003: 20 1f\nadd, Immediate, two-byte form"},  // right after it
       {3, 8, "0005: 31\nsub, Immediate, one-byte form, the operand added to the opcode"},
       {4, 8, "0006: 40 00\nldj, Immediate, two-byte address form"},
-      {5, 13, "0008: 20\nadd, Immediate, first byte of the two-byte form"},
+      // A line's message beside its row.
+      {5, 13,
+       "0008: 20 warning: The Immediate argument 0 is encoded as the one byte $20, the first "
+       "byte of the two-byte form; write #$00 for the two-byte form.\nadd, Immediate, first byte "
+       "of the two-byte form"},
       {6, 8, "0009: 13\ninp, DirectPage, one-byte form, the operand added to the opcode"},
       {7, 8, "000a: 03\nlda, Immediate, one-byte page form"},
-      {8, 8, "000b:"},
+      {8, 8, "000b: error: Unknown Mnemonic: foo"},
       {10, 8, "0100: 5d\njmp, DirectPage, one-byte form, the operand added to the opcode"},
       {11, 8, "0101: 85\nldp, Immediate, one-byte form, the operand added to the opcode"},
       {12, 8, "0102: e6\nsta, Indirect, one-byte form"},
-      {13, 8, "0103: 40\nldj, Immediate, first byte of the two-byte address form"},
-      {14, 8, "0104:\nadd, Immediate, no code"},
+      {13, 8,
+       "0103: 40 warning: The Immediate argument 0 is encoded as the one byte $40, the first "
+       "byte of the two-byte form; write #$00 for the two-byte form.\nldj, Immediate, first byte "
+       "of the two-byte address form"},
+      {14, 8, "0104: error: Immediate Argument greater than 255.\nadd, Immediate, no code"},
+      // A directive: what it set.
+      {9, 9, ".ORG: the next line's address is $0100 (256)"},
       // Not on an instruction: before it, between label and mnemonic, a
-      // directive, past the text.
+      // directive's indentation, past the text.
       {1, 2, "<null>"},
       {3, 6, "<null>"},
-      {9, 9, "<null>"},
+      {9, 2, "<null>"},
       {40, 0, "<null>"},
   };
   for (const auto& c : cases) {
@@ -106,7 +115,7 @@ TEST(FindHover, DataLinesAndTheirNames) {
       {0, 1, keys},
       {2, 6, "0001: 01 03 ff\n.BYTE, 3 bytes of data"},
       {2, 14, keys},
-      {3, 2, "0004:\n.BYTE, no code"},
+      {3, 2, "0004: error: .BYTE needs a value.\n.BYTE, no code"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HoverText(document, c.m_nLine, c.m_nCharacter), c.m_strText)
@@ -123,6 +132,25 @@ TEST(FindHover, TheRangeIsTheLabelOrTheInstruction) {
   EXPECT_EQ(instruction["range"], CJson::parse(R"({"start":{"line":0,"character":5},
                                                    "end":{"line":0,"character":12}})"));
   EXPECT_EQ(instruction["contents"]["kind"], "plaintext");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FindHover, DirectivesShowWhatTheySetOrWhyNot) {
+  const CDocument document(
+      "\t.SIZE 16384\n"  // 0
+      "\t.ORG $1G\n"     // 1: refused
+      "x .ORG 5\n",      // 2: the text before is lost
+      1);
+  EXPECT_EQ(HoverText(document, 0, 2), ".SIZE: an EPROM of 16384 bytes, 4096 in each image file");
+  EXPECT_EQ(HoverText(document, 1, 7),
+            ".ORG: the address is not changed\nerror: The .ORG value \"$1G\" is not a number.  "
+            "The address is not changed.");
+  EXPECT_EQ(HoverText(document, 2, 3),
+            ".ORG: the next line's address is $0005 (5)\nwarning: The text before .ORG on this "
+            "line is ignored.");
 }
 
 }  // namespace

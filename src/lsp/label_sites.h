@@ -1,6 +1,5 @@
-// Where each label stands in the text, from the analysis: its definitions
-// (the label field of a stored line) and its uses (the name in the argument
-// of each line the label table recorded a use of it for).
+// Where each label stands in the text, from the analysis's records: its
+// definitions and its uses, each with the line and the name's bytes.
 #pragma once
 
 #include <cstddef>
@@ -14,10 +13,19 @@ namespace epromasm {
 struct CLabelSite {
   size_t m_nLabel = 0;       // index in the label table
   size_t m_nStoredLine = 0;  // index in the line list
-  uint32_t m_nLine = 0;      // document line, from 0
+  uint32_t m_nLine = 0;      // the assembler's line, from 0
   uint32_t m_nStart = 0;     // the name's bytes in its line: [start, end)
   uint32_t m_nEnd = 0;
   bool m_bDefinition = false;
+  // For a definition, its own index in the label table's definitions; for a
+  // use, the definition whose value the use's bytes carry: the one in force
+  // at the line for a backward use, the last one for a forward use.
+  // NO_DEFINITION for a use of a name that no line defines.
+  size_t m_nDefinition = NO_DEFINITION;
+  size_t m_nRef = NO_REF;  // a use's record: its index in the label table's uses
+  static constexpr size_t NO_REF = SIZE_MAX;
+
+  static constexpr size_t NO_DEFINITION = SIZE_MAX;
 };
 
 class CLabelSites {
@@ -32,17 +40,17 @@ class CLabelSites {
   const CLabelSite* FindSiteAt(uint32_t line, size_t byteColumn) const;
   // One label's sites, as indices into GetSites(), in text order.
   const std::vector<size_t>& GetSitesOf(size_t label) const { return m_byLabel[label]; }
-  // The definition whose address the label has: the last one.
-  const CLabelSite* FindDefinitionOf(size_t label) const;
+  // The site of a definition, by its index in the label table's.
+  const CLabelSite* FindDefinitionSite(size_t definition) const;
+  // The sites of one stored line: [first, last) of GetSites().
+  std::pair<size_t, size_t> FindLineSites(size_t storedLine) const;
 
  private:
   std::vector<CLabelSite> m_sites;
   std::vector<std::vector<size_t>> m_byLabel;
+  std::vector<size_t> m_definitionSites;  // by definition index
 };
 
 CLabelSites FindLabelSites(const CAnalysis& analysis);
-
-// The label a table entry is, as its index.
-size_t GetLabelIndex(const CLabelTable& labels, const CLabel& label);
 
 }  // namespace epromasm

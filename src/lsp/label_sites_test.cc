@@ -50,16 +50,67 @@ TEST(FindLabelSites, DefinitionsAndUsesInTextOrder) {
   };
   const CLabelSites sites = FindLabelSites(analysis);
   ExpectSites(analysis, sites, expected);
-  const CLabel* loop = analysis.m_labels.FindLabel("loop");
-  ASSERT_NE(loop, nullptr);
-  const size_t index = GetLabelIndex(analysis.m_labels, *loop);
+  const size_t index = analysis.m_labels.FindIndex("loop");
+  ASSERT_NE(index, CLabelTable::NO_LABEL);
   EXPECT_EQ(sites.GetSitesOf(index), (std::vector<size_t>{1, 2, 4, 5}));
-  // The later definition gives the address.
-  ASSERT_NE(sites.FindDefinitionOf(index), nullptr);
-  EXPECT_EQ(sites.FindDefinitionOf(index)->m_nLine, 3u);
-  EXPECT_EQ(
-      sites.FindDefinitionOf(GetLabelIndex(analysis.m_labels, *analysis.m_labels.FindLabel("far"))),
-      nullptr);
+  // A forward use carries the later definition's address, as does the use
+  // after it; a name never defined has none.
+  const auto definitionLine = [&](size_t site) {
+    const CLabelSite* definition = sites.FindDefinitionSite(sites.GetSites()[site].m_nDefinition);
+    return definition == nullptr ? -1 : static_cast<int>(definition->m_nLine);
+  };
+  EXPECT_EQ(definitionLine(1), 3);
+  EXPECT_EQ(definitionLine(5), 3);
+  EXPECT_EQ(definitionLine(3), 0);  // start, backward
+  EXPECT_EQ(definitionLine(6), -1);
+}
+
+// A label defined twice: each use goes to the definition whose address its
+// bytes carry, the one in force at its line when it came after one, the
+// last one otherwise.
+TEST(FindLabelSites, EachUseGoesToTheDefinitionItsBytesCarry) {
+  const CAnalysis analysis = Analyse(
+      "\tldj L\n"    // 0: forward: the last definition
+      "L: nop\n"     // 1: 0002
+      "\tjmp L\n"    // 2: backward: line 1's
+      "L: nop\n"     // 3: 0004, the warning
+      "\tldj L\n");  // 4: line 3's
+  const CLabelSites sites = FindLabelSites(analysis);
+  const struct {
+    uint32_t m_nUseLine;
+    uint32_t m_nDefinitionLine;
+    int32_t m_nAddress;
+  } cases[] = {{0, 3, 4}, {2, 1, 2}, {4, 3, 4}};
+  for (const auto& c : cases) {
+    const CLabelSite* use = sites.FindSiteAt(c.m_nUseLine, 6);
+    ASSERT_NE(use, nullptr) << c.m_nUseLine;
+    EXPECT_FALSE(use->m_bDefinition);
+    const CLabelSite* definition = sites.FindDefinitionSite(use->m_nDefinition);
+    ASSERT_NE(definition, nullptr) << c.m_nUseLine;
+    EXPECT_EQ(definition->m_nLine, c.m_nDefinitionLine) << c.m_nUseLine;
+    EXPECT_EQ(analysis.m_labels.DefinitionAt(definition->m_nDefinition).m_nAddress, c.m_nAddress);
+  }
+}
+
+// Past one block of the label table's entries, every site names its own
+// label: its index is the entry's, not a distance between entries.
+TEST(FindLabelSites, ManyLabelsEachTheirOwn) {
+  std::string text;
+  constexpr size_t COUNT = 1000;
+  for (size_t i = 0; i < COUNT; ++i) {
+    text += "L" + std::to_string(i) + ": jmp L" + std::to_string(COUNT - 1 - i) + "\n";
+  }
+  const CAnalysis analysis = Analyse(text);
+  const CLabelSites sites = FindLabelSites(analysis);
+  ASSERT_EQ(sites.GetSites().size(), 2 * COUNT);
+  for (size_t i = 0; i < COUNT; ++i) {
+    const CLabelSite& definition = sites.GetSites()[2 * i];
+    const CLabelSite& use = sites.GetSites()[2 * i + 1];
+    EXPECT_EQ(analysis.m_labels.ElementAt(definition.m_nLabel).GetName(), "L" + std::to_string(i));
+    EXPECT_EQ(analysis.m_labels.ElementAt(use.m_nLabel).GetName(),
+              "L" + std::to_string(COUNT - 1 - i));
+    EXPECT_EQ(sites.GetSitesOf(definition.m_nLabel).size(), 2u);
+  }
 }
 
 // Each name item of a .BYTE line is a use, up to the item that failed.

@@ -32,6 +32,11 @@ std::string FormatLabelAddress(int32_t address) {
   return FormatHex(static_cast<uint32_t>(address), 6);
 }
 
+std::string FormatHexAndDecimal(int32_t value) {
+  return "$" + FormatHex(static_cast<uint32_t>(value), 4, '0', HexCase::HEX_UPPER) + " (" +
+         std::to_string(value) + ")";
+}
+
 std::string FormatLabelUse(const CLabelRef& ref) {
   std::string text = ref.m_bBackward ? "Backward " : "Forward ";
   text += RefKindName(ref.m_eKind);

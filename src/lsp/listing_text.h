@@ -21,6 +21,9 @@ std::string FormatCodeBytes(std::span<const uint8_t> code);
 std::string FormatListingRow(const CAnalysis& analysis, size_t storedLine);
 // The label report's address: "000004".
 std::string FormatLabelAddress(int32_t address);
+// A value in hex, at least four digits, and decimal: "$0064 (100)"; a
+// negative one as its 32-bit pattern, "$FFFFFFFF (-1)".
+std::string FormatHexAndDecimal(int32_t value);
 // The label report's line of a use: "Forward LDJ Reference At: 000008".
 std::string FormatLabelUse(const CLabelRef& ref);
 

@@ -1,19 +1,16 @@
 #include "lsp/navigation.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "assembly/analysis.h"
-#include "encoder/assemble.h"
 #include "source/characters.h"
-#include "source/tokenizer.h"
 
 namespace epromasm {
 
 namespace {
-
-bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 bool FollowsTheRules(std::string_view name) {
   return !name.empty() && std::none_of(name.begin(), name.end(), IsWhiteSpace) &&
@@ -35,38 +32,92 @@ bool AssemblesAsLabel(std::string_view name) {
 }
 
 const CLabelSite* FindSiteAt(const CDocument& document, CPosition position) {
-  return document.GetLabelSites().FindSiteAt(position.m_nLine, document.FindByteColumnOf(position));
+  const CLinePlace place = document.FindPlace(position);
+  return document.GetLabelSites().FindSiteAt(place.m_nLine, place.m_nColumn);
 }
 
 CRange SiteRange(const CDocument& document, const CLabelSite& site) {
   return document.MakeRange(site.m_nLine, site.m_nStart, site.m_nEnd);
 }
 
-// A use's new text: the name, when the encoder takes the renamed argument
-// with the row it has now; else '#' and the name (after ldj a bare name is
-// an address only when it starts with a letter, and with '#' it is the same
-// address in the same two bytes); nothing when neither keeps the row.
-std::optional<std::string> NewText(const CDocument& document, const CLabelSite& site,
-                                   std::string_view newName) {
-  const std::string name(newName);
-  if (site.m_bDefinition) {
+// A use's new text: the name; after a bare ldj a name is an address only
+// when it starts with a letter, and with '#' it is the same address in the
+// same two bytes.
+std::string NewText(const CDocument& document, const CLabelSite& site, std::string_view newName) {
+  std::string name(newName);
+  if (site.m_bDefinition || IsLetter(name.front())) {
     return name;
   }
-  const std::string_view text = document.GetAnalysis().GetLineText(site.m_nStoredLine);
-  const CLineFields fields = TokenizeLine(text);
-  const std::string_view mnemonic = fields.m_spanMnemonic.Of(text);
-  const InstructionEntry* row = FindRowFor(mnemonic, fields.m_spanArgument.Of(text));
-  const std::string_view before =
-      text.substr(fields.m_spanArgument.m_nStart, site.m_nStart - fields.m_spanArgument.m_nStart);
-  for (const std::string& candidate : {name, "#" + name}) {
-    if (FindRowFor(mnemonic, std::string(before) + candidate) == row) {
-      return candidate;
+  const CAnalysis& analysis = document.GetAnalysis();
+  const CLabelRef& ref = analysis.m_labels.RefAt(site.m_nRef);
+  const std::string_view text = analysis.GetLineText(site.m_nStoredLine);
+  const bool hashed = site.m_nStart > 0 && text[site.m_nStart - 1] == '#';
+  return ref.m_eKind == RefKind::REF_LDJ && !hashed ? "#" + name : name;
+}
+
+// The first stored line that the renamed text assembles otherwise than
+// the text: other bytes, another status, another message, other uses; the
+// line count when every line is the same but the labels are not. Nothing
+// when the program is the same but for the name.
+std::optional<size_t> FindChangedLine(const CAnalysis& before, const CAnalysis& after,
+                                      size_t renamed, std::string_view newName) {
+  const CSourceLineArray& old = before.m_lines;
+  const CSourceLineArray& now = after.m_lines;
+  if (old.GetSize() != now.GetSize() || before.m_directives.size() != after.m_directives.size()) {
+    return std::min(old.GetSize(), now.GetSize());
+  }
+  for (size_t i = 0; i < old.GetSize(); ++i) {
+    const CLineMessage* a = old.GetMessage(i);
+    const CLineMessage* b = now.GetMessage(i);
+    const std::span<const uint8_t> codeA = old.GetCode(i);
+    const std::span<const uint8_t> codeB = now.GetCode(i);
+    if (old.ElementAt(i).GetStatus() != now.ElementAt(i).GetStatus() ||
+        (a == nullptr) != (b == nullptr) ||
+        (a != nullptr && (a->m_message.m_eCategory != b->m_message.m_eCategory ||
+                          a->m_message.m_eTopic != b->m_message.m_eTopic)) ||
+        !std::equal(codeA.begin(), codeA.end(), codeB.begin(), codeB.end())) {
+      return i;
     }
-    if (!before.empty()) {
-      break;  // the '#' is there already
+  }
+  const CLabelTable& labelsA = before.m_labels;
+  const CLabelTable& labelsB = after.m_labels;
+  if (labelsA.GetSize() != labelsB.GetSize() || labelsA.GetRefCount() != labelsB.GetRefCount() ||
+      labelsA.GetDefinitionCount() != labelsB.GetDefinitionCount()) {
+    return old.GetSize();
+  }
+  for (size_t i = 0; i < labelsA.GetSize(); ++i) {
+    const std::string_view name = i == renamed ? newName : labelsA.ElementAt(i).GetName();
+    if (labelsB.ElementAt(i).GetName() != name) {
+      return old.GetSize();
+    }
+  }
+  for (size_t i = 0; i < labelsA.GetRefCount(); ++i) {
+    const CLabelRef& a = labelsA.RefAt(i);
+    const CLabelRef& b = labelsB.RefAt(i);
+    if (a.m_nLabel != b.m_nLabel || a.m_nLine != b.m_nLine || a.m_eKind != b.m_eKind ||
+        a.m_bBackward != b.m_bBackward) {
+      return static_cast<size_t>(a.m_nLine);
     }
   }
   return std::nullopt;
+}
+
+// The text with the edits made, each a byte range of a line and its text;
+// `edits` in text order.
+struct CByteEdit {
+  size_t m_nOffset;
+  size_t m_nLength;
+  std::string m_strText;
+};
+
+std::string ApplyEdits(std::string_view text, const std::vector<CByteEdit>& edits) {
+  std::string result;
+  size_t done = 0;
+  for (const CByteEdit& edit : edits) {
+    result.append(text.substr(done, edit.m_nOffset - done)).append(edit.m_strText);
+    done = edit.m_nOffset + edit.m_nLength;
+  }
+  return result.append(text.substr(done));
 }
 
 }  // namespace
@@ -77,10 +128,10 @@ bool IsValidLabelName(std::string_view name) {
 
 CJson FindDefinition(const CDocument& document, const std::string& uri, CPosition position) {
   const CLabelSite* site = FindSiteAt(document, position);
-  if (site == nullptr) {
+  if (site == nullptr || site->m_nDefinition == CLabelSite::NO_DEFINITION) {
     return nullptr;
   }
-  const CLabelSite* definition = document.GetLabelSites().FindDefinitionOf(site->m_nLabel);
+  const CLabelSite* definition = document.GetLabelSites().FindDefinitionSite(site->m_nDefinition);
   if (definition == nullptr) {
     return nullptr;
   }
@@ -119,26 +170,39 @@ CReply RenameLabel(const CDocument& document, const std::string& uri, CPosition 
   if (site == nullptr) {
     return CReply::Result(nullptr);
   }
-  const CLabelTable& labels = document.GetAnalysis().m_labels;
+  const CAnalysis& analysis = document.GetAnalysis();
+  const CLabelTable& labels = analysis.m_labels;
   const std::string shown(newName);
   if (!IsValidLabelName(newName)) {
     return CReply::Error(LSP_ERROR_INVALID_PARAMS, shown + " is not a valid label name");
   }
-  const CLabel* existing = labels.FindLabel(newName);
-  if (existing != nullptr && GetLabelIndex(labels, *existing) != site->m_nLabel) {
+  const size_t existing = labels.FindIndex(newName);
+  if (existing != CLabelTable::NO_LABEL && existing != site->m_nLabel) {
     return CReply::Error(LSP_ERROR_INVALID_PARAMS, shown + " already names a label");
   }
   const CLabelSites& sites = document.GetLabelSites();
   CJson edits = CJson::array();
+  std::vector<CByteEdit> byteEdits;
   for (const size_t index : sites.GetSitesOf(site->m_nLabel)) {
     const CLabelSite& found = sites.GetSites()[index];
-    const std::optional<std::string> text = NewText(document, found, newName);
-    if (!text) {
-      return CReply::Error(
-          LSP_ERROR_INVALID_PARAMS,
-          shown + " would change how line " + std::to_string(found.m_nLine + 1) + " is encoded");
-    }
-    edits.push_back({{"range", WriteRange(SiteRange(document, found))}, {"newText", *text}});
+    std::string text = NewText(document, found, newName);
+    edits.push_back({{"range", WriteRange(SiteRange(document, found))}, {"newText", text}});
+    const size_t start = static_cast<size_t>(analysis.GetLineText(found.m_nStoredLine).data() -
+                                             analysis.m_pText->data());
+    byteEdits.push_back(
+        CByteEdit{start + found.m_nStart, size_t{found.m_nEnd} - found.m_nStart, std::move(text)});
+  }
+  // The renamed program must read back as this one, the name aside: a name
+  // that reads as more than one item, or as another operand, would change
+  // its bytes.
+  const CAnalysis renamed = Analyse(ApplyEdits(*analysis.m_pText, byteEdits));
+  if (const std::optional<size_t> line =
+          FindChangedLine(analysis, renamed, site->m_nLabel, newName)) {
+    const int32_t number = *line < analysis.m_lines.GetSize()
+                               ? analysis.m_lines.ElementAt(*line).GetSourceLine()
+                               : static_cast<int32_t>(site->m_nLine + 1);
+    return CReply::Error(LSP_ERROR_INVALID_PARAMS, shown + " would change how line " +
+                                                       std::to_string(number) + " is encoded");
   }
   return CReply::Result({{"changes", {{uri, std::move(edits)}}}});
 }

@@ -47,9 +47,11 @@ TEST(FindDefinition, LeadsFromEveryUseToTheDefinition) {
     EXPECT_EQ(FindDefinition(document, URI, c.m_position), c.m_location)
         << c.m_position.m_nLine << ":" << c.m_position.m_nCharacter;
   }
-  // Defined twice: the later definition is the one whose address counts.
-  const CDocument twice("L: nop\n\tjmp L\nL: nop\n", 1);
-  EXPECT_EQ(FindDefinition(twice, URI, {1, 5}), Location(2, 0, 1));
+  // Defined twice: a use goes to the definition whose address its bytes
+  // carry, the one in force for a use after it, the last for one before.
+  const CDocument twice("L: nop\n\tjmp L\nL: nop\n\tldj M\nM: nop\nM: nop\n", 1);
+  EXPECT_EQ(FindDefinition(twice, URI, {1, 5}), Location(0, 0, 1));
+  EXPECT_EQ(FindDefinition(twice, URI, {3, 5}), Location(5, 0, 1));
 }
 
 TEST(FindReferences, EveryUseAndTheDefinitionWhenAskedFor) {

@@ -1,5 +1,6 @@
 #include "lsp/positions.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace epromasm {
@@ -91,7 +92,16 @@ size_t FindByteColumn(std::string_view line, uint32_t utf16Column) {
   return offset;
 }
 
-CLineIndex::CLineIndex(std::string_view text) : m_nStarts{0} {
+CLineIndex::CLineIndex(std::string_view text, LineBreaks breaks) : m_nStarts{0}, m_eBreaks(breaks) {
+  if (breaks == LineBreaks::BREAKS_PROTOCOL) {
+    for (size_t offset = 0; offset < text.size(); ++offset) {
+      const char c = text[offset];
+      if (c == '\n' || (c == '\r' && (offset + 1 == text.size() || text[offset + 1] != '\n'))) {
+        m_nStarts.push_back(offset + 1);
+      }
+    }
+    return;
+  }
   size_t offset = 0;
   while (offset < text.size()) {
     const void* found = std::memchr(text.data() + offset, '\n', text.size() - offset);
@@ -108,11 +118,20 @@ std::string_view CLineIndex::GetLine(std::string_view text, size_t line) const {
     return {};
   }
   const size_t start = m_nStarts[line];
-  size_t end = line + 1 < m_nStarts.size() ? m_nStarts[line + 1] - 1 : text.size();
-  if (end > start && text[end - 1] == '\r') {
+  const bool last = line + 1 == m_nStarts.size();
+  size_t end = last ? text.size() : m_nStarts[line + 1] - 1;
+  // The '\r' of a CRLF; the assembler's lines also drop one at the end.
+  const bool crlf = !last && text[end] == '\n';
+  if (end > start && text[end - 1] == '\r' &&
+      (crlf || (last && m_eBreaks == LineBreaks::BREAKS_ASSEMBLER))) {
     --end;
   }
   return text.substr(start, end - start);
+}
+
+size_t CLineIndex::FindLine(size_t offset) const {
+  const auto after = std::upper_bound(m_nStarts.begin(), m_nStarts.end(), offset);
+  return static_cast<size_t>(after - m_nStarts.begin()) - 1;
 }
 
 size_t CLineIndex::OffsetOf(std::string_view text, CPosition position) const {

@@ -2,27 +2,37 @@
 
 #include <algorithm>
 
-#include "encoder/data_lines.h"
-#include "source/characters.h"
-#include "source/numeric.h"
-#include "source/tokenizer.h"
-
 namespace epromasm {
 
 namespace {
+
+size_t EndOf(CTextSpan span) {
+  return size_t{span.m_nStart} + span.m_nLength;
+}
 
 class CTokenList {
  public:
   CTokenList(const CDocument& document, std::vector<CSemanticToken>& tokens)
       : m_document(document), m_tokens(tokens) {}
 
+  // A token of the assembler's line; one that a lone '\r' breaks in the
+  // protocol's lines is a token on each.
   void Add(uint32_t line, size_t start, size_t end, TokenType type) {
     if (end <= start) {
       return;
     }
     const CRange range = m_document.MakeRange(line, start, end);
-    m_tokens.push_back(CSemanticToken{line, range.m_start.m_nCharacter,
-                                      range.m_end.m_nCharacter - range.m_start.m_nCharacter, type});
+    for (uint32_t piece = range.m_start.m_nLine; piece <= range.m_end.m_nLine; ++piece) {
+      const uint32_t from = piece == range.m_start.m_nLine ? range.m_start.m_nCharacter : 0;
+      const uint32_t to = piece == range.m_end.m_nLine ? range.m_end.m_nCharacter
+                                                       : m_document.GetProtocolLineLength(piece);
+      if (to > from) {
+        m_tokens.push_back(CSemanticToken{piece, from, to - from, type});
+      }
+    }
+  }
+  void Add(uint32_t line, CTextSpan span, TokenType type) {
+    Add(line, span.m_nStart, EndOf(span), type);
   }
 
  private:
@@ -30,100 +40,86 @@ class CTokenList {
   std::vector<CSemanticToken>& m_tokens;
 };
 
-size_t EndOf(CTextSpan span) {
-  return size_t{span.m_nStart} + span.m_nLength;
-}
-
-// The comment is all that follows the last field read; the tokenizer's own
-// comment span starts after a second word past the argument.
-size_t CommentStart(std::string_view text, const CLineFields& fields) {
-  size_t start = fields.m_spanLine.m_nStart;
-  if (fields.m_bHasLabel) {
-    start = std::max(start, EndOf(fields.m_spanLabel) + 1);  // and its colon
-  }
-  for (const CTextSpan span : {fields.m_spanMnemonic, fields.m_spanArgument, fields.m_spanError}) {
-    if (span.m_nLength > 0) {
-      start = std::max(start, EndOf(span));
+// The names a line uses, where a definition gives them a value: an
+// undefined name is an error and gets no token.
+void AddUses(CTokenList& list, uint32_t line, const CLabelSites& sites,
+             std::pair<size_t, size_t> range) {
+  for (size_t i = range.first; i < range.second; ++i) {
+    const CLabelSite& site = sites.GetSites()[i];
+    if (!site.m_bDefinition && site.m_nDefinition != CLabelSite::NO_DEFINITION) {
+      list.Add(line, site.m_nStart, site.m_nEnd, TokenType::TOKEN_LABEL);
     }
   }
-  while (start < text.size() && IsBlank(text[start])) {
-    ++start;
-  }
-  return start;
 }
 
-bool IsNumberArgument(std::string_view argument) {
-  return IsNumber(argument.starts_with('#') ? argument.substr(1) : argument);
-}
-
-// A .BYTE line's items, separated by commas: the names the label sites
-// hold, and the numbers.
-void AddByteItems(CTokenList& list, uint32_t line, std::string_view text, CTextSpan argument,
-                  const std::vector<const CLabelSite*>& uses) {
-  const size_t end = EndOf(argument);
-  for (size_t start = argument.m_nStart; start <= end;) {
-    const size_t comma = std::min(text.find(',', start), end);
-    const auto named = std::find_if(uses.begin(), uses.end(), [start](const CLabelSite* use) {
-      return use->m_nStart == start;
-    });
-    if (named != uses.end()) {
-      list.Add(line, start, comma, TokenType::TOKEN_LABEL);
-    } else if (IsNumber(text.substr(start, comma - start))) {
-      list.Add(line, start, comma, TokenType::TOKEN_NUMBER);
+// A .BYTE line's items: its names and its numbers, merged in text order.
+void AddByteItems(CTokenList& list, uint32_t line, const CLabelSites& sites,
+                  std::pair<size_t, size_t> range, const std::vector<CNumberItem>& numbers,
+                  size_t storedLine, size_t& number) {
+  size_t site = range.first;
+  for (;;) {
+    const bool hasNumber = number < numbers.size() && numbers[number].m_nLine == storedLine;
+    const bool hasSite = site < range.second;
+    if (!hasNumber && !hasSite) {
+      return;
     }
-    start = comma + 1;
+    if (hasSite &&
+        (!hasNumber || sites.GetSites()[site].m_nStart < numbers[number].m_span.m_nStart)) {
+      AddUses(list, line, sites, {site, site + 1});
+      ++site;
+    } else {
+      list.Add(line, numbers[number].m_span, TokenType::TOKEN_NUMBER);
+      ++number;
+    }
   }
 }
 
-// The argument: the label it uses, or its number; each item of a .BYTE line.
-void AddArgument(CTokenList& list, uint32_t line, std::string_view text, const CLineFields& fields,
-                 const std::vector<const CLabelSite*>& uses) {
-  const std::string_view argument = fields.m_spanArgument.Of(text);
-  if (DataLineOf(fields.m_spanMnemonic.Of(text)) == DataLine::DATA_BYTE) {
-    AddByteItems(list, line, text, fields.m_spanArgument, uses);
-  } else if (!uses.empty()) {
-    list.Add(line, uses.front()->m_nStart, uses.front()->m_nEnd, TokenType::TOKEN_LABEL);
-  } else if (!argument.empty() && IsNumberArgument(argument)) {
-    list.Add(line, fields.m_spanArgument.m_nStart, EndOf(fields.m_spanArgument),
-             TokenType::TOKEN_NUMBER);
-  }
-}
-
-// `site` starts at the line's first label site, if it has one; it is moved
-// past the line's sites. The names of the data lines, upper case like the
-// directives', are shown as theirs.
-void AddStoredLine(CTokenList& list, const CDocument& document, size_t index,
-                   const std::vector<CLabelSite>& sites, size_t& site) {
+// One stored line: its label, its mnemonic (an unknown one gets no token),
+// its argument's names or number, its comment. `number` is moved past the
+// line's number items.
+void AddStoredLine(CTokenList& list, const CDocument& document, size_t index, size_t& number) {
   const CAnalysis& analysis = document.GetAnalysis();
-  const std::string_view text = analysis.GetLineText(index);
+  const CLineSyntax& syntax = analysis.m_syntax.m_lines[index];
   const auto line = static_cast<uint32_t>(analysis.m_lines.ElementAt(index).GetSourceLine() - 1);
-  const CLineFields fields = TokenizeLine(text);
-  std::vector<const CLabelSite*> uses;
-  for (; site < sites.size() && sites[site].m_nLine == line; ++site) {
-    if (!sites[site].m_bDefinition) {
-      uses.push_back(&sites[site]);
-    }
+  const CLabelSites& sites = document.GetLabelSites();
+  std::pair<size_t, size_t> range = sites.FindLineSites(index);
+  // The line's definition comes first: its label.
+  if (range.first < range.second && sites.GetSites()[range.first].m_bDefinition) {
+    const CLabelSite& definition = sites.GetSites()[range.first];
+    list.Add(line, definition.m_nStart, definition.m_nEnd, TokenType::TOKEN_LABEL);
+    ++range.first;
   }
-  if (fields.m_bHasLabel) {
-    list.Add(line, fields.m_spanLabel.m_nStart, EndOf(fields.m_spanLabel), TokenType::TOKEN_LABEL);
+  switch (syntax.m_eMnemonic) {
+    case MnemonicKind::MNEMONIC_INSTRUCTION:
+      list.Add(line, syntax.m_spanMnemonic, TokenType::TOKEN_MNEMONIC);
+      break;
+    case MnemonicKind::MNEMONIC_EQU:
+    case MnemonicKind::MNEMONIC_BYTE:
+      // Upper case like the directives', and shown as theirs.
+      list.Add(line, syntax.m_spanMnemonic, TokenType::TOKEN_DIRECTIVE);
+      break;
+    case MnemonicKind::MNEMONIC_NONE:
+    case MnemonicKind::MNEMONIC_UNKNOWN:
+      break;
   }
-  const bool data = DataLineOf(fields.m_spanMnemonic.Of(text)) != DataLine::DATA_NONE;
-  list.Add(line, fields.m_spanMnemonic.m_nStart, EndOf(fields.m_spanMnemonic),
-           data ? TokenType::TOKEN_DIRECTIVE : TokenType::TOKEN_MNEMONIC);
-  AddArgument(list, line, text, fields, uses);
-  if (fields.m_eState == ParseState::PARSE_DONE) {
-    list.Add(line, CommentStart(text, fields), text.size(), TokenType::TOKEN_COMMENT);
+  if (syntax.m_eMnemonic == MnemonicKind::MNEMONIC_BYTE) {
+    AddByteItems(list, line, sites, range, analysis.m_syntax.m_numberItems, index, number);
+  } else if (range.first < range.second) {
+    AddUses(list, line, sites, range);
+  } else if (syntax.m_bNumberArgument) {
+    list.Add(line, syntax.m_spanArgument, TokenType::TOKEN_NUMBER);
   }
+  list.Add(line, syntax.m_nCommentStart, analysis.GetLineText(index).size(),
+           TokenType::TOKEN_COMMENT);
 }
 
 // The name, its value when it is a number, and a comment after them.
 void AddDirectiveLine(CTokenList& list, const CAnalysis& analysis, const CDirectiveEvent& event) {
   const std::string_view text = analysis.GetText(event.m_text);
   const auto line = static_cast<uint32_t>(event.m_nSourceLine - 1);
-  list.Add(line, event.m_spanName.m_nStart, EndOf(event.m_spanName), TokenType::TOKEN_DIRECTIVE);
-  const std::string_view value = event.m_spanValue.Of(text);
-  if (!value.empty() && IsNumber(value)) {
-    list.Add(line, event.m_spanValue.m_nStart, EndOf(event.m_spanValue), TokenType::TOKEN_NUMBER);
+  list.Add(line, event.m_spanName, TokenType::TOKEN_DIRECTIVE);
+  if (event.m_spanValue.m_nLength > 0 && event.m_error.IsEmpty()) {
+    list.Add(line, event.m_spanValue, TokenType::TOKEN_NUMBER);
   }
   const size_t after = std::max(EndOf(event.m_spanName), EndOf(event.m_spanValue));
   const size_t comment = text.find(';', after);
@@ -136,12 +132,11 @@ void AddDirectiveLine(CTokenList& list, const CAnalysis& analysis, const CDirect
 
 std::vector<CSemanticToken> FindSemanticTokens(const CDocument& document) {
   const CAnalysis& analysis = document.GetAnalysis();
-  const std::vector<CLabelSite>& sites = document.GetLabelSites().GetSites();
   std::vector<CSemanticToken> tokens;
   CTokenList list(document, tokens);
   // Directive lines and stored lines are each in text order: merged by line.
   size_t directive = 0;
-  size_t site = 0;
+  size_t number = 0;
   for (size_t index = 0; index < analysis.m_lines.GetSize(); ++index) {
     const int32_t sourceLine = analysis.m_lines.ElementAt(index).GetSourceLine();
     for (; directive < analysis.m_directives.size() &&
@@ -149,10 +144,7 @@ std::vector<CSemanticToken> FindSemanticTokens(const CDocument& document) {
          ++directive) {
       AddDirectiveLine(list, analysis, analysis.m_directives[directive]);
     }
-    while (site < sites.size() && sites[site].m_nLine + 1 < static_cast<uint32_t>(sourceLine)) {
-      ++site;
-    }
-    AddStoredLine(list, document, index, sites, site);
+    AddStoredLine(list, document, index, number);
   }
   for (; directive < analysis.m_directives.size(); ++directive) {
     AddDirectiveLine(list, analysis, analysis.m_directives[directive]);

@@ -61,12 +61,12 @@ TEST(FindSemanticTokens, EveryFieldOfEveryLine) {
 TEST(FindSemanticTokens, DataLines) {
   const CDocument document(
       "N: .EQU 4 ; n\n"       // 0
-      "\t.BYTE 1,N,zz,$G\n",  // 1: zz is never defined; $G is no number
+      "\t.BYTE 1,N,zz,$G\n",  // 1: zz is never defined, an error: no token; $G is no number
       1);
   const CExpectedToken expected[] = {
       {0, 0, 1, TOKEN_LABEL},    {0, 3, 4, TOKEN_DIRECTIVE}, {0, 8, 1, TOKEN_NUMBER},
       {0, 10, 3, TOKEN_COMMENT}, {1, 1, 5, TOKEN_DIRECTIVE}, {1, 7, 1, TOKEN_NUMBER},
-      {1, 9, 1, TOKEN_LABEL},    {1, 11, 2, TOKEN_LABEL},
+      {1, 9, 1, TOKEN_LABEL},
   };
   ExpectTokens(FindSemanticTokens(document), expected);
 }

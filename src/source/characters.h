@@ -1,4 +1,4 @@
-// The two kinds of white space of the source language.
+// The kinds of characters the source language tells apart.
 #pragma once
 
 namespace epromasm {
@@ -12,6 +12,11 @@ constexpr bool IsBlank(char c) {
 // white-space characters of the C locale.
 constexpr bool IsWhiteSpace(char c) {
   return IsBlank(c) || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The letters a name must hold one of: ASCII only.
+constexpr bool IsLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 }  // namespace epromasm

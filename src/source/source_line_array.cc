@@ -4,11 +4,10 @@
 
 namespace epromasm {
 
-void CSourceLineArray::SetMessage(size_t i, std::string_view text, LineStatus status,
-                                  MessageField field) {
-  CLineMessage& message = m_messages[static_cast<uint32_t>(i)];
-  message.m_strText = text;
-  message.m_eField = field;
+void CSourceLineArray::SetMessage(size_t i, CMessage message, LineStatus status, CTextSpan span) {
+  CLineMessage& stored = m_messages[static_cast<uint32_t>(i)];
+  stored.m_message = std::move(message);
+  stored.m_span = span;
   m_lines[i].SetStatus(status);
   m_lines[i].SetHasMessage();
 }
@@ -16,11 +15,6 @@ void CSourceLineArray::SetMessage(size_t i, std::string_view text, LineStatus st
 const CLineMessage* CSourceLineArray::FindMessage(size_t i) const {
   const auto found = m_messages.find(static_cast<uint32_t>(i));
   return found == m_messages.end() ? nullptr : &found->second;
-}
-
-std::string_view CSourceLineArray::GetMessageText(size_t i) const {
-  const CLineMessage* message = GetMessage(i);
-  return message == nullptr ? std::string_view() : std::string_view(message->m_strText);
 }
 
 std::vector<size_t> CSourceLineArray::GetMessageLines() const {

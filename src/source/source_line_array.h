@@ -10,23 +10,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/messages.h"
 #include "source/source_line.h"
+#include "source/text_span.h"
 
 namespace epromasm {
 
-// Which field of its line a message is about, so that an editor can point
-// at it.
-enum class MessageField : uint8_t {
-  FIELD_LINE,      // the line as a whole: from its first non-blank character
-  FIELD_LABEL,     // the label's name
-  FIELD_MNEMONIC,  // the mnemonic
-  FIELD_ARGUMENT,  // the argument, from its '#'
-  FIELD_TOKEN,     // the token the tokenizer found misplaced
-};
-
+// A line's message and the bytes of the line it is about.
 struct CLineMessage {
-  std::string m_strText;  // the listing's message line
-  MessageField m_eField = MessageField::FIELD_LINE;
+  CMessage m_message;
+  CTextSpan m_span;
 };
 
 class CSourceLineArray {
@@ -53,13 +46,11 @@ class CSourceLineArray {
   auto end() const { return m_lines.end(); }
 
   // Replaces the line's message and status; a later message always wins.
-  void SetMessage(size_t i, std::string_view text, LineStatus status, MessageField field);
+  void SetMessage(size_t i, CMessage message, LineStatus status, CTextSpan span);
   // The line's message; nothing when it has none.
   const CLineMessage* GetMessage(size_t i) const {
     return m_lines[i].HasMessage() ? FindMessage(i) : nullptr;
   }
-  // The message text, empty when there is none.
-  std::string_view GetMessageText(size_t i) const;
   // The lines that have a message, in line order: few, in most programs.
   std::vector<size_t> GetMessageLines() const;
 

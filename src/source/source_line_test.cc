@@ -68,18 +68,21 @@ TEST(CSourceLineArrayTest, MessagesAreKeptByLineAndALaterOneReplacesTheEarlier) 
     lines.Add(CSourceLine());
   }
   EXPECT_EQ(lines.GetMessage(1), nullptr);
-  EXPECT_EQ(lines.GetMessageText(1), "");
 
-  lines.SetMessage(1, "a warning", LINE_OK, FIELD_LABEL);
+  const CMessage warning{MessageCategory::CATEGORY_LINE_WARNING, MessageTopic::TOPIC_OTHER,
+                         "a warning"};
+  lines.SetMessage(1, warning, LINE_OK, CTextSpan{0, 3});
   ASSERT_NE(lines.GetMessage(1), nullptr);
-  EXPECT_EQ(lines.GetMessage(1)->m_strText, "a warning");
-  EXPECT_EQ(lines.GetMessage(1)->m_eField, FIELD_LABEL);
+  EXPECT_EQ(lines.GetMessage(1)->m_message, warning);
+  EXPECT_EQ(lines.GetMessage(1)->m_span.m_nLength, 3u);
   EXPECT_TRUE(lines.ElementAt(1).HasMessage());
   EXPECT_EQ(lines.ElementAt(1).GetStatus(), LINE_OK);
 
-  lines.SetMessage(1, "an error", LINE_ERROR, FIELD_ARGUMENT);
-  EXPECT_EQ(lines.GetMessageText(1), "an error");
-  EXPECT_EQ(lines.GetMessage(1)->m_eField, FIELD_ARGUMENT);
+  const CMessage error{MessageCategory::CATEGORY_ARGUMENT_ERROR, MessageTopic::TOPIC_OTHER,
+                       "an error"};
+  lines.SetMessage(1, error, LINE_ERROR, CTextSpan{5, 2});
+  EXPECT_EQ(lines.GetMessage(1)->m_message, error);
+  EXPECT_EQ(lines.GetMessage(1)->m_span.m_nStart, 5u);
   EXPECT_EQ(lines.ElementAt(1).GetStatus(), LINE_ERROR);
 
   // The neighbours are untouched.

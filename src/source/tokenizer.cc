@@ -155,7 +155,7 @@ CLineFields TokenizeSourceLine(std::string_view line) {
   return Tokenize<true>(line);
 }
 
-std::string TokenErrorMessage(const CLineFields& fields, std::string_view text) {
+CMessage TokenErrorMessage(const CLineFields& fields, std::string_view text) {
   switch (fields.m_eErrorPlace) {
     case ParseState::PARSE_MNEMONIC:
       return TrailingColonMessage("Mnemonic", fields.m_spanError.Of(text));

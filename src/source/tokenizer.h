@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/messages.h"
 #include "source/line_status.h"
+#include "source/text_span.h"
 
 namespace epromasm {
 
@@ -17,29 +19,6 @@ enum class ParseState : int32_t {
   PARSE_ARGUMENT = 2,  // the next token is the argument
   PARSE_COMMENT = 3,   // the comment starts here
   PARSE_DONE = 5,      // nothing more is read
-};
-
-// A piece of a line's text, as offsets, so that it stays valid when the
-// text is copied.
-struct CTextSpan {
-  uint32_t m_nStart = 0;
-  uint32_t m_nLength = 0;
-
-  // The piece of `text`; clipped to it (empty past its end), never thrown
-  // about: a span kept apart from its text is taken this way.
-  std::string_view Of(std::string_view text) const {
-    if (m_nStart > text.size()) {
-      return {};
-    }
-    const size_t left = text.size() - m_nStart;
-    return std::string_view(text.data() + m_nStart, m_nLength < left ? m_nLength : left);
-  }
-  // The piece of the very text the span was made of, unclipped: the
-  // fields of every line of a program, taken from the line they were just
-  // split out of, need no clipping.
-  std::string_view Unclipped(std::string_view text) const {
-    return std::string_view(text.data() + m_nStart, m_nLength);
-  }
 };
 
 // The fields of one line, as pieces of the text that was split.
@@ -68,6 +47,6 @@ CLineFields TokenizeSourceLine(std::string_view line);
 
 // The message of the last misplaced token of `text`, split into `fields`;
 // empty when none was.
-std::string TokenErrorMessage(const CLineFields& fields, std::string_view text);
+CMessage TokenErrorMessage(const CLineFields& fields, std::string_view text);
 
 }  // namespace epromasm

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/messages.h"
+#include "driver/listing.h"
 
 namespace {
 
@@ -19,11 +20,11 @@ using enum LineStatus;
 using enum ParseState;
 
 std::string MnemonicColon(const std::string& token) {
-  return TrailingColonMessage("Mnemonic", token);
+  return ListingMessageLine(TrailingColonMessage("Mnemonic", token));
 }
 
 std::string ArgumentColon(const std::string& token) {
-  return TrailingColonMessage("Argument", token);
+  return ListingMessageLine(TrailingColonMessage("Argument", token));
 }
 
 struct CShapeCase {
@@ -128,7 +129,7 @@ TEST(TokenizerTest, SplitsEveryLineShape) {
     EXPECT_EQ(fields.m_spanComment.Of(c.m_strText), c.m_strComment);
     EXPECT_EQ(fields.m_eState, c.m_eState);
     EXPECT_EQ(fields.m_eStatus, c.m_eStatus);
-    EXPECT_EQ(TokenErrorMessage(fields, c.m_strText), c.m_strError);
+    EXPECT_EQ(ListingMessageLine(TokenErrorMessage(fields, c.m_strText)), c.m_strError);
   }
 }
 
@@ -153,7 +154,7 @@ TEST(TokenizerTest, ALineOfASourceTextSplitsAlike) {
       EXPECT_EQ(fields.m_spanComment.Of(line), c.m_strComment);
       EXPECT_EQ(fields.m_eState, c.m_eState);
       EXPECT_EQ(fields.m_eStatus, c.m_eStatus);
-      EXPECT_EQ(TokenErrorMessage(fields, line), c.m_strError);
+      EXPECT_EQ(ListingMessageLine(TokenErrorMessage(fields, line)), c.m_strError);
     }
   }
 }

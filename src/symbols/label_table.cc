@@ -121,26 +121,32 @@ size_t CLabelTable::EntryOf(std::string_view name) {
   return m_labels.size() - 1;
 }
 
-bool CLabelTable::DefineLabel(std::string_view name, int32_t address) {
-  CLabel& label = m_labels[EntryOf(name)];
+bool CLabelTable::DefineLabel(std::string_view name, int32_t address, int32_t line, uint32_t column,
+                              DefinitionKind kind) {
+  const size_t index = EntryOf(name);
+  CLabel& label = m_labels[index];
   const bool redefined = label.IsDefined();
   label.Define(address);
+  m_definitions.push_back(
+      CLabelDefinition{line, column, static_cast<uint32_t>(index), address, kind});
   return redefined;
 }
 
 void CLabelTable::RecordUse(std::string_view name, int32_t address, RefKind kind, int32_t line,
-                            uint32_t fixup) {
-  RecordUseAt(EntryOf(name), address, kind, line, fixup);
+                            uint32_t fixup, uint32_t column) {
+  RecordUseAt(EntryOf(name), address, kind, line, fixup, column);
 }
 
 void CLabelTable::RecordUseAt(size_t index, int32_t address, RefKind kind, int32_t line,
-                              uint32_t fixup) {
+                              uint32_t fixup, uint32_t column) {
   CLabel& label = m_labels[index];
   // A use before the definition stays forward even when an earlier use
   // already entered the name, so that it is encoded again once the address
   // is known.
   const auto node = static_cast<uint32_t>(m_refs.size());
-  m_refs.push_back(CRefNode{CLabelRef{line, address, fixup, kind, label.IsDefined()}, 0});
+  m_refs.push_back(CRefNode{CLabelRef{line, address, fixup, column, static_cast<uint32_t>(index),
+                                      kind, label.IsDefined()},
+                            0});
   if (label.m_nRefCount == 0) {
     label.m_nFirstRef = node;
   } else {

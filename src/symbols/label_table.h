@@ -21,8 +21,28 @@ struct CLabelRef {
   // What the user needs to encode the use again once the label's final
   // address is known; the table keeps it and never reads it.
   uint32_t m_nFixup;
+  uint32_t m_nColumn;  // where the name starts in its line, in bytes
+  uint32_t m_nLabel;   // the table entry it uses
   RefKind m_eKind;
   bool m_bBackward;  // the label was defined when the use was recorded
+};
+
+// What a definition gave its label: a code address (a line with an
+// instruction, or with no code at all), the address of data, or a value.
+enum class DefinitionKind : uint8_t {
+  DEF_CODE,
+  DEF_BYTE,  // a .BYTE line's label
+  DEF_EQU,   // an .EQU line's label
+};
+
+// One definition of a label, where the source has it. A label defined more
+// than once has one of these for each; the last one gives its address.
+struct CLabelDefinition {
+  int32_t m_nLine;     // index of the defining line in the line list
+  uint32_t m_nColumn;  // where the name starts in its line, in bytes
+  uint32_t m_nLabel;   // the table entry it defines
+  int32_t m_nAddress;  // what it set
+  DefinitionKind m_eKind;
 };
 
 // One label: its name and the address it stands for. Its uses are in the
@@ -124,12 +144,15 @@ class CLabelRefs {
 class CLabelTable {
  public:
   // Defines the label at the address, adding it when the name is new; true
-  // when an earlier definition is replaced.
-  bool DefineLabel(std::string_view name, int32_t address);
+  // when an earlier definition is replaced. The definition is kept with
+  // where it stands: the line and the name's column in it.
+  bool DefineLabel(std::string_view name, int32_t address, int32_t line = 0, uint32_t column = 0,
+                   DefinitionKind kind = DefinitionKind::DEF_CODE);
   // Records a use: backward when the label is defined by now, forward
   // otherwise (a new name enters the table, undefined at address 0).
+  // `column` is where the name starts in the line.
   void RecordUse(std::string_view name, int32_t address, RefKind kind, int32_t line,
-                 uint32_t fixup = 0);
+                 uint32_t fixup = 0, uint32_t column = 0);
   // The address of a defined label; nothing for a name that no definition
   // has reached yet.
   std::optional<int32_t> LookupLabel(std::string_view name) const;
@@ -141,7 +164,8 @@ class CLabelTable {
   size_t FindIndex(std::string_view name) const;
   // RecordUse for the entry at `index`, one FindIndex gave, without a
   // second search: a line whose operand was just looked up records its use.
-  void RecordUseAt(size_t index, int32_t address, RefKind kind, int32_t line, uint32_t fixup = 0);
+  void RecordUseAt(size_t index, int32_t address, RefKind kind, int32_t line, uint32_t fixup = 0,
+                   uint32_t column = 0);
 
   size_t GetSize() const { return m_labels.size(); }
   // How many uses the table holds, of all its labels.
@@ -152,6 +176,11 @@ class CLabelTable {
   CLabelRefs GetRefs(const CLabel& label) const {
     return CLabelRefs(m_refs, label.m_nFirstRef, label.m_nRefCount);
   }
+  // Every use in the order they were recorded: the order of the text.
+  const CLabelRef& RefAt(size_t i) const { return m_refs[i].m_ref; }
+  // Every definition in the order of the text.
+  size_t GetDefinitionCount() const { return m_definitions.size(); }
+  const CLabelDefinition& DefinitionAt(size_t i) const { return m_definitions[i]; }
 
  private:
   // The index of the entry of that name; a new name is appended, undefined
@@ -175,7 +204,8 @@ class CLabelTable {
   // In blocks: a program's labels and uses are counted only as they come.
   CBlockArray<CLabel> m_labels;
   CBlockArray<CRefNode> m_refs;  // every use, in the order they were recorded
-  std::vector<CSlot> m_slots;    // a power of two in size, at most half full
+  CBlockArray<CLabelDefinition> m_definitions;
+  std::vector<CSlot> m_slots;  // a power of two in size, at most half full
   // The first characters that names in the table start with (bit 256: the
   // empty name). Every operand is looked up, and those that are numbers
   // start with characters that few labels have, so most of them end here
