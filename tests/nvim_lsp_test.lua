@@ -75,6 +75,7 @@ if not wait_for(function() return client() ~= nil and client().initialized end,
     'the server initialized') then
   finish()  -- nothing else can be checked
 end
+equal(client().config.flags.debounce_text_changes, 20, 'the client\'s wait before it sends a change')
 
 -- Diagnostics, in the order of their lines.
 local function diagnostics()

@@ -23,6 +23,10 @@ local function attach(buffer)
       name = 'epromasm',
       cmd = vim.g.epromasm_command,
       root_dir = vim.loop.cwd(),
+      -- The server answers a change in milliseconds, but Neovim 0.7 sends
+      -- one no sooner than 150 ms after the one before it (a buffer's first,
+      -- 150 ms after it is made): while typing, diagnostics would lag so.
+      flags = { debounce_text_changes = 20 },
     })
   end
   if client_id then
