@@ -75,6 +75,30 @@ if not wait_for(function() return client() ~= nil and client().initialized end,
     'the server initialized') then
   finish()  -- nothing else can be checked
 end
+equal(client().config.flags.debounce_text_changes, 20, 'the client\'s wait before it sends a change')
+
+-- What the plugin sets for the buffer: the client's completion, and the
+-- keys to the client's requests.
+local function buffer_mappings(of)
+  local found = {}
+  for _, m in ipairs(vim.api.nvim_buf_get_keymap(of, 'n')) do
+    found[m.lhs] = m.rhs
+  end
+  return found
+end
+local all_mappings = {
+  K = '<Cmd>lua vim.lsp.buf.hover()<CR>',
+  gd = '<Cmd>lua vim.lsp.buf.definition()<CR>',
+  gr = '<Cmd>lua vim.lsp.buf.references()<CR>',
+  [' rn'] = '<Cmd>lua vim.lsp.buf.rename()<CR>',
+}
+equal(vim.bo[buffer].omnifunc, 'v:lua.vim.lsp.omnifunc', 'the buffer\'s omnifunc')
+equal(buffer_mappings(buffer), all_mappings, 'the buffer\'s mappings')
+
+-- The keys as typed, mappings applied.
+local function press(keys)
+  vim.api.nvim_feedkeys(vim.api.nvim_replace_termcodes(keys, true, false, true), 'mx', false)
+end
 
 -- Diagnostics, in the order of their lines.
 local function diagnostics()
@@ -96,15 +120,16 @@ local expected_diagnostics = {
 wait_for(function() return #diagnostics() == 2 end, 'two diagnostics')
 equal(diagnostics(), expected_diagnostics, 'the diagnostics')
 
--- Hover: the floating window's lines.
+-- Hover, from K: the floating window's lines.
 local function hover_at(row, col)
   for _, win in ipairs(vim.api.nvim_list_wins()) do
     if vim.api.nvim_win_get_config(win).relative ~= '' then
       vim.api.nvim_win_close(win, true)
     end
   end
+  local window = vim.api.nvim_get_current_win()
   vim.api.nvim_win_set_cursor(0, { row, col })
-  vim.lsp.buf.hover()
+  press('K')
   local lines = nil
   vim.wait(10000, function()
     for _, win in ipairs(vim.api.nvim_list_wins()) do
@@ -115,7 +140,7 @@ local function hover_at(row, col)
     end
     return false
   end, 20)
-  vim.api.nvim_set_current_win(vim.fn.win_getid(1))
+  vim.api.nvim_set_current_win(window)
   return lines
 end
 equal(hover_at(4, 1), { '0001: 43 00', 'ldj, Immediate, two-byte address form' }, 'hover on ldj')
@@ -124,10 +149,10 @@ equal(hover_at(4, 6), { 'loop: 000003, used 1 time', 'Forward LDJ Reference At: 
 equal(hover_at(7, 7), { 'été: 000000, used 1 time', 'Backward DirectPage Reference At: 000005' },
   'hover on a use of été')
 
--- Go to definition: where the cursor lands.
+-- Go to definition, from gd: where the cursor lands.
 local function definition_from(row, col)
   vim.api.nvim_win_set_cursor(0, { row, col })
-  vim.lsp.buf.definition()
+  press('gd')
   local landed = nil
   vim.wait(10000, function()
     landed = vim.api.nvim_win_get_cursor(0)
@@ -136,7 +161,26 @@ local function definition_from(row, col)
   return landed
 end
 equal(definition_from(4, 7), { 5, 1 }, 'definition of loop')
-equal(definition_from(7, 8), { 3, 0 }, 'definition of été, from its "t"')
+equal(definition_from(7, 8), { 3, 0 }, 'definition of été, from its last "é"')
+
+-- References, from gr: the quickfix list Neovim fills, in byte columns
+-- from 1, with the definition.
+local function references_at(row, col)
+  local window = vim.api.nvim_get_current_win()
+  vim.fn.setqflist({}, 'r')
+  vim.api.nvim_win_set_cursor(0, { row, col })
+  press('gr')
+  vim.wait(10000, function() return #vim.fn.getqflist() > 0 end, 20)
+  vim.cmd('cclose')
+  vim.api.nvim_set_current_win(window)
+  return vim.tbl_map(function(item)
+    return { item.bufnr == buffer, item.lnum, item.col, item.text }
+  end, vim.fn.getqflist())
+end
+equal(references_at(4, 6), { { true, 4, 6, '\tldj loop' }, { true, 5, 2, '\tloop:\tsub #1' } },
+  'references of loop')
+equal(references_at(3, 3), { { true, 3, 1, 'été:\tclr' }, { true, 7, 6, '\tjmp été' } },
+  'references of été, from its definition')
 
 -- Rename: the edits applied to the buffer, then the diagnostics of the
 -- changed text.
@@ -147,9 +191,18 @@ local function rename_at(row, col, name)
   vim.api.nvim_win_set_cursor(0, { row, col })
   vim.lsp.buf.rename(name)
 end
-rename_at(4, 6, 'again')
+-- The first from <space>rn, which asks for the name, offering the one at
+-- the cursor.
+local asked = nil
+vim.ui.input = function(opts, on_confirm)
+  asked = opts.default
+  on_confirm('again')
+end
+vim.api.nvim_win_set_cursor(0, { 4, 6 })
+press('<space>rn')
 wait_for(function() return lines()[5] == '\tagain:\tsub #1' end, 'loop renamed')
-equal({ lines()[4], lines()[5] }, { '\tldj again', '\tagain:\tsub #1' }, 'loop renamed again')
+equal({ asked, lines()[4], lines()[5] }, { 'loop', '\tldj again', '\tagain:\tsub #1' },
+  'loop renamed again, the name offered')
 rename_at(7, 7, 'début')
 wait_for(function() return lines()[3] == 'début:\tclr' end, 'été renamed')
 equal({ lines()[3], lines()[7], lines()[8] }, { 'début:\tclr', '\tjmp début', 'étéx: foo' },
@@ -175,6 +228,56 @@ equal(rename_error(3, 1, 'a b'), { code = -32602, message = 'a b is not a valid 
 equal(rename_error(3, 1, 'again'), { code = -32602, message = 'again already names a label' },
   'rename to a name in use')
 equal(lines(), before, 'the text after refused renames')
+
+-- A user's own keys and omnifunc, set before the buffer opens, are kept: gd
+-- mapped, <space>r mapped (the plugin's <space>rn would make it wait for
+-- the n) and a global omnifunc. The plugin maps the other keys.
+local function open_another(name)
+  local other = work .. '/' .. name
+  vim.fn.writefile({ '\t.ORG $0000', 'start:\tjmp start', '\tjm' }, other)
+  vim.cmd('split ' .. vim.fn.fnameescape(other))
+  local opened = vim.api.nvim_get_current_buf()
+  wait_for(function() return next(vim.lsp.buf_get_clients(opened)) ~= nil end, name .. ' attached')
+  return opened
+end
+vim.keymap.set('n', 'gd', '<Cmd>echo "my gd"<CR>')
+vim.keymap.set('n', '<space>r', '<Cmd>echo "my r"<CR>')
+vim.go.omnifunc = 'syntaxcomplete#Complete'
+local users = open_another('users.asm')
+equal({ vim.bo[users].omnifunc, vim.fn.maparg('gd', 'n'), buffer_mappings(users) },
+  { 'syntaxcomplete#Complete', '<Cmd>echo "my gd"<CR>', { K = all_mappings.K, gr = all_mappings.gr } },
+  'omnifunc, gd and the buffer\'s mappings with the user\'s own')
+vim.keymap.del('n', 'gd')
+vim.keymap.del('n', '<space>r')
+vim.go.omnifunc = ''
+
+-- With g:epromasm_no_mappings, no key is mapped; omnifunc is still set.
+vim.g.epromasm_no_mappings = 1
+local unmapped = open_another('unmapped.asm')
+equal({ vim.bo[unmapped].omnifunc, buffer_mappings(unmapped) }, { 'v:lua.vim.lsp.omnifunc', {} },
+  'omnifunc and the buffer\'s mappings with g:epromasm_no_mappings')
+
+-- That omnifunc completes: <C-x><C-o> after "jm" offers the mnemonics. In
+-- Insert mode the keys return only once they leave it: a timer looks at the
+-- menu the answer brings, then leaves.
+local function completions_at(row)
+  local words, polls = nil, 0
+  local function look()
+    polls = polls + 1
+    if vim.fn.pumvisible() == 1 or polls > 500 then
+      words = vim.tbl_map(function(item) return item.word end, vim.fn.complete_info({ 'items' }).items)
+      vim.api.nvim_feedkeys(vim.api.nvim_replace_termcodes('<C-e><Esc>', true, false, true), 'n', false)
+    else
+      vim.defer_fn(look, 20)
+    end
+  end
+  vim.api.nvim_win_set_cursor(0, { row, 0 })
+  vim.defer_fn(look, 20)
+  vim.api.nvim_feedkeys(vim.api.nvim_replace_termcodes('A<C-x><C-o>', true, false, true), 'nx!', false)
+  table.sort(words)
+  return words
+end
+equal(completions_at(3), { 'jmi', 'jmib', 'jmp' }, 'completions of jm')
 
 -- Stopping the client ends the server with shutdown and exit, status 0.
 local id = client().id

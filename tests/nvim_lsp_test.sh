@@ -2,7 +2,10 @@
 # Neovim's built-in LSP client against the real server, `epromasm --lsp`,
 # started by the shipped Neovim plugin (editors/nvim/plugin/epromasm.lua):
 # a program with an error and a warning, and its diagnostics, hovers, jumps
-# to definitions and renames as Neovim shows and applies them.
+# to definitions, references and renames as Neovim shows and applies them,
+# asked for with the keys the plugin maps; the mappings it leaves alone (the
+# user's own, all with g:epromasm_no_mappings), and completion through the
+# omnifunc it sets.
 #
 # Usage: nvim_lsp_test.sh EPROMASM_BINARY. Exits 77 (skipped) without nvim,
 # except under CI=true, where a missing nvim fails.
