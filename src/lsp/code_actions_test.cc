@@ -49,3 +49,50 @@ TEST(ListCodeActions, TheZeroOperandsOfTwoByteFormsAndNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> Titles(const CJson& actions) {
+  std::vector<std::string> titles;
+  for (const CJson& action : actions) {
+    titles.push_back(action["title"].get<std::string>());
+  }
+  return titles;
+}
+
+// The two commonest mistakes: a mnemonic misspelt or in the wrong case, and
+// a name misspelt; the nearest words first, at most three, the nearest
+// preferred, each replacing the word.
+TEST(ListCodeActions, TheNearestMnemonicsAndNames) {
+  const CDocument document(
+      "display: nop\n"   // 0
+      "\tNOP\n"          // 1: nop, by case alone
+      "\tldaa #1\n"      // 2
+      "\tjmp dispaly\n"  // 3
+      "\tqqqqqqqq\n",    // 4: nothing near
+      1);
+  const CJson nop = ListCodeActions(document, URI, CRange{{1, 0}, {1, 0}}, true);
+  ASSERT_FALSE(nop.empty());
+  EXPECT_EQ(nop[0]["title"], "Change to nop");
+  EXPECT_EQ(nop[0]["isPreferred"], true);
+  EXPECT_EQ(nop[0]["edit"]["changes"][URI][0]["range"], Range(1, 1, 1, 4));
+  EXPECT_EQ(nop[0]["edit"]["changes"][URI][0]["newText"], "nop");
+  EXPECT_LE(nop.size(), 3u);
+
+  const CJson lda = ListCodeActions(document, URI, CRange{{2, 0}, {2, 0}}, true);
+  ASSERT_FALSE(lda.empty());
+  EXPECT_LE(lda.size(), 3u);
+  EXPECT_EQ(lda[0]["title"], "Change to lda");
+  for (size_t i = 1; i < lda.size(); ++i) {
+    EXPECT_EQ(lda[i]["isPreferred"], false);
+  }
+
+  const CJson name = ListCodeActions(document, URI, CRange{{3, 0}, {3, 0}}, true);
+  EXPECT_EQ(Titles(name), std::vector<std::string>{"Change to display"});
+  EXPECT_EQ(name[0]["edit"]["changes"][URI][0]["range"], Range(3, 5, 3, 12));
+  EXPECT_EQ(name[0]["diagnostics"][0]["message"], "Undefined label: dispaly");
+
+  EXPECT_TRUE(ListCodeActions(document, URI, CRange{{4, 0}, {4, 0}}, true).empty());
+}
+
+}  // namespace

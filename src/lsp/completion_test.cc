@@ -88,6 +88,59 @@ TEST(CompleteAt, OnlyDirectivesAfterADotAndNothingInAComment) {
   EXPECT_TRUE(Labels(CompleteAt(document, {8, 8})).empty());  // past the argument
 }
 
+// Each name with a kind and a detail that tell code, data and values apart.
+TEST(CompleteAt, LabelsOfCodeDataAndValuesAreToldApart) {
+  const CDocument document(
+      "go: nop\n"       // 0: code at 0000
+      "T: .BYTE 1,2\n"  // 1: data at 0001
+      "N: .EQU 100\n"   // 2: a value
+      "M: .EQU -1\n"    // 3
+      "\tldj #\n",      // 4
+      1);
+  const CJson list = CompleteAt(document, {4, 6});
+  const struct {
+    std::string m_strName;
+    int32_t m_nKind;
+    std::string m_strDetail;
+  } cases[] = {
+      {"go", LSP_COMPLETION_FUNCTION, "000000"},
+      {"T", LSP_COMPLETION_VARIABLE, "000001"},
+      {"N", LSP_COMPLETION_CONSTANT, ".EQU $0064 (100)"},
+      {"M", LSP_COMPLETION_CONSTANT, ".EQU $FFFFFFFF (-1)"},
+  };
+  for (const auto& c : cases) {
+    const CJson* item = ItemOf(list, c.m_strName);
+    ASSERT_NE(item, nullptr) << c.m_strName;
+    EXPECT_EQ((*item)["kind"], c.m_nKind) << c.m_strName;
+    EXPECT_EQ((*item)["detail"], c.m_strDetail) << c.m_strName;
+  }
+}
+
+TEST(CompleteAt, ByteItemsIndirectAndDirectPageOperands) {
+  const CDocument document(
+      "SMALL: .EQU 7\n"  // 0
+      "BIG: .EQU 300\n"  // 1
+      "\t.BYTE 1,S\n"    // 2: after a comma: the item is replaced
+      "\tadd [\n"        // 3: only [i]
+      "\tout \n"         // 4: a DirectPage operand: 4-bit values first
+      "\tadd #\n",       // 5: an Immediate one: no order
+      1);
+  const CJson item = CompleteAt(document, {2, 10});
+  EXPECT_EQ(Labels(item), (std::set<std::string>{"SMALL", "BIG"}));
+  EXPECT_EQ((*ItemOf(item, "SMALL"))["textEdit"]["range"], Replaced(2, 9, 10));
+  const CJson first = CompleteAt(document, {2, 7});
+  EXPECT_EQ((*ItemOf(first, "BIG"))["textEdit"]["range"], Replaced(2, 7, 7));
+
+  const CJson indirect = CompleteAt(document, {3, 6});
+  EXPECT_EQ(Labels(indirect), (std::set<std::string>{"[i]"}));
+  EXPECT_EQ((*ItemOf(indirect, "[i]"))["textEdit"]["range"], Replaced(3, 5, 6));
+
+  const CJson direct = CompleteAt(document, {4, 5});
+  EXPECT_LT((*ItemOf(direct, "SMALL"))["sortText"].get<std::string>(),
+            (*ItemOf(direct, "BIG"))["sortText"].get<std::string>());
+  EXPECT_FALSE(ItemOf(CompleteAt(document, {5, 6}), "BIG")->contains("sortText"));
+}
+
 TEST(ListMnemonicForms, TheAddressingTypesTheEncoderFinds) {
   EXPECT_EQ(ListMnemonicForms("add"), "Immediate, DirectPage, Indirect");
   EXPECT_EQ(ListMnemonicForms("ldj"),

@@ -147,3 +147,38 @@ TEST(PrepareRenameAt, GivesTheNameUnderTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new name that would not read back as that one name where it is used
+// changes the program: refused, as an invalid name is.
+TEST(RenameLabel, RefusesANameThatWouldReadBackOtherwise) {
+  const CDocument document(
+      "start: clr\n"          // 0
+      "loop: nop\n"           // 1
+      "\tldj loop\n"          // 2
+      "K: .EQU 3\n"           // 3
+      "T: .BYTE 1,loop,K\n",  // 4: loop as K,1 would be two items
+      1);
+  const CReply comma = RenameLabel(document, URI, {1, 1}, "K,1");
+  ASSERT_TRUE(comma.m_error);
+  EXPECT_EQ(comma.m_error->m_nCode, LSP_ERROR_INVALID_PARAMS);
+  EXPECT_EQ(comma.m_error->m_strMessage, "K,1 would change how line 5 is encoded");
+  // A name of the same reading everywhere is taken.
+  const CReply plain = RenameLabel(document, URI, {1, 1}, "again");
+  ASSERT_FALSE(plain.m_error);
+  EXPECT_EQ(plain.m_result["changes"][URI].size(), 3u);
+}
+
+// The protocol breaks lines at a lone '\r' too, the assembler does not:
+// positions sent and received follow the client's lines.
+TEST(FindDefinition, ALoneCarriageReturnBreaksTheClientsLine) {
+  // The assembler's line 0 is "L: nop ; a\rb", the client's lines 0 and 1.
+  const CDocument document("L: nop ; a\rb\n\tjmp L\n", 1);
+  EXPECT_EQ(FindDefinition(document, URI, {2, 5}), Location(0, 0, 1));
+  const CJson uses = FindReferences(document, URI, {0, 0}, true);
+  EXPECT_EQ(uses, CJson::array({Location(0, 0, 1), Location(2, 5, 6)}));
+  EXPECT_EQ(FindDefinition(document, URI, {1, 0}), nullptr);  // "b", in the comment
+}
+
+}  // namespace

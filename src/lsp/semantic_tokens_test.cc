@@ -82,3 +82,19 @@ TEST(EncodeSemanticTokens, EachTokenRelativeToTheOneBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A comment that a lone '\r' breaks in the client's lines is a token on each.
+TEST(FindSemanticTokens, ATokenBrokenByALoneCarriageReturn) {
+  const CDocument document("\tnop ; a\rbc\n\tnop\n", 1);
+  const CExpectedToken expected[] = {
+      {0, 1, 3, TOKEN_MNEMONIC},
+      {0, 5, 3, TOKEN_COMMENT},
+      {1, 0, 2, TOKEN_COMMENT},
+      {2, 1, 3, TOKEN_MNEMONIC},
+  };
+  ExpectTokens(FindSemanticTokens(document), expected);
+}
+
+}  // namespace
