@@ -74,10 +74,19 @@ uint32_t ColumnOf(std::string_view piece, std::string_view text) {
   return static_cast<uint32_t>(piece.data() - text.data());
 }
 
-void ApplyCode(CSourceLineArray& lines, size_t index, const CEncoding& encoding, CTextSpan span) {
+// The message of an encoding, kept out of line: most lines have none.
+[[gnu::noinline, gnu::cold]] void KeepMessage(CSourceLineArray& lines, size_t index,
+                                              const CEncoding& encoding, CTextSpan span) {
+  lines.SetMessage(index, encoding.m_message, encoding.m_eStatus, span);
+}
+
+// `span` is asked for only when the encoding has a message.
+template <typename FSpan>
+void ApplyCode(CSourceLineArray& lines, size_t index, const CEncoding& encoding,
+               const FSpan& span) {
   lines.SetCode(index, std::span<const uint8_t>(encoding.m_byCode.data(), encoding.m_nLength));
   if (!encoding.m_message.IsEmpty()) {
-    lines.SetMessage(index, encoding.m_message, encoding.m_eStatus, span);
+    KeepMessage(lines, index, encoding, span());
   }
 }
 
@@ -219,7 +228,8 @@ MnemonicKind KindOf(DataLine data, std::string_view mnemonic) {
     case DataLine::DATA_NONE:
       break;
   }
-  return FindMnemonicRows(mnemonic) != nullptr ? MnemonicKind::MNEMONIC_INSTRUCTION
+  return FindMnemonic(mnemonic).m_eType != AddressingType::EndOfList
+             ? MnemonicKind::MNEMONIC_INSTRUCTION
                                                : MnemonicKind::MNEMONIC_UNKNOWN;
 }
 
@@ -301,7 +311,8 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
     }
     return index;
   }
-  ApplyCode(lines, index, encoding, SpanOfField(fields, FieldOf(encoding, argument)));
+  ApplyCode(lines, index, encoding,
+            [&] { return SpanOfField(fields, FieldOf(encoding, argument)); });
   if (encoding.m_use) {
     const CLabelUse& use = *encoding.m_use;
     const auto line = static_cast<int32_t>(index);
@@ -334,7 +345,7 @@ void ReencodeForwardUse(const CLabelRef& ref, const CLabel& label, std::string_v
     } else {
       const InstructionEntry& entry = INSTRUCTION_TABLE[ref.m_nFixup >> 1];
       const bool longForm = (ref.m_nFixup & 1u) != 0;
-      ApplyCode(lines, index, EmitCode(entry, value, longForm), span);
+      ApplyCode(lines, index, EmitCode(entry, value, longForm), [span] { return span; });
     }
   }
   // A name that no line defines would silently assemble as 0, or be refused

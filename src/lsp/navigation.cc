@@ -176,8 +176,8 @@ CReply RenameLabel(const CDocument& document, const std::string& uri, CPosition 
   if (!IsValidLabelName(newName)) {
     return CReply::Error(LSP_ERROR_INVALID_PARAMS, shown + " is not a valid label name");
   }
-  const size_t existing = labels.FindIndex(newName);
-  if (existing != CLabelTable::NO_LABEL && existing != site->m_nLabel) {
+  const CLabel* existing = labels.FindLabel(newName);
+  if (existing != nullptr && existing->GetName() != labels.ElementAt(site->m_nLabel).GetName()) {
     return CReply::Error(LSP_ERROR_INVALID_PARAMS, shown + " already names a label");
   }
   const CLabelSites& sites = document.GetLabelSites();
