@@ -61,11 +61,17 @@ void CheckRecord(const CSourceLineArray& lines, size_t i, std::string_view text,
     Fail(i, "status outside 0 to 2");
   }
   if (status != LineStatus::LINE_OK && length != 0 &&
-      !(resolved && lines.GetMessageText(i).starts_with("***Argument Error: Undefined label: "))) {
+      !(resolved && lines.GetMessage(i) != nullptr &&
+        lines.GetMessage(i)->m_message.m_eTopic == MessageTopic::TOPIC_UNDEFINED_LABEL)) {
     Fail(i, "a line with an error has code bytes");
   }
   if (status != LineStatus::LINE_OK && lines.GetMessage(i) == nullptr) {
     Fail(i, "a line with an error has no message");
+  }
+  if (const CLineMessage* message = lines.GetMessage(i)) {
+    if (size_t{message->m_span.m_nStart} + message->m_span.m_nLength > text.size()) {
+      Fail(i, "a message points past its line");
+    }
   }
 }
 
@@ -86,16 +92,19 @@ struct CEncodingSeen {
 
 CEncodingSeen EncodingOf(const CSourceLineArray& lines, size_t i) {
   const std::span<const uint8_t> code = lines.GetCode(i);
-  return CEncodingSeen{lines.ElementAt(i).GetStatus(), std::string(lines.GetMessageText(i)),
+  const CLineMessage* message = lines.GetMessage(i);
+  return CEncodingSeen{lines.ElementAt(i).GetStatus(),
+                       message == nullptr ? std::string() : message->m_message.m_strText,
                        std::vector<uint8_t>(code.begin(), code.end())};
 }
 
-void ReencodeForwardUses(const CLabelTable& labels, CSourceLineArray& lines) {
+void ReencodeForwardUses(const CLabelTable& labels, const std::vector<std::string_view>& texts,
+                         CSourceLineArray& lines) {
   for (size_t i = 0; i < labels.GetSize(); ++i) {
     const CLabel& label = labels.ElementAt(i);
     for (const CLabelRef& ref : labels.GetRefs(label)) {
       if (!ref.m_bBackward) {
-        ReencodeForwardUse(ref, label, lines);
+        ReencodeForwardUse(ref, label, texts[static_cast<size_t>(ref.m_nLine)], lines);
       }
     }
   }
@@ -118,12 +127,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CLabelTable labels;
   CSourceLineArray lines;
   std::vector<std::string_view> texts;
+  CLineSyntaxTable syntax;
   CLineSplitter splitter(input);
   std::string_view text;
   while (splitter.Next(text)) {
     const CTextRange range{static_cast<uint32_t>(text.data() - input.data()),
                            static_cast<uint32_t>(text.size())};
-    const size_t i = AssembleLine(text, range, address, splitter.GetLineNumber(), lines, labels);
+    const size_t i =
+        AssembleLine(text, range, address, splitter.GetLineNumber(), lines, labels, &syntax);
     CheckRecord(lines, i, text);
     const CSourceLine& line = lines.ElementAt(i);
     if (line.GetTextRange().m_nOffset != range.m_nOffset ||
@@ -163,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const CSourceLine& line : lines) {
     addresses.push_back(line.GetAddress());
   }
-  ReencodeForwardUses(labels, lines);
+  ReencodeForwardUses(labels, texts, lines);
   std::vector<CEncodingSeen> once;
   for (size_t i = 0; i < lines.GetSize(); ++i) {
     CheckRecord(lines, i, texts[i], true);
@@ -172,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     once.push_back(EncodingOf(lines, i));
   }
-  ReencodeForwardUses(labels, lines);
+  ReencodeForwardUses(labels, texts, lines);
   for (size_t i = 0; i < lines.GetSize(); ++i) {
     if (!(EncodingOf(lines, i) == once[i])) {
       Fail(i, "a second re-encoding gave another result");
