@@ -25,7 +25,7 @@ for ((i = 0; i < LABELS; i++)); do
   fi
 done
 
-byte() { printf "\\x$(printf %02x "$1")"; }
+byte() { printf '%b' "\\x$(printf %02x "$1")"; }
 # A text of the script: its length in two bytes, low first, then its bytes.
 text() {
   byte $((${#1} & 255))
