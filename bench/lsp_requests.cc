@@ -489,10 +489,10 @@ int MeasureSoak(const std::string& serverPath, const std::string& path, long cha
   const bool met = growth < GROWTH_GOAL_KIB && invalid == 0 && status == 0 && changes > baseline;
   std::printf(
       "%ld changes with every request between them: peak memory after the first %ld grows by "
-      "%+.2f MiB, less than 1 MiB%s, every answer JSON with its id and a result%s: %s\n",
+      "%+.2f MiB, less than 1 MiB%s; answers that are not JSON with their id and a result: "
+      "%zu: %s\n",
       changes, baseline, static_cast<double>(growth) / 1024,
-      changes > baseline ? "" : " (too few changes to tell)", invalid == 0 ? "" : " NOT",
-      met ? "met" : "FAILED");
+      changes > baseline ? "" : " (too few changes to tell)", invalid, met ? "met" : "FAILED");
   return met ? 0 : 1;
 }
 
