@@ -10,7 +10,8 @@
 # - the disassembler on four 4096-byte images against the floor on the source it writes
 #   (goal d);
 # - the language server's latency from a change of the real-sized program to its
-#   diagnostics (goal h).
+#   diagnostics (goal h);
+# - labels crafted to collide in the label index against plain ones (bench/crafted_names.sh).
 # It prints Markdown tables and one line per goal, and exits non-zero when a goal fails or a
 # run is not clean. Every time and peak memory is measured by bench/measure.
 #
@@ -433,6 +434,9 @@ awk -v lines="$BLANK_LINES" -v size="$blank_bytes" -v secs="$blank_secs" -v kib=
          problem == "" ? ", a clean run" : "; not clean: " problem
   exit !ok
 }' || failed=1
+
+# Labels crafted to collide in the label index, against plain ones.
+RUNS=$RUNS bash "$ROOT/bench/crafted_names.sh" "$BUILD" "$WORK" || failed=1
 
 cat "$WORK/real_report.txt"
 

@@ -76,6 +76,10 @@ uint32_t CheckOf(uint64_t hash) {
   return static_cast<uint32_t>(hash >> 32);
 }
 
+size_t CLabelTable::HomeSlotForTest(std::string_view name, size_t slots) {
+  return CheckOf(HashName(name)) & (slots - 1);
+}
+
 size_t CLabelTable::FindSlot(std::string_view name, uint64_t hash) const {
   const size_t mask = m_slots.size() - 1;
   size_t slot = CheckOf(hash) & mask;

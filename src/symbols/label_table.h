@@ -182,6 +182,11 @@ class CLabelTable {
   size_t GetDefinitionCount() const { return m_definitions.size(); }
   const CLabelDefinition& DefinitionAt(size_t i) const { return m_definitions[i]; }
 
+  // Test hook: the slot where the search for a name starts in an index of
+  // `slots` slots (a power of two). The benchmark crafts names that share
+  // one, as anyone can who knows the hash.
+  static size_t HomeSlotForTest(std::string_view name, size_t slots);
+
  private:
   // The index of the entry of that name; a new name is appended, undefined
   // at address 0.
