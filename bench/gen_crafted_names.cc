@@ -1,13 +1,14 @@
 // gen_crafted_names: writes a source that defines COUNT labels of 12 characters, one a line
 // ("NAME:", no code), for the benchmark's hash-flooding workload.
 //
-// Crafted names (the default) are picked so that, under the label table's hash as built, all
-// of them start their search in the same few slots of the index: the names are candidates
-// tried in turn, each kept when the table's test hook puts it into a window of
-// GEN_WINDOW slots of an index as large as the table's for COUNT labels (a power of two at
-// least twice the labels: it is at most half full). A window of the largest index is a
-// window of every smaller one, so the names pile up in one run of slots whatever the size
-// the index has grown to, and each insertion and lookup walks past the names before it.
+// Crafted names (the default) are picked so that, under the label table's hash as built with
+// the seed fixed to GEN_SEED through its test hook, all of them start their search in the
+// same few slots of the index: the names are candidates tried in turn, each kept when the
+// hook puts it into a window of GEN_WINDOW slots of an index as large as the table's for
+// COUNT labels (a power of two at least twice the labels: it is at most half full). A window
+// of the largest index is a window of every smaller one, so under that seed the names pile
+// up in one run of slots whatever the size the index has grown to, and each insertion and
+// lookup walks past the names before it. The assembler draws a seed of its own.
 // Plain names (--plain) are the first COUNT candidates, kept whatever their slot: the same
 // kind of names, not chosen.
 //
@@ -38,6 +39,9 @@ constexpr size_t GEN_NAME_LENGTH = 12;
 constexpr size_t GEN_PREFIX_LENGTH = 8;
 constexpr size_t GEN_WINDOW = 1024;  // far fewer slots than names: one long run of them
 constexpr size_t GEN_MIN_SLOTS = 64;
+// The seed the names are crafted for, as an attacker who knew it would (the assembler draws
+// its own).
+constexpr uint64_t GEN_SEED = 0x243F6A8885A308D3ull;
 constexpr char GEN_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr uint64_t GEN_ALPHABET_SIZE = sizeof(GEN_ALPHABET) - 1;
 constexpr uint64_t GEN_LETTERS = 52;
@@ -128,6 +132,7 @@ int main(int argc, char** argv) {
   }
   const char* szOutput = argv[nArg + 1];
 
+  epromasm::CLabelTable::SetSeedForTest(GEN_SEED);
   // The index of a table of nCount labels: at most half full.
   const size_t nSlots = std::max(GEN_MIN_SLOTS, std::bit_ceil(2 * (size_t{nCount} + 1)));
   // The window every crafted name starts its search in: that of the first candidate.
