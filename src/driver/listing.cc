@@ -15,13 +15,28 @@ namespace epromasm {
 
 namespace {
 
-void WriteMessageLine(COutputFile& listing, std::string_view text) {
+// The writers below take any sink with the writing side of COutputFile:
+// Write, WriteChar, Claim and Commit, WriteHex and WriteDecimal.
+
+// Every message line of the listing passes here (a line's message, a
+// directive's, a misplaced byte's), so that how a message is written is
+// decided in one place.
+template <typename Sink>
+void WriteMessageLine(Sink& listing, std::string_view message) {
+  listing.Write(message);
+  listing.WriteChar('\n');
+}
+
+// A line of the source, as it is echoed.
+template <typename Sink>
+void WriteTextLine(Sink& listing, std::string_view text) {
   listing.Write(text);
   listing.WriteChar('\n');
 }
 
-void WriteDirective(COutputFile& listing, const CAnalysis& analysis, const CDirectiveEvent& event) {
-  WriteMessageLine(listing, analysis.GetText(event.m_text));
+template <typename Sink>
+void WriteDirective(Sink& listing, const CAnalysis& analysis, const CDirectiveEvent& event) {
+  WriteTextLine(listing, analysis.GetText(event.m_text));
   if (!event.m_strWarning.empty()) {
     WriteMessageLine(listing, event.m_strWarning);
   }
@@ -57,11 +72,11 @@ size_t Append(char* out, std::string_view text) {
   return text.size();
 }
 
-// Composes a line of the listing in its buffer: `compose` gets the room and
-// returns what it wrote. A line too long for the buffer (a label of
+// Composes a line of the listing in its sink: `compose` gets the room and
+// returns what it wrote. A line too long for the sink's room (a label of
 // megabytes) goes through a string instead.
-template <typename Compose>
-void WriteComposed(COutputFile& listing, size_t room, const Compose& compose) {
+template <typename Sink, typename Compose>
+void WriteComposed(Sink& listing, size_t room, const Compose& compose) {
   if (char* out = listing.Claim(room)) {
     listing.Commit(compose(out));
     return;
@@ -71,7 +86,8 @@ void WriteComposed(COutputFile& listing, size_t room, const Compose& compose) {
   listing.Write(line);
 }
 
-void WriteForwardNote(COutputFile& listing, const CForwardNote& note) {
+template <typename Sink>
+void WriteForwardNote(Sink& listing, const CForwardNote& note) {
   // "Reassembling forward reference at line number: %d and address: %06x\n"
   constexpr size_t ROOM = 48 + DECIMAL_CHARS_MAX + 14 + HEX_DIGITS_MAX + 1;
   WriteComposed(listing, ROOM, [&](char* out) {
@@ -108,10 +124,11 @@ void CopyText(char* out, const char* text, size_t size) {
 }
 
 // The row of a line with at most two bytes, all placed well, most lines:
-// composed straight in the listing's buffer. False when the buffer cannot
-// hold it; the caller writes it piece by piece then. (Inlined where it is
-// called: nearly every row of a listing passes here.)
-[[gnu::always_inline]] inline bool WritePlainRow(COutputFile& listing, const CSourceLine& line,
+// composed straight in the sink's room. False when the sink cannot give
+// that much room; the caller writes it piece by piece then. (Inlined
+// where it is called: nearly every row of a listing passes here.)
+template <typename Sink>
+[[gnu::always_inline]] inline bool WritePlainRow(Sink& listing, const CSourceLine& line,
                                                  const char* source) {
   const CTextRange range = line.GetTextRange();
   char* out = listing.Claim(LISTING_ROW_FIELDS_ROOM + range.m_nLength + 1);
@@ -132,7 +149,8 @@ void CopyText(char* out, const char* text, size_t size) {
 // the messages of its bytes and its code, but no text. `issue` is moved
 // past the line's placement issues. (Out of line: the loop over the rows
 // keeps its values in registers for the plain ones.)
-[[gnu::noinline]] void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index,
+template <typename Sink>
+[[gnu::noinline]] void WriteRow(Sink& listing, const CAnalysis& analysis, size_t index,
                                 size_t& issue) {
   const CSourceLineArray& lines = analysis.m_lines;
   const CSourceLine& line = lines.ElementAt(index);
@@ -160,7 +178,7 @@ void CopyText(char* out, const char* text, size_t size) {
     PutCodeField(fields, code.subspan(start, end - start));
     listing.Write(std::string_view(fields, LISTING_CODE_FIELD));
     if (start == 0) {
-      WriteMessageLine(listing, text);
+      WriteTextLine(listing, text);
     } else {
       listing.WriteChar('\n');
     }
@@ -170,7 +188,8 @@ void CopyText(char* out, const char* text, size_t size) {
   }
 }
 
-void WriteRows(COutputFile& listing, const CAnalysis& analysis) {
+template <typename Sink>
+void WriteRows(Sink& listing, const CAnalysis& analysis) {
   // Taken once: the rows are stores of characters, which may alias
   // anything, and would make every row reload the containers' insides.
   const std::span<const CSourceLine> lines(analysis.m_lines.begin(), analysis.m_lines.end());
@@ -188,7 +207,8 @@ void WriteRows(COutputFile& listing, const CAnalysis& analysis) {
   }
 }
 
-void WriteLabelReport(COutputFile& listing, const CLabelTable& labels) {
+template <typename Sink>
+void WriteLabelReport(Sink& listing, const CLabelTable& labels) {
   listing.Write("\n***  There are ");
   listing.WriteDecimal(static_cast<int64_t>(labels.GetSize()));
   listing.Write(" parsed labels ****\n\n");
@@ -224,9 +244,8 @@ void WriteLabelReport(COutputFile& listing, const CLabelTable& labels) {
   }
 }
 
-}  // namespace
-
-void WriteListing(COutputFile& listing, const CAnalysis& analysis, ListingExtent extent) {
+template <typename Sink>
+void WriteListingTo(Sink& listing, const CAnalysis& analysis, ListingExtent extent) {
   listing.Write(LISTING_HEADER);
   for (const CDirectiveEvent& event : analysis.m_directives) {
     WriteDirective(listing, analysis, event);
@@ -240,6 +259,16 @@ void WriteListing(COutputFile& listing, const CAnalysis& analysis, ListingExtent
   WriteRows(listing, analysis);
   WriteLabelReport(listing, analysis.m_labels);
   listing.Write(LISTING_TRAILER);
+}
+
+}  // namespace
+
+void WriteListing(COutputFile& listing, const CAnalysis& analysis, ListingExtent extent) {
+  WriteListingTo(listing, analysis, extent);
+}
+
+void WriteListing(CStringSink& listing, const CAnalysis& analysis, ListingExtent extent) {
+  WriteListingTo(listing, analysis, extent);
 }
 
 }  // namespace epromasm

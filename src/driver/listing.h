@@ -3,6 +3,7 @@
 
 #include "assembly/analysis.h"
 #include "driver/output_file.h"
+#include "driver/string_sink.h"
 
 namespace epromasm {
 
@@ -14,7 +15,8 @@ enum class ListingExtent {
 
 // Header; each directive line with its messages and what it set; the notes
 // on forward uses; one row per stored line with its messages; the label
-// report; the trailer.
+// report; the trailer. Into a file or a string, byte for byte the same.
 void WriteListing(COutputFile& listing, const CAnalysis& analysis, ListingExtent extent);
+void WriteListing(CStringSink& listing, const CAnalysis& analysis, ListingExtent extent);
 
 }  // namespace epromasm
