@@ -29,10 +29,14 @@ std::vector<uint32_t> HexValues() {
 std::vector<int64_t> DecimalValues() {
   std::vector<int64_t> values = {0, std::numeric_limits<int64_t>::min(),
                                  std::numeric_limits<int64_t>::max(), -0xFFFFFFFFLL};
-  for (int64_t power = 1; power <= 1000000000000000000LL; power *= 10) {
+  // Every power of ten an int64_t holds, 10^18 the last.
+  for (int64_t power = 1;; power *= 10) {
     for (const int64_t value : {power - 1, power, power + 1}) {
       values.push_back(value);
       values.push_back(-value);
+    }
+    if (power > std::numeric_limits<int64_t>::max() / 10) {
+      break;
     }
   }
   return values;
