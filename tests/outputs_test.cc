@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -64,6 +65,33 @@ void ExpectSmallImages(const std::string& source) {
   EXPECT_EQ(test::ReadFile(source + ".p7"), ERASED.substr(0, 8) + "\x10" + ERASED.substr(9));
   EXPECT_EQ(test::ReadFile(source + ".u7"), ERASED);
   EXPECT_EQ(test::ReadFile(source + ".r7"), ERASED);
+}
+
+// A run of the program with tests/shim/syscall_shim.cc preloaded.
+struct CShimRun {
+  bool m_bLoaded = false;  // false: the program does not load preloaded code
+  test::CChildRun m_run;
+};
+
+CShimRun RunWithShim(const std::vector<std::string>& arguments,
+                     const std::vector<std::pair<std::string, std::string>>& settings,
+                     const test::CPrepare& prepare = {}) {
+  test::CTempDir markDir;
+  const std::string mark = markDir.File("loaded");
+  CShimRun shim;
+  shim.m_run = test::RunProgram(arguments, [&] {
+    if (prepare) {
+      prepare();
+    }
+    test::PreloadShim(settings, mark);
+  });
+  shim.m_bLoaded = test::FileExists(mark);
+  return shim;
+}
+
+mode_t ModeOf(const std::string& name) {
+  struct stat status {};
+  return stat(name.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
 class COutputsTest : public ::testing::Test {
@@ -334,6 +362,37 @@ TEST_F(COutputsTest, AClosedPipeIsAWriteError) {
     EXPECT_EQ(run.m_nExit, 2);
     EXPECT_EQ(run.m_strErr, "epromasm: write error: Broken pipe\n");
   }
+}
+
+// The temporary files get their mode from the umask as they are created:
+// a file system that refuses fchmod (FAT, CIFS) takes them all the same.
+TEST_F(COutputsTest, AFileSystemThatRefusesFchmodTakesTheFiles) {
+  const CShimRun shim =
+      RunWithShim({m_strSource}, {{"SHIM_REFUSE_FCHMOD", "1"}}, [] { umask(027); });
+  if (!shim.m_bLoaded) {
+    GTEST_SKIP() << "the program does not load a preloaded library (a static build)";
+  }
+  EXPECT_EQ(shim.m_run.m_nExit, 0);
+  EXPECT_EQ(shim.m_run.m_strOut, "");
+  EXPECT_EQ(test::ReadFile(m_strSource + ".out"), m_strSmallListing);
+  ExpectSmallImages(m_strSource);
+  for (const char* extension : EXTENSIONS) {
+    EXPECT_EQ(ModeOf(m_strSource + extension), 0640u) << extension;
+  }
+  ExpectNoTemporaryFile(m_dir);
+}
+
+// `.NAME.XXXXXX` is 8 characters longer than NAME: past the folder's limit
+// the temporary files take a short name instead.
+TEST_F(COutputsTest, ANameNearTheFoldersLimit) {
+  const std::string source = m_dir.File(std::string(245, 'x') + ".asm");
+  test::WriteFile(source, m_strSmall);
+  const test::CRunResult run = test::Run({source});
+  EXPECT_EQ(run.m_nExit, 0);
+  EXPECT_EQ(run.m_strOut, "");
+  EXPECT_EQ(test::ReadFile(source + ".out"), m_strSmallListing);
+  ExpectSmallImages(source);
+  ExpectNoTemporaryFile(m_dir);
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <csignal>
+#include <cstdint>
 #include <vector>
 
 namespace epromasm {
@@ -16,17 +20,21 @@ namespace {
 
 constexpr std::array<int, 3> INTERRUPTS = {SIGINT, SIGTERM, SIGHUP};
 
-// The temporary files of the run, for the signal handler: only pointers,
-// changed while the signals are blocked, so that the handler never sees a
-// half-made entry and needs nothing but unlink.
-std::array<const char*, COutputSet::CAPACITY> g_temporaryNames{};
+// The temporary files of every set alive, for the signal handler: a list
+// of the sets' names, only pointers, changed while the signals are blocked,
+// so that the handler never sees a half-made entry and needs nothing but
+// unlink.
+COutputSet::CTemporaryNames* g_pFirstSet = nullptr;
+size_t g_nTemporaryFiles = 0;
 std::array<struct sigaction, INTERRUPTS.size()> g_previousActions{};
 bool g_bHandlersInstalled = false;
 
 extern "C" void RemoveTemporaryFilesAndEnd(int signal) {
-  for (const char* name : g_temporaryNames) {
-    if (name != nullptr) {
-      unlink(name);
+  for (const COutputSet::CTemporaryNames* set = g_pFirstSet; set != nullptr; set = set->m_pNext) {
+    for (const char* name : set->m_names) {
+      if (name != nullptr) {
+        unlink(name);
+      }
     }
   }
   // The handler was reset on entry and the signal is not deferred: raised
@@ -73,12 +81,7 @@ void InstallHandlers() {
 }
 
 void RestoreHandlersWhenIdle() {
-  for (const char* name : g_temporaryNames) {
-    if (name != nullptr) {
-      return;
-    }
-  }
-  if (!g_bHandlersInstalled) {
+  if (g_nTemporaryFiles > 0 || !g_bHandlersInstalled) {
     return;
   }
   for (size_t i = 0; i < INTERRUPTS.size(); ++i) {
@@ -103,10 +106,56 @@ std::string FileOf(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
+// What a temporary name adds to the final one: "." before, ".XXXXXX" after.
+constexpr size_t TEMPORARY_EXTRA = 8;
+constexpr size_t RANDOM_LETTERS = 6;
+constexpr int CREATE_ATTEMPTS = 100;
+
+// `.NAME.XXXXXX` beside the final name; where that would pass the folder's
+// limit on a name's length, `.epromasm.XXXXXX`.
+std::string TemporaryPattern(const std::string& finalName) {
+  const std::string folder = FolderOf(finalName);
+  const std::string file = FileOf(finalName);
+  const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+  const size_t longest = limit > 0 ? static_cast<size_t>(limit) : size_t{NAME_MAX};
+  const std::string stem = file.size() + TEMPORARY_EXTRA <= longest ? file : "epromasm";
+  return folder + "/." + stem + "." + std::string(RANDOM_LETTERS, 'X');
+}
+
+// The last letters of the pattern, as mkstemp chooses them: from the
+// kernel's random source, or, where it has none, from the clock and a
+// counter.
+void ChooseLetters(std::string& name) {
+  static constexpr char LETTERS[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static uint64_t s_nCounter = 0;
+  std::array<unsigned char, RANDOM_LETTERS> bytes{};
+  if (getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) != static_cast<ssize_t>(bytes.size())) {
+    uint64_t value =
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<uint64_t>(getpid()) << 40) ^ (++s_nCounter * 0x9E3779B97F4A7C15u);
+    for (unsigned char& byte : bytes) {
+      byte = static_cast<unsigned char>(value);
+      value >>= 8;
+    }
+  }
+  for (size_t i = 0; i < RANDOM_LETTERS; ++i) {
+    name[name.size() - RANDOM_LETTERS + i] = LETTERS[bytes[i] % (sizeof LETTERS - 1)];
+  }
+}
+
+// The mode comes from the umask, as for any new file: no fchmod, which
+// some file systems refuse, and no umask call, which would change the
+// process's.
+int CreateTemporary(std::string& name) {
+  for (int attempt = 0; attempt < CREATE_ATTEMPTS; ++attempt) {
+    ChooseLetters(name);
+    const int descriptor = open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (descriptor >= 0 || errno != EEXIST) {
+      return descriptor;
+    }
+  }
+  return -1;
 }
 
 bool IsDirectory(const std::string& name) {
@@ -116,9 +165,27 @@ bool IsDirectory(const std::string& name) {
 
 }  // namespace
 
+COutputSet::COutputSet() {
+  CSignalsBlocked blocked;
+  m_names.m_pNext = g_pFirstSet;
+  if (g_pFirstSet != nullptr) {
+    g_pFirstSet->m_pPrevious = &m_names;
+  }
+  g_pFirstSet = &m_names;
+}
+
 COutputSet::~COutputSet() {
   for (size_t i = 0; i < m_nCount; ++i) {
     Discard(i);
+  }
+  CSignalsBlocked blocked;
+  if (m_names.m_pPrevious != nullptr) {
+    m_names.m_pPrevious->m_pNext = m_names.m_pNext;
+  } else {
+    g_pFirstSet = m_names.m_pNext;
+  }
+  if (m_names.m_pNext != nullptr) {
+    m_names.m_pNext->m_pPrevious = m_names.m_pPrevious;
   }
 }
 
@@ -133,24 +200,26 @@ size_t COutputSet::Create(const std::string& finalName, COutputFile& file, size_
     error = EISDIR;
     return NO_FILE;
   }
-  std::string pattern = FolderOf(finalName) + "/." + FileOf(finalName) + ".XXXXXX";
+  std::string name = TemporaryPattern(finalName);
   const size_t index = m_nCount;
   int descriptor = -1;
   {
     CSignalsBlocked blocked;
     InstallHandlers();
-    descriptor = mkstemp(pattern.data());
+    descriptor = CreateTemporary(name);
     if (descriptor < 0) {
       error = errno;
       RestoreHandlersWhenIdle();
       return NO_FILE;
     }
-    m_entries[index] = CEntry{finalName, std::move(pattern)};
-    g_temporaryNames[index] = m_entries[index].m_strTemporary.c_str();
+    m_entries[index] = CEntry{finalName, std::move(name)};
+    m_names.m_names[index] = m_entries[index].m_strTemporary.c_str();
     ++m_nCount;
+    ++g_nTemporaryFiles;
   }
-  if (fchmod(descriptor, NewFileMode()) != 0 || !file.OpenDescriptor(descriptor, bufferSize)) {
-    error = file.GetError() != 0 ? file.GetError() : errno;
+  // OpenDescriptor closes the descriptor when it cannot take it.
+  if (!file.OpenDescriptor(descriptor, bufferSize)) {
+    error = file.GetError();
     Discard(index);
     return NO_FILE;
   }
@@ -159,8 +228,9 @@ size_t COutputSet::Create(const std::string& finalName, COutputFile& file, size_
 
 void COutputSet::Forget(size_t index) {
   CSignalsBlocked blocked;
-  g_temporaryNames[index] = nullptr;
+  m_names.m_names[index] = nullptr;
   m_entries[index].m_strTemporary.clear();
+  --g_nTemporaryFiles;
   RestoreHandlersWhenIdle();
 }
 

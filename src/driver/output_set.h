@@ -19,15 +19,24 @@ class COutputSet {
   static constexpr size_t CAPACITY = 5;  // the listing and the four images
   static constexpr size_t NO_FILE = CAPACITY;
 
+  // The temporary names of one set, in the list of every live set's that
+  // the signal handler walks.
+  struct CTemporaryNames {
+    std::array<const char*, CAPACITY> m_names{};
+    CTemporaryNames* m_pPrevious = nullptr;
+    CTemporaryNames* m_pNext = nullptr;
+  };
+
   // While a set has files, SIGINT, SIGTERM and SIGHUP remove them and end
   // the process with the signal's usual status.
-  COutputSet() = default;
+  COutputSet();
   COutputSet(const COutputSet&) = delete;
   COutputSet& operator=(const COutputSet&) = delete;
   // Removes every file not put in place.
   ~COutputSet();
 
-  // Creates `.NAME.XXXXXX` in the folder of `finalName`, with the mode a new
+  // Creates `.NAME.XXXXXX` in the folder of `finalName` (`.epromasm.XXXXXX`
+  // where that name would be too long for the folder), with the mode a new
   // file gets (0666 less the umask), and opens `file` on it. NO_FILE when it
   // cannot be created (`error` tells why: a directory at the final name is
   // EISDIR).
@@ -47,6 +56,7 @@ class COutputSet {
   void Forget(size_t index);
 
   std::array<CEntry, CAPACITY> m_entries;
+  CTemporaryNames m_names;  // each entry's temporary name, until it is forgotten
   size_t m_nCount = 0;
 };
 
