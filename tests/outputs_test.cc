@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -25,6 +27,9 @@ namespace fs = std::filesystem;
 const char* const EXTENSIONS[] = {".out", ".t7", ".p7", ".u7", ".r7"};
 const char* const IMAGE_EXTENSIONS[] = {".t7", ".p7", ".u7", ".r7"};
 const std::string ERASED(2048, '\xFF');
+// The signals that take a run's temporary files away before they end it.
+const int INTERRUPTS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM,
+                          SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
 
 std::string FixturePath(const std::string& name) {
   return std::string(EPROMASM_SOURCE_DIR) + "/tests/e2e/" + name;
@@ -207,11 +212,11 @@ TEST_F(COutputsTest, AnInterruptedRunLeavesTheEarlierSet) {
     source += "\tadd #$1F ; a long program\n";
   }
   test::WriteFile(m_strSource, source);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int signal : INTERRUPTS) {
     SCOPED_TRACE(strsignal(signal));
     const auto earlier = WriteEarlierFiles(m_strSource);
     test::CTempDir console;
-    const test::CChild child = test::StartChild({m_strSource}, {}, console);
+    const test::CChild child = test::StartChild({m_strSource}, test::DefaultSignals, console);
     ASSERT_GT(child.m_nPid, 0);
     bool seen = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -393,6 +398,124 @@ TEST_F(COutputsTest, ANameNearTheFoldersLimit) {
   EXPECT_EQ(test::ReadFile(source + ".out"), m_strSmallListing);
   ExpectSmallImages(source);
   ExpectNoTemporaryFile(m_dir);
+}
+
+// The program itself, signalled by the shim as it writes its first output
+// file (the listing's and an image's temporary files exist then): with the
+// default actions every one of these signals takes the files away and ends
+// the run; one that was ignored when the program started (nohup, a
+// background job) is left ignored, and the run completes.
+TEST_F(COutputsTest, ASignalWhileTheFilesAreWritten) {
+  for (const bool ignored : {false, true}) {
+    for (int signal : INTERRUPTS) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + (ignored ? ", ignored" : ""));
+      const auto earlier = WriteEarlierFiles(m_strSource);
+      const CShimRun shim =
+          RunWithShim({m_strSource}, {{"SHIM_SIGNAL_BEFORE_WRITE", "1:" + std::to_string(signal)}},
+                      [signal, ignored] {
+                        test::DefaultSignals();
+                        if (ignored) {
+                          std::signal(signal, SIG_IGN);
+                        }
+                      });
+      if (!shim.m_bLoaded) {
+        GTEST_SKIP() << "the program does not load a preloaded library (a static build)";
+      }
+      if (ignored) {
+        EXPECT_EQ(shim.m_run.m_nSignal, 0);
+        EXPECT_EQ(shim.m_run.m_nExit, 0);
+        EXPECT_EQ(test::ReadFile(m_strSource + ".out"), m_strSmallListing);
+        EXPECT_EQ(test::ReadFile(m_strSource + ".r7"), ERASED);
+      } else {
+        EXPECT_EQ(shim.m_run.m_nSignal, signal);
+        ExpectUnchanged(earlier);
+      }
+      ExpectNoTemporaryFile(m_dir);
+    }
+  }
+}
+
+// Past the file size limit (ulimit -f) a write fails as on a full disk:
+// SIGXFSZ, whose default would end the run and leave its temporary file,
+// is ignored.
+TEST_F(COutputsTest, TheFileSizeLimitIsAFullDisk) {
+  std::string large = "\tfoo\n";
+  for (int i = 0; i < 300; ++i) {
+    large += "\tnop\n";
+  }
+  const struct {
+    const char* m_szName;
+    std::string m_strSource;
+    const char* m_szFailed;  // the file that does not fit
+  } cases[] = {
+      {"the listing", large, ".out"},
+      {"an image", m_strSmall, ".t7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m_szName);
+    test::WriteFile(m_strSource, c.m_strSource);
+    const auto earlier = WriteEarlierFiles(m_strSource);
+    const test::CChildRun run = test::RunProgram({m_strSource}, [] {
+      test::DefaultSignals();
+      const rlimit limit{1024, 1024};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_EQ(run.m_nSignal, 0);
+    EXPECT_EQ(run.m_nExit, 2);
+    EXPECT_EQ(run.m_strOut,
+              "Couldn't write to file: " + m_strSource + c.m_szFailed + ": File too large\n");
+    if (std::string(c.m_szFailed) == ".out") {
+      ExpectUnchanged(earlier);
+    } else {
+      EXPECT_EQ(test::ReadFile(m_strSource + ".out"), m_strSmallListing);
+      ExpectNoImage(m_strSource);
+    }
+    ExpectNoTemporaryFile(m_dir);
+  }
+}
+
+// A program that runs the assembler in-process has its own signal actions
+// and mask again afterwards, an ignored signal and a handler of its own
+// among them.
+extern "C" void IgnoreSignal(int) {}
+
+TEST_F(COutputsTest, AnInProcessRunGivesTheSignalsBack) {
+  struct sigaction own {};
+  own.sa_handler = IgnoreSignal;
+  sigemptyset(&own.sa_mask);
+  struct sigaction savedUsr1 {
+  }, savedHup{};
+  sigaction(SIGUSR1, &own, &savedUsr1);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &savedHup);
+  sigset_t blocked, savedMask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR2);
+  sigprocmask(SIG_BLOCK, &blocked, &savedMask);
+  sigset_t maskBefore;
+  sigprocmask(SIG_SETMASK, nullptr, &maskBefore);
+  std::vector<struct sigaction> before(std::size(INTERRUPTS));
+  for (size_t i = 0; i < std::size(INTERRUPTS); ++i) {
+    sigaction(INTERRUPTS[i], nullptr, &before[i]);
+  }
+
+  WriteEarlierFiles(m_strSource);
+  const test::CRunResult run = test::Run({m_strSource});
+
+  sigset_t maskAfter;
+  sigprocmask(SIG_SETMASK, nullptr, &maskAfter);
+  for (size_t i = 0; i < std::size(INTERRUPTS); ++i) {
+    SCOPED_TRACE(strsignal(INTERRUPTS[i]));
+    struct sigaction after {};
+    sigaction(INTERRUPTS[i], nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before[i].sa_handler);
+    EXPECT_EQ(sigismember(&maskAfter, INTERRUPTS[i]), sigismember(&maskBefore, INTERRUPTS[i]));
+  }
+  EXPECT_EQ(run.m_nExit, 0);
+  sigprocmask(SIG_SETMASK, &savedMask, nullptr);
+  sigaction(SIGUSR1, &savedUsr1, nullptr);
+  sigaction(SIGHUP, &savedHup, nullptr);
 }
 
 }  // namespace

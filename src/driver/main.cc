@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
   // A closed pipe is a failed write like any other, reported and given its
   // status, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
+  // A file past the size limit (ulimit -f) likewise: a full disk, not a
+  // death that leaves the temporary file behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     std::vector<std::string> args(argv, argv + argc);
     return epromasm::RunAssembler(args, std::cin, std::cout, std::cerr);

@@ -18,7 +18,10 @@ namespace epromasm {
 
 namespace {
 
-constexpr std::array<int, 3> INTERRUPTS = {SIGINT, SIGTERM, SIGHUP};
+// Every signal that ends a process and can be caught, beside the faults
+// (SIGSEGV, SIGABRT ...), which are left to end it as they do.
+constexpr std::array<int, 10> INTERRUPTS = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM,
+                                            SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
 
 // The temporary files of every set alive, for the signal handler: a list
 // of the sets' names, only pointers, changed while the signals are blocked,
@@ -26,8 +29,20 @@ constexpr std::array<int, 3> INTERRUPTS = {SIGINT, SIGTERM, SIGHUP};
 // unlink.
 COutputSet::CTemporaryNames* g_pFirstSet = nullptr;
 size_t g_nTemporaryFiles = 0;
+// The action each handler replaced; a signal ignored when the handlers
+// were installed got none.
 std::array<struct sigaction, INTERRUPTS.size()> g_previousActions{};
+std::array<bool, INTERRUPTS.size()> g_bReplaced{};
 bool g_bHandlersInstalled = false;
+
+sigset_t InterruptSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : INTERRUPTS) {
+    sigaddset(&set, signal);
+  }
+  return set;
+}
 
 extern "C" void RemoveTemporaryFilesAndEnd(int signal) {
   for (const COutputSet::CTemporaryNames* set = g_pFirstSet; set != nullptr; set = set->m_pNext) {
@@ -37,18 +52,20 @@ extern "C" void RemoveTemporaryFilesAndEnd(int signal) {
       }
     }
   }
-  // The handler was reset on entry and the signal is not deferred: raised
-  // again, it ends the process as it would have without the handler.
-  raise(signal);
-}
-
-sigset_t InterruptSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : INTERRUPTS) {
-    sigaddset(&set, signal);
+  // With the action it replaced put back, the signal raised again does
+  // what it would have done without the handler: it ends the process, or
+  // reaches the handler of a program that runs the assembler in-process.
+  for (size_t i = 0; i < INTERRUPTS.size(); ++i) {
+    if (INTERRUPTS[i] == signal && g_bReplaced[i]) {
+      sigaction(signal, &g_previousActions[i], nullptr);
+      g_bReplaced[i] = false;
+    }
   }
-  return set;
+  raise(signal);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 // Changes to the registry are made with the signals blocked.
@@ -66,16 +83,23 @@ class CSignalsBlocked {
   sigset_t m_previous{};
 };
 
+// Called with the signals blocked. A signal ignored here stays ignored: a
+// run under nohup, or in the background of a shell, goes on as the shell
+// meant it to.
 void InstallHandlers() {
   if (g_bHandlersInstalled) {
     return;
   }
   struct sigaction action {};
   action.sa_handler = RemoveTemporaryFilesAndEnd;
-  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-  sigemptyset(&action.sa_mask);
+  // The handler is not entered again, for this signal or another, until
+  // the files are gone.
+  action.sa_mask = InterruptSet();
   for (size_t i = 0; i < INTERRUPTS.size(); ++i) {
-    sigaction(INTERRUPTS[i], &action, &g_previousActions[i]);
+    struct sigaction& previous = g_previousActions[i];
+    g_bReplaced[i] = sigaction(INTERRUPTS[i], nullptr, &previous) == 0 &&
+                     ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_IGN) &&
+                     sigaction(INTERRUPTS[i], &action, nullptr) == 0;
   }
   g_bHandlersInstalled = true;
 }
@@ -85,7 +109,10 @@ void RestoreHandlersWhenIdle() {
     return;
   }
   for (size_t i = 0; i < INTERRUPTS.size(); ++i) {
-    sigaction(INTERRUPTS[i], &g_previousActions[i], nullptr);
+    if (g_bReplaced[i]) {
+      sigaction(INTERRUPTS[i], &g_previousActions[i], nullptr);
+      g_bReplaced[i] = false;
+    }
   }
   g_bHandlersInstalled = false;
 }

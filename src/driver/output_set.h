@@ -27,8 +27,10 @@ class COutputSet {
     CTemporaryNames* m_pNext = nullptr;
   };
 
-  // While a set has files, SIGINT, SIGTERM and SIGHUP remove them and end
-  // the process with the signal's usual status.
+  // While a set has files, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM,
+  // SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM and SIGPROF remove them and then do
+  // what they did before (end the process with the signal's usual status,
+  // as a rule); those that were ignored are left ignored.
   COutputSet();
   COutputSet(const COutputSet&) = delete;
   COutputSet& operator=(const COutputSet&) = delete;
