@@ -203,6 +203,24 @@ TEST_F(COutputsTest, LinksAtTheOutputNamesAreReplacedNeverWrittenThrough) {
   ExpectSmallImages(m_strSource);
 }
 
+// A link to a folder at an image name is a link like any other: replaced,
+// and the folder it points at left alone.
+TEST_F(COutputsTest, ALinkToAFolderAtAnImageName) {
+  WriteEarlierFiles(m_strSource);
+  const std::string folder = m_dir.File("folder");
+  fs::create_directory(folder);
+  test::WriteFile(folder + "/kept", "kept");
+  fs::remove(m_strSource + ".u7");
+  fs::create_directory_symlink(folder, m_strSource + ".u7");
+  const test::CRunResult run = test::Run({m_strSource});
+  EXPECT_EQ(run.m_nExit, 0);
+  EXPECT_EQ(run.m_strOut, "");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(m_strSource + ".u7")));
+  ExpectSmallImages(m_strSource);
+  EXPECT_EQ(test::ReadFile(m_strSource + ".out"), m_strSmallListing);
+  EXPECT_EQ(test::ReadFile(folder + "/kept"), "kept");
+}
+
 // Signalled once a temporary file exists, the run takes its files away and
 // ends as the signal ends a process; the earlier set is untouched.
 TEST_F(COutputsTest, AnInterruptedRunLeavesTheEarlierSet) {

@@ -185,9 +185,11 @@ int CreateTemporary(std::string& name) {
   return -1;
 }
 
+// The name itself, not what a link there points at: a link to a folder is
+// replaced as every link is.
 bool IsDirectory(const std::string& name) {
   struct stat status {};
-  return stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return lstat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 }  // namespace

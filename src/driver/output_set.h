@@ -41,7 +41,7 @@ class COutputSet {
   // where that name would be too long for the folder), with the mode a new
   // file gets (0666 less the umask), and opens `file` on it. NO_FILE when it
   // cannot be created (`error` tells why: a directory at the final name is
-  // EISDIR).
+  // EISDIR; a link to one is not a directory).
   size_t Create(const std::string& finalName, COutputFile& file, size_t bufferSize, int& error);
   // Renames the file to its final name; false with `error` when it cannot.
   bool PutInPlace(size_t index, int& error);
