@@ -286,34 +286,76 @@ void COutputSet::Discard(size_t index) {
   Forget(index);
 }
 
-CReplacingFiles::CReplacingFiles(const std::string& name) {
-  // Without a lock (a folder that cannot be opened for reading) the
-  // renames still go ahead: each of them is atomic on its own. The lock
-  // comes first, so that an interrupt while waiting for it still ends the
-  // run at once.
-  m_nFolder = open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (m_nFolder >= 0) {
-    flock(m_nFolder, LOCK_EX);
+namespace {
+
+constexpr const char* LOCK_FILE = ".epromasm.lock";
+
+// Set once, by a process that ends with the run.
+bool g_bKeepBlocked = false;
+
+// The lock file beside `name`, named as `name` is (a name without a folder
+// gets one without a folder).
+std::string LockFileName(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  return (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + LOCK_FILE;
+}
+
+}  // namespace
+
+void KeepSignalsBlockedOnceReplacing() {
+  g_bKeepBlocked = true;
+}
+
+CReplacingFiles::CReplacingFiles(const std::string& name) : m_strLockName(FolderOf(name)) {
+  // The folder itself is locked where it can be opened; where it cannot
+  // (read permission denied), a file in it, made by the first run that
+  // needs it and left there for the next. The lock comes before the
+  // signals are blocked, so that an interrupt while waiting for it still
+  // ends the run at once.
+  m_nLock = open(m_strLockName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (m_nLock < 0) {
+    m_strLockName = LockFileName(name);
+    m_nLock = open(m_strLockName.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  }
+  int locked = m_nLock >= 0 ? flock(m_nLock, LOCK_EX) : -1;
+  while (locked != 0 && m_nLock >= 0 && errno == EINTR) {
+    locked = flock(m_nLock, LOCK_EX);
+  }
+  if (locked != 0) {
+    m_nError = errno;
+    if (m_nLock >= 0) {
+      close(m_nLock);
+      m_nLock = -1;
+    }
+    return;
   }
   const sigset_t set = InterruptSet();
   m_bBlocked = sigprocmask(SIG_BLOCK, &set, &m_previousMask) == 0;
 }
 
 CReplacingFiles::~CReplacingFiles() {
-  if (m_nFolder >= 0) {
-    flock(m_nFolder, LOCK_UN);
-    close(m_nFolder);
+  if (m_nLock >= 0) {
+    flock(m_nLock, LOCK_UN);
+    close(m_nLock);
   }
-  if (m_bBlocked) {
+  // A signal that came once the set began to change is left pending, and
+  // goes with the process when it exits.
+  if (m_bBlocked && !g_bKeepBlocked) {
     sigprocmask(SIG_SETMASK, &m_previousMask, nullptr);
   }
 }
 
-void RemoveEarlierFile(const std::string& name) {
+bool RemoveEarlierFile(const std::string& name, int& error) {
   struct stat status {};
-  if (lstat(name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
-    unlink(name.c_str());
+  if (lstat(name.c_str(), &status) != 0) {
+    error = errno;
+    return errno == ENOENT;
   }
+  if (S_ISDIR(status.st_mode) || unlink(name.c_str()) == 0 || errno == ENOENT) {
+    return true;
+  }
+  error = errno;
+  return false;
 }
 
 }  // namespace epromasm

@@ -63,8 +63,10 @@ class COutputSet {
 };
 
 // While it lives, the folder of `name` is locked against other runs (an
-// exclusive flock) and the interrupting signals wait: the set of files is
-// being replaced.
+// exclusive flock on the folder, or, where the folder cannot be opened for
+// reading, on `.epromasm.lock` in it, created if missing), and the signals
+// that end a run wait: the set of files is being replaced. Without a lock
+// nothing may be replaced.
 class CReplacingFiles {
  public:
   explicit CReplacingFiles(const std::string& name);
@@ -72,14 +74,30 @@ class CReplacingFiles {
   CReplacingFiles& operator=(const CReplacingFiles&) = delete;
   ~CReplacingFiles();
 
+  // False when no lock could be had: GetLockName is the folder or the file
+  // that could not be locked, GetError says why.
+  bool IsLocked() const { return m_nLock >= 0; }
+  const std::string& GetLockName() const { return m_strLockName; }
+  int GetError() const { return m_nError; }
+
  private:
-  int m_nFolder = -1;
+  int m_nLock = -1;
+  std::string m_strLockName;
+  int m_nError = 0;
   bool m_bBlocked = false;
   sigset_t m_previousMask{};
 };
 
+// For a process that exits when the run ends (the command line): the
+// signals that CReplacingFiles blocks stay blocked after it, until the
+// exit, so that one that comes once the set began to change is discarded
+// and the status tells what is on disk. A process that goes on after the
+// run has its mask back instead.
+void KeepSignalsBlockedOnceReplacing();
+
 // Removes an earlier file of the name, unless it is a directory (which is
-// left where it stands).
-void RemoveEarlierFile(const std::string& name);
+// left where it stands). False, with `error`, when the file is there and
+// cannot be removed; no file there is not a failure.
+bool RemoveEarlierFile(const std::string& name, int& error);
 
 }  // namespace epromasm
