@@ -1,7 +1,8 @@
 // The files a run leaves behind, written beside their final names and put
-// in place together at the end: a run that is killed, or fails half way,
-// leaves every earlier file as it was, and a link at an output name is
-// replaced, never written through.
+// in place together at the end: a run that is interrupted, or fails half
+// way, leaves every earlier file as it was (one killed by SIGKILL as the
+// files are put in place, an incomplete set), and a link at an output name
+// is replaced, never written through.
 #pragma once
 
 #include <signal.h>

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,31 @@ TEST(OutputSet, EachSetAliveKeepsItsOwnFilesForTheSignal) {
     EXPECT_EQ(SignalledChild(dir, c.m_body), SIGTERM);
     EXPECT_EQ(test::Entries(dir.Path()), std::vector<std::string>{});
   }
+}
+
+// A program that runs the assembler in-process with a handler of its own:
+// the files go, and then the signal reaches that handler (here it ends the
+// child with a status of its own).
+constexpr int OWN_HANDLER_STATUS = 42;
+
+TEST(OutputSet, TheSignalReachesTheActionItsHandlerReplaced) {
+  test::CTempDir dir;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    test::DefaultSignals();
+    std::signal(SIGUSR1, [](int) { _exit(OWN_HANDLER_STATUS); });
+    COutputSet set;
+    COutputFile file;
+    if (Create(set, dir.File("a"), file)) {
+      raise(SIGUSR1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), OWN_HANDLER_STATUS);
+  EXPECT_EQ(test::Entries(dir.Path()), std::vector<std::string>{});
 }
 
 TEST(OutputSet, TheTemporaryNameIsBesideTheFinalOne) {
