@@ -52,9 +52,8 @@ extern "C" void RemoveTemporaryFilesAndEnd(int signal) {
       }
     }
   }
-  // With the action it replaced put back, the signal raised again does
-  // what it would have done without the handler: it ends the process, or
-  // reaches the handler of a program that runs the assembler in-process.
+  // With the default action put back, the signal raised again ends the
+  // process as it would have without the handler.
   for (size_t i = 0; i < INTERRUPTS.size(); ++i) {
     if (INTERRUPTS[i] == signal && g_bReplaced[i]) {
       sigaction(signal, &g_previousActions[i], nullptr);
@@ -83,9 +82,12 @@ class CSignalsBlocked {
   sigset_t m_previous{};
 };
 
-// Called with the signals blocked. A signal ignored here stays ignored: a
-// run under nohup, or in the background of a shell, goes on as the shell
-// meant it to.
+// Called with the signals blocked. Only a signal that would end the process
+// as it stands is taken: one ignored here stays ignored (a run under nohup,
+// or in the background of a shell, goes on as the shell meant it to), and
+// one a program running the assembler in-process handles stays its own, for
+// its handler may return (a fuzzer's timer does) and the run must go on with
+// its files.
 void InstallHandlers() {
   if (g_bHandlersInstalled) {
     return;
@@ -98,7 +100,7 @@ void InstallHandlers() {
   for (size_t i = 0; i < INTERRUPTS.size(); ++i) {
     struct sigaction& previous = g_previousActions[i];
     g_bReplaced[i] = sigaction(INTERRUPTS[i], nullptr, &previous) == 0 &&
-                     ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_IGN) &&
+                     (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_DFL &&
                      sigaction(INTERRUPTS[i], &action, nullptr) == 0;
   }
   g_bHandlersInstalled = true;

@@ -79,24 +79,29 @@ TEST(OutputSet, EachSetAliveKeepsItsOwnFilesForTheSignal) {
 // child with a status of its own).
 constexpr int OWN_HANDLER_STATUS = 42;
 
-TEST(OutputSet, TheSignalReachesTheActionItsHandlerReplaced) {
+// A signal that a program running the assembler in-process handles stays
+// its own: its handler may return, and the run goes on with its files.
+TEST(OutputSet, AHandlerOfTheCallersStaysItsOwn) {
   test::CTempDir dir;
   const pid_t pid = fork();
   if (pid == 0) {
     test::DefaultSignals();
-    std::signal(SIGUSR1, [](int) { _exit(OWN_HANDLER_STATUS); });
+    static volatile sig_atomic_t handled = 0;
+    std::signal(SIGUSR1, [](int) { handled = 1; });
     COutputSet set;
     COutputFile file;
-    if (Create(set, dir.File("a"), file)) {
-      raise(SIGUSR1);
+    if (!Create(set, dir.File("a"), file)) {
+      _exit(1);
     }
-    _exit(0);
+    raise(SIGUSR1);
+    file.Write("x");
+    const bool kept = test::Entries(dir.Path()).size() == 1 && file.Close();
+    _exit(handled == 1 && kept ? OWN_HANDLER_STATUS : 2);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), OWN_HANDLER_STATUS);
-  EXPECT_EQ(test::Entries(dir.Path()), std::vector<std::string>{});
 }
 
 TEST(OutputSet, TheTemporaryNameIsBesideTheFinalOne) {
