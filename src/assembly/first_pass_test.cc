@@ -322,8 +322,8 @@ TEST(DirectiveTest, EachRecordKeepsWhatItSetOrWhyNot) {
 }
 
 // How the listing echoes a directive is the listing writer's. These are the
-// echoes that no fixture in tests/e2e shows; the writer renders only into a
-// file so far, so they come from whole runs, which end early here.
+// echoes that no fixture in tests/e2e shows, rendered from the records into
+// a string; the last one also through a whole run, which ends early.
 struct CEchoCase {
   const char* m_szName;
   std::string m_strSource;
@@ -345,19 +345,31 @@ const CEchoCase ECHO_CASES[] = {
     {"last line without newline", ".ORG 5", ".ORG 5\n *** Set the address to    5 (5)\n"},
 };
 
-TEST(EmptySourceTest, DirectivesAreEchoedAndTheRunEndsEarly) {
+// The echoes as the listing writer renders the records, in memory.
+TEST(EmptySourceTest, DirectivesAreEchoedFromTheirRecords) {
   const std::string header = " *** Start Of Assembly Listing ***\n";
   for (const auto& testCase : ECHO_CASES) {
     SCOPED_TRACE(testCase.m_szName);
-    test::CTempDir dir;
-    test::CAssembly assembly = test::Assemble(dir, testCase.m_strSource);
-    EXPECT_EQ(assembly.m_run.m_nExit, 2);
-    EXPECT_EQ(assembly.m_run.m_strOut, "The source file is empty.\n");
-    EXPECT_EQ(assembly.m_run.m_strErr, "");
-    EXPECT_EQ(assembly.m_strListing, header + testCase.m_strEchoes);
-    for (const char* suffix : {".t7", ".p7", ".u7", ".r7"}) {
-      EXPECT_FALSE(test::FileExists(assembly.m_strSource + suffix)) << suffix;
-    }
+    const CAnalysis analysis = Analyse(testCase.m_strSource);
+    EXPECT_TRUE(analysis.IsEmpty());
+    CStringSink listing;
+    WriteListing(listing, analysis, ListingExtent::LISTING_DIRECTIVES);
+    EXPECT_EQ(listing.GetText(), header + testCase.m_strEchoes);
+  }
+}
+
+// A source without a stored line ends the run early: the listing holds the
+// echoes, and no image is written.
+TEST(EmptySourceTest, TheRunEndsEarlyAfterTheEchoes) {
+  const CEchoCase& testCase = ECHO_CASES[std::size(ECHO_CASES) - 1];
+  test::CTempDir dir;
+  test::CAssembly assembly = test::Assemble(dir, testCase.m_strSource);
+  EXPECT_EQ(assembly.m_run.m_nExit, 2);
+  EXPECT_EQ(assembly.m_run.m_strOut, "The source file is empty.\n");
+  EXPECT_EQ(assembly.m_run.m_strErr, "");
+  EXPECT_EQ(assembly.m_strListing, " *** Start Of Assembly Listing ***\n" + testCase.m_strEchoes);
+  for (const char* suffix : {".t7", ".p7", ".u7", ".r7"}) {
+    EXPECT_FALSE(test::FileExists(assembly.m_strSource + suffix)) << suffix;
   }
 }
 
