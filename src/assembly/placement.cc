@@ -26,8 +26,8 @@ namespace {
       issue(PlacementProblem::PLACE_BEYOND_SIZE);
       continue;
     }
-    // The later byte wins, as it always did; but two lines meant for one
-    // cell is seldom what the author meant.
+    // The later byte wins, which sources rely on; but two lines meant for
+    // one cell is seldom what the author meant, so it is reported.
     const auto cell = static_cast<size_t>(address);
     if (written[cell] != 0) {
       issue(PlacementProblem::PLACE_WRITTEN_TWICE);

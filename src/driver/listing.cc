@@ -47,16 +47,19 @@ void WriteDirective(Sink& listing, const CAnalysis& analysis, const CDirectiveEv
     return;
   }
   const int32_t value = *event.m_nValue;
-  if (event.m_eKind == DirectiveKind::DIRECTIVE_ORG) {
-    listing.Write(" *** Set the address to ");
-    listing.WriteHex(static_cast<uint32_t>(value), 4, ' ');
-    listing.Write(" (");
-    listing.WriteDecimal(value);
-    listing.Write(")\n");
-  } else {
-    listing.Write(" *** Set for EPROM size to ");
-    listing.WriteDecimal(value / static_cast<int32_t>(IMAGE_FILE_COUNT));
-    listing.Write(" bytes.\n");
+  switch (event.m_eKind) {
+    case DirectiveKind::DIRECTIVE_ORG:
+      listing.Write(" *** Set the address to ");
+      listing.WriteHex(static_cast<uint32_t>(value), 4, ' ');
+      listing.Write(" (");
+      listing.WriteDecimal(value);
+      listing.Write(")\n");
+      break;
+    case DirectiveKind::DIRECTIVE_SIZE:
+      listing.Write(" *** Set for EPROM size to ");
+      listing.WriteDecimal(value / static_cast<int32_t>(IMAGE_FILE_COUNT));
+      listing.Write(" bytes.\n");
+      break;
   }
 }
 

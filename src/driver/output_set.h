@@ -49,7 +49,6 @@ class COutputSet {
   // Removes the file; its final name is not touched.
   void Discard(size_t index);
 
-  const std::string& GetFinalName(size_t index) const { return m_entries[index].m_strFinal; }
 
  private:
   struct CEntry {

@@ -12,7 +12,7 @@
 
 namespace epromasm {
 
-// Where the scan of a line stood; the value 4 is not used.
+// Where the scan of a line stood.
 enum class ParseState : int32_t {
   PARSE_LABEL = 0,     // the next token may be a label or the mnemonic
   PARSE_MNEMONIC = 1,  // the next token is the mnemonic

@@ -141,12 +141,12 @@ CHashSeed& ProcessSeed() {
   return seed;
 }
 
-}  // namespace
-
 // The half of the hash a slot keeps: it picks the slot and checks the name.
 uint32_t CheckOf(uint64_t hash) {
   return static_cast<uint32_t>(hash >> 32);
 }
+
+}  // namespace
 
 CLabelTable::CHashKeys CLabelTable::ProcessHashKeys() {
   return ProcessSeed().m_keys;
