@@ -275,7 +275,40 @@ class CEndToEndFailure : public ::testing::Test {
   std::string m_strSource;
 };
 
+// Comment and blank lines are stored lines, unlike directive lines: a source
+// of them alone is a program with no code, whose images are erased.
+TEST_F(CEndToEndFailure, CommentOrBlankOnlySourceAssemblesToErasedImages) {
+  for (const char* text : {"; c\n", "\n\n", "\t.ORG $10\n; c\n"}) {
+    SCOPED_TRACE(text);
+    test::WriteFile(m_strSource, text);
+    auto run = test::Run({m_strSource});
+
+    EXPECT_EQ(run.m_nExit, 0);
+    EXPECT_EQ(run.m_strOut, "");
+    EXPECT_EQ(run.m_strErr, "");
+    for (const char* extension : {".t7", ".p7", ".u7", ".r7"}) {
+      EXPECT_EQ(test::ReadFile(m_strSource + extension), std::string(2048, '\xFF')) << extension;
+    }
+  }
+  test::WriteFile(m_strSource, "; c\n");
+  test::Run({m_strSource});
+  EXPECT_TRUE(
+      SameText(" *** Start Of Assembly Listing ***\n"
+               "0000:       ; c\n"
+               "\n"
+               "***  There are 0 parsed labels ****\n"
+               "\n"
+               " Label Number      Label\t\t\tAddress\n"
+               "----------------------------------------------\n"
+               "\n"
+               " *** End Of Assembly Listing ***\n",
+               test::ReadFile(m_strSource + ".out")));
+}
+
 TEST_F(CEndToEndFailure, DirectiveOnlySourceIsEmpty) {
+  // Nothing at all is empty too.
+  test::WriteFile(m_strSource, "");
+  EXPECT_EQ(test::Run({m_strSource}).m_strOut, "The source file is empty.\n");
   test::WriteFile(m_strSource, "\t.SIZE 16384\n\t.ORG $10\n");
   auto run = test::Run({m_strSource});
 

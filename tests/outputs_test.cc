@@ -402,17 +402,25 @@ TEST_F(COutputsTest, AFailedWriteToTheConsoleEndsWithStatusTwo) {
   EXPECT_EQ(test::ReadFile(m_strSource + ".out"), m_strSmallListing);
 }
 
-// The program ignores SIGPIPE, so a reader that went away is a failed write
-// like any other.
-TEST_F(COutputsTest, AClosedPipeIsAWriteError) {
+// The program ignores SIGPIPE, so a reader that went away is a failed write:
+// status 2, but no message, as `epromasm -d chip | head` should not print one.
+TEST_F(COutputsTest, AClosedPipeEndsTheRunQuietly) {
+  test::WriteFile(m_dir.File("chip.t7"), ERASED);
+  test::WriteFile(m_dir.File("chip.p7"), ERASED);
+  test::WriteFile(m_dir.File("chip.u7"), ERASED);
+  test::WriteFile(m_dir.File("chip.r7"), ERASED);
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, std::vector<std::string>{"-m", m_strSource}}) {
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"-m", m_strSource},
+        std::vector<std::string>{"-d", m_dir.File("chip")}}) {
     SCOPED_TRACE(args.front());
     const test::CChildRun run = test::RunProgram(args, StdoutToAClosedPipe());
     EXPECT_EQ(run.m_nSignal, 0);
     EXPECT_EQ(run.m_nExit, 2);
-    EXPECT_EQ(run.m_strErr, "epromasm: write error: Broken pipe\n");
+    EXPECT_EQ(run.m_strErr, "");
   }
+  // The run's files are in place all the same.
+  ExpectSmallImages(m_strSource);
+  EXPECT_EQ(test::ReadFile(m_strSource + ".out"), m_strSmallListing);
 }
 
 // The temporary files get their mode from the umask as they are created:

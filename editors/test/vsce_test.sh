@@ -4,20 +4,21 @@
 # holds and what the extension starts.
 #
 # Usage: vsce_test.sh WORK_DIR. Exits 77 (skipped) without node or npm, or
-# with a node older than 20, except under CI.
+# with a node older than 18, except under CI.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 editors=$(dirname "$here")
 source "$here/node_env.sh"
 
 require_node
-# The packaging tool's own modules, as locked, declare Node.js 20 or later.
-if (($(node -p 'process.versions.node.split(".")[0]') < 20)); then
+# The packaging tool's modules are pinned (package.json's overrides) to
+# versions that run on Node.js 18, Debian 12's own; later ones need 20.
+if (($(node -p 'process.versions.node.split(".")[0]') < 18)); then
   if [[ "${CI:-}" == true ]]; then
-    echo "FAIL: node $(node --version) is older than 20, and CI must run this test" >&2
+    echo "FAIL: node $(node --version) is older than 18, and CI must run this test" >&2
     exit 1
   fi
-  echo "SKIP: node $(node --version) is older than 20"
+  echo "SKIP: node $(node --version) is older than 18"
   exit 77
 fi
 work=$1

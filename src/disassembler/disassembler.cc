@@ -242,7 +242,11 @@ int RunDisassembler(const std::string& base, std::ostream& out, std::ostream& er
   errno = 0;
   out << source;
   if (!out.flush()) {
-    err << WriteErrorMessage(std::strerror(errno != 0 ? errno : EIO));
+    const int reason = errno != 0 ? errno : EIO;
+    // A reader that closed the pipe (`| head`) wanted no more: no message.
+    if (reason != EPIPE) {
+      err << WriteErrorMessage(std::strerror(reason));
+    }
     return DISASSEMBLE_BAD_INPUT;
   }
   return DISASSEMBLE_DONE;

@@ -180,7 +180,8 @@ TEST(Disassembler, ASourceThatCannotBeWrittenIsAFailure) {
   };
   const CWriteCase cases[] = {
       {"a full disk", ENOSPC, "epromasm: write error: No space left on device\n"},
-      {"a closed pipe", EPIPE, "epromasm: write error: Broken pipe\n"},
+      // The reader went away, as `| head` does: the status alone says so.
+      {"a closed pipe", EPIPE, ""},
       {"no reason", 0, "epromasm: write error: Input/output error\n"},
   };
   for (const CWriteCase& testCase : cases) {

@@ -37,7 +37,9 @@ int CConsole::Finish(int status) {
     return status;
   }
   const int reason = m_nOutError != 0 ? m_nOutError : m_nErrError;
-  if (m_nErrError == 0) {
+  // A reader that closed the pipe (`epromasm -d chip | head`) wanted no
+  // more; like other filters, the program says nothing of it.
+  if (m_nErrError == 0 && reason != EPIPE) {
     Err(WriteErrorMessage(std::strerror(reason)));
     Flush(m_err, m_nErrError);
   }

@@ -17,7 +17,8 @@ class CConsole {
 
   // Flushes both streams. When a write failed, the status becomes that of a
   // run that ended early, with "epromasm: write error: REASON" on standard
-  // error where it still works; otherwise `status` stands.
+  // error where it still works and the reader had not closed the pipe;
+  // otherwise `status` stands.
   int Finish(int status);
 
  private:
