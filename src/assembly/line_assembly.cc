@@ -228,8 +228,7 @@ MnemonicKind KindOf(DataLine data, std::string_view mnemonic) {
     case DataLine::DATA_NONE:
       break;
   }
-  return FindMnemonic(mnemonic).m_eType != AddressingType::EndOfList
-             ? MnemonicKind::MNEMONIC_INSTRUCTION
+  return FindMnemonicRows(mnemonic) != nullptr ? MnemonicKind::MNEMONIC_INSTRUCTION
                                                : MnemonicKind::MNEMONIC_UNKNOWN;
 }
 

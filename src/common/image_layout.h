@@ -24,11 +24,6 @@ inline constexpr size_t IMAGE_FILE_COUNT = IMAGE_FILE_EXTENSIONS.size();
 // A cell that no line wrote reads as an erased EPROM.
 inline constexpr uint8_t ERASED_BYTE = 0xFF;
 
-// The image file that holds `address` of a memory of `memorySize` bytes.
-constexpr size_t ImageFileOf(size_t address, size_t memorySize) {
-  return (address >= memorySize / 2 ? 2 : 0) + address % 2;
-}
-
 // The memory address that byte `offset` of image file `file` holds, each
 // file holding `fileSize` bytes.
 constexpr size_t MemoryAddress(size_t file, size_t offset, size_t fileSize) {

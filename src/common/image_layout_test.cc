@@ -22,7 +22,7 @@ TEST(SplitImage, EvenAndOddAddressesOfEachHalf) {
 }
 
 // A size that is not a whole number of pairs per file still puts each byte
-// where ImageFileOf says.
+// in its half's file of its address's parity.
 TEST(SplitImage, ASizeOfUnequalFiles) {
   EXPECT_EQ(SplitImage(Memory(6)), (FFiles{{{0, 2}, {1}, {4}, {3, 5}}}));
   EXPECT_EQ(SplitImage(Memory(0)), FFiles{});

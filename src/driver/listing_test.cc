@@ -4,6 +4,7 @@
 // listing for a longer program, byte for byte.
 #include "driver/listing.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,14 @@ using epromasm::CAnalysis;
 using epromasm::COutputFile;
 using epromasm::CStringSink;
 using epromasm::ListingExtent;
+
+// A file opened as the run opens one: created or emptied, its descriptor
+// handed to the output file.
+bool OpenFile(COutputFile& file, const std::string& name,
+              size_t buffer = COutputFile::DEFAULT_BUFFER) {
+  return file.OpenDescriptor(open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666),
+                             buffer);
+}
 
 // Stored lines from 0, with their addresses:
 //  0 0000  the comment
@@ -177,7 +186,7 @@ TEST(Listing, AFileAndAStringHoldTheSameBytes) {
     SCOPED_TRACE(buffer);
     test::CTempDir dir;
     COutputFile file;
-    ASSERT_TRUE(file.Open(dir.File("listing"), buffer));
+    ASSERT_TRUE(OpenFile(file, dir.File("listing"), buffer));
     epromasm::WriteListing(file, analysis, ListingExtent::LISTING_WHOLE);
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(Difference(test::ReadFile(dir.File("listing")), text), "");

@@ -27,13 +27,6 @@ COutputFile::~COutputFile() {
   Close();
 }
 
-bool COutputFile::Open(const std::string& name, size_t bufferSize) {
-  if (m_nDescriptor >= 0) {
-    Close();
-  }
-  return Adopt(open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), bufferSize);
-}
-
 bool COutputFile::OpenDescriptor(int descriptor, size_t bufferSize) {
   if (m_nDescriptor >= 0) {
     Close();
@@ -170,14 +163,6 @@ bool COutputFile::Close() {
   m_nDescriptor = -1;
   ReleaseBuffer();
   return !m_bFailed;
-}
-
-void COutputFile::Abandon() {
-  ReleaseBuffer();
-  if (m_nDescriptor >= 0) {
-    close(m_nDescriptor);
-    m_nDescriptor = -1;
-  }
 }
 
 }  // namespace epromasm

@@ -1,7 +1,7 @@
 // A file written through a large buffer, with the number formats the listing
 // needs; write failures are remembered and reported by Close. A write while
-// no file is open (before Open, after a failed Open, after Close or
-// Abandon) writes nothing and is remembered as a failure too.
+// no file is open (before OpenDescriptor, after a failed one, after Close)
+// writes nothing and is remembered as a failure too.
 #pragma once
 
 #include <cstddef>
@@ -22,12 +22,11 @@ class COutputFile {
 
   static constexpr size_t DEFAULT_BUFFER = 64 * 1024;
 
-  // Creates or empties the file; false when it cannot be opened (GetError
-  // tells why). A file still open is closed first, as Close does; what Close
-  // would have said of it is not kept, so close it first to know.
-  bool Open(const std::string& name, size_t bufferSize = DEFAULT_BUFFER);
-  // The same for a descriptor that is already open for writing; it is
-  // closed with the file, and also when it cannot be taken.
+  // Takes a descriptor that is already open for writing; false when it
+  // cannot be taken (GetError tells why: the reason of a failed open that
+  // gave -1, or EINVAL for one not open for writing). It is closed with the
+  // file, and also when it cannot be taken. A file still open is closed
+  // first, as Close does; what Close would have said of it is not kept.
   bool OpenDescriptor(int descriptor, size_t bufferSize = DEFAULT_BUFFER);
 
   // The buffer has room only while a file is open, so these need no check
@@ -67,8 +66,6 @@ class COutputFile {
 
   // Writes what is buffered and closes; false when any write failed.
   bool Close();
-  // Closes without writing what is still buffered.
-  void Abandon();
   // The errno value of the first failed open or write (EBADF for a write
   // while no file is open); 0 while none failed.
   int GetError() const { return m_nError; }

@@ -17,6 +17,14 @@ namespace {
 
 using epromasm::COutputFile;
 
+// A file opened as the run opens one: created or emptied, its descriptor
+// handed to the output file.
+bool OpenFile(COutputFile& file, const std::string& name,
+              size_t buffer = COutputFile::DEFAULT_BUFFER) {
+  return file.OpenDescriptor(open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666),
+                             buffer);
+}
+
 // The file descriptors the process holds.
 size_t OpenDescriptors() {
   size_t count = 0;
@@ -49,7 +57,7 @@ TEST(OutputFile, WritesWhatItIsGiven) {
   test::CTempDir dir;
   const std::string name = dir.File("out");
   COutputFile file;
-  ASSERT_TRUE(file.Open(name, 64));
+  ASSERT_TRUE(OpenFile(file, name, 64));
   file.Write("row ");
   file.WriteHex(0xAB, 6, '0');
   file.WriteChar(' ');
@@ -73,26 +81,20 @@ TEST(OutputFile, WritingBeforeOpenIsAFailure) {
   }
 }
 
-// After Close and after Abandon no file is open either.
+// After Close no file is open either.
 TEST(OutputFile, WritingAfterCloseIsAFailure) {
-  for (const bool abandon : {false, true}) {
-    for (const CWriter& writer : Writers()) {
-      SCOPED_TRACE(std::string(writer.m_szName) + (abandon ? " after Abandon" : " after Close"));
-      test::CTempDir dir;
-      const std::string name = dir.File("out");
-      COutputFile file;
-      ASSERT_TRUE(file.Open(name));
-      file.Write("kept");
-      if (abandon) {
-        file.Abandon();
-      } else {
-        ASSERT_TRUE(file.Close());
-      }
-      writer.m_write(file);
-      EXPECT_FALSE(file.Close());
-      EXPECT_EQ(file.GetError(), EBADF);
-      EXPECT_EQ(test::ReadFile(name), abandon ? "" : "kept");
-    }
+  for (const CWriter& writer : Writers()) {
+    SCOPED_TRACE(std::string(writer.m_szName) + " after Close");
+    test::CTempDir dir;
+    const std::string name = dir.File("out");
+    COutputFile file;
+    ASSERT_TRUE(OpenFile(file, name));
+    file.Write("kept");
+    ASSERT_TRUE(file.Close());
+    writer.m_write(file);
+    EXPECT_FALSE(file.Close());
+    EXPECT_EQ(file.GetError(), EBADF);
+    EXPECT_EQ(test::ReadFile(name), "kept");
   }
 }
 
@@ -102,7 +104,7 @@ TEST(OutputFile, WritingAfterAFailedOpenKeepsItsReason) {
     SCOPED_TRACE(writer.m_szName);
     test::CTempDir dir;
     COutputFile file;
-    ASSERT_FALSE(file.Open(dir.File("missing/out")));
+    ASSERT_FALSE(OpenFile(file, dir.File("missing/out")));
     EXPECT_EQ(file.GetError(), ENOENT);
     writer.m_write(file);
     EXPECT_FALSE(file.Close());
@@ -119,9 +121,9 @@ TEST(OutputFile, OpeningTwiceClosesTheFirstFile) {
   const size_t before = OpenDescriptors();
   {
     COutputFile file;
-    ASSERT_TRUE(file.Open(first));
+    ASSERT_TRUE(OpenFile(file, first));
     file.Write("one");
-    ASSERT_TRUE(file.Open(second));
+    ASSERT_TRUE(OpenFile(file, second));
     EXPECT_EQ(OpenDescriptors(), before + 1);
     EXPECT_EQ(test::ReadFile(first), "one");
     file.Write("two");
@@ -139,9 +141,9 @@ TEST(OutputFile, ASecondOpenThatFailsStillClosesTheFirst) {
   const std::string first = dir.File("first");
   const size_t before = OpenDescriptors();
   COutputFile file;
-  ASSERT_TRUE(file.Open(first));
+  ASSERT_TRUE(OpenFile(file, first));
   file.Write("one");
-  EXPECT_FALSE(file.Open(dir.File("missing/second")));
+  EXPECT_FALSE(OpenFile(file, dir.File("missing/second")));
   EXPECT_EQ(file.GetError(), ENOENT);
   EXPECT_EQ(OpenDescriptors(), before);
   EXPECT_EQ(test::ReadFile(first), "one");

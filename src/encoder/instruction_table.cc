@@ -133,25 +133,12 @@ constexpr std::array<CMnemonicSlot, SLOT_COUNT> BuildIndex() {
 // Built by the compiler: a lookup needs no first-use check.
 constexpr std::array<CMnemonicSlot, SLOT_COUNT> MNEMONIC_INDEX = BuildIndex();
 
-const InstructionEntry& RowOfType(const CMnemonicRows* rows, AddressingType type) {
-  return rows == nullptr ? INSTRUCTION_TABLE[END_ROW] : rows->OfType(type);
-}
-
 }  // namespace
 
 const CMnemonicRows* FindMnemonicRows(std::string_view mnemonic) {
   const uint64_t key = KeyOf(mnemonic);
   const CMnemonicSlot& slot = MNEMONIC_INDEX[SlotOf(key)];
   return key != NO_KEY && slot.m_nKey == key ? &slot.m_rows : nullptr;
-}
-
-const InstructionEntry& FindMnemonic(std::string_view mnemonic) {
-  const CMnemonicRows* rows = FindMnemonicRows(mnemonic);
-  return rows != nullptr ? rows->First() : INSTRUCTION_TABLE[END_ROW];
-}
-
-const InstructionEntry& FindInstruction(std::string_view mnemonic, AddressingType type) {
-  return RowOfType(FindMnemonicRows(mnemonic), type);
 }
 
 std::string_view AddressingTypeName(AddressingType type) {

@@ -63,10 +63,6 @@ struct CMnemonicRows {
 // has a mnemonic looks it up.
 const CMnemonicRows* FindMnemonicRows(std::string_view mnemonic);
 
-// First row with that mnemonic; the end row when there is none.
-const InstructionEntry& FindMnemonic(std::string_view mnemonic);
-// First row with that mnemonic and type; the end row when there is none.
-const InstructionEntry& FindInstruction(std::string_view mnemonic, AddressingType type);
 // Name of an addressing type for messages; empty for EndOfList.
 std::string_view AddressingTypeName(AddressingType type);
 

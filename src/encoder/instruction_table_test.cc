@@ -18,6 +18,18 @@ using enum AddressingType;
 
 constexpr size_t END_ROW = INSTRUCTION_COUNT - 1;
 
+// The rows the encoder's index gives: a mnemonic's first, and its first of a
+// type; the end row where there is none.
+const InstructionEntry& FindMnemonic(std::string_view mnemonic) {
+  const CMnemonicRows* rows = FindMnemonicRows(mnemonic);
+  return rows != nullptr ? rows->First() : INSTRUCTION_TABLE[END_ROW];
+}
+
+const InstructionEntry& FindInstruction(std::string_view mnemonic, AddressingType type) {
+  const CMnemonicRows* rows = FindMnemonicRows(mnemonic);
+  return rows != nullptr ? rows->OfType(type) : INSTRUCTION_TABLE[END_ROW];
+}
+
 size_t RowOf(const InstructionEntry& entry) {
   return static_cast<size_t>(&entry - INSTRUCTION_TABLE.data());
 }

@@ -28,13 +28,9 @@ class CSourceLineArray {
   // large program would otherwise need twice its memory while it grows.
   void Reserve(size_t count) { m_lines.reserve(count); }
 
-  // Appends the record at the end and returns its index.
-  size_t Add(const CSourceLine& line) {
-    m_lines.push_back(line);
-    return m_lines.size() - 1;
-  }
-  // The same for a record made in place: every line of a program is added,
-  // and a record built elsewhere and copied in costs a stall on every one.
+  // Appends a record made in place and returns its index: every line of a
+  // program is added, and a record built elsewhere and copied in costs a
+  // stall on every one.
   size_t Add(CTextRange text, int32_t address, int32_t sourceLine) {
     m_lines.emplace_back(text, address, sourceLine);
     return m_lines.size() - 1;

@@ -49,7 +49,7 @@ TEST(CSourceLineArrayTest, EmptyList) {
 TEST(CSourceLineArrayTest, AddAppendsInOrderAndReturnsTheIndex) {
   CSourceLineArray lines;
   for (int32_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(lines.Add(CSourceLine(CTextRange{static_cast<uint32_t>(10 * i), 3}, i * 2, i + 1)),
+    EXPECT_EQ(lines.Add(CTextRange{static_cast<uint32_t>(10 * i), 3}, i * 2, i + 1),
               static_cast<size_t>(i));
   }
   ASSERT_EQ(lines.GetSize(), 5u);
@@ -65,7 +65,7 @@ TEST(CSourceLineArrayTest, AddAppendsInOrderAndReturnsTheIndex) {
 TEST(CSourceLineArrayTest, MessagesAreKeptByLineAndALaterOneReplacesTheEarlier) {
   CSourceLineArray lines;
   for (int i = 0; i < 3; ++i) {
-    lines.Add(CSourceLine());
+    lines.Add(CTextRange{}, 0, 0);
   }
   EXPECT_EQ(lines.GetMessage(1), nullptr);
 
@@ -94,7 +94,7 @@ TEST(CSourceLineArrayTest, MessagesAreKeptByLineAndALaterOneReplacesTheEarlier) 
 TEST(CSourceLineArrayTest, CodeOfAnyLengthInlineOrInTheSideTable) {
   CSourceLineArray lines;
   for (int i = 0; i < 4; ++i) {
-    lines.Add(CSourceLine());
+    lines.Add(CTextRange{}, 0, 0);
   }
   const std::vector<uint8_t> two = {0x20, 0x1F};
   const std::vector<uint8_t> five = {1, 2, 3, 4, 5};
@@ -126,7 +126,7 @@ TEST(CSourceLineArrayTest, CodeOfAnyLengthInlineOrInTheSideTable) {
 TEST(CSourceLineArrayTest, OneByteOfTheCodeIsReplacedInPlace) {
   CSourceLineArray lines;
   for (int i = 0; i < 3; ++i) {
-    lines.Add(CSourceLine());
+    lines.Add(CTextRange{}, 0, 0);
   }
   lines.SetCode(0, std::vector<uint8_t>{1, 2});
   lines.SetCode(1, std::vector<uint8_t>{3, 4, 5, 6, 7});
