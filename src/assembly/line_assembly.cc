@@ -20,6 +20,11 @@ namespace {
 // Rows are fewer than 2^7, so an instruction's word never has that bit; a
 // line's text is shorter than 4 GiB, so its items are fewer than 2^31.
 constexpr uint32_t FIXUP_BYTE_ITEM = 0x80000000u;
+// A name inside an expression: the forward pass reads the expression again
+// from the line (an instruction's operand, or the .BYTE item of that byte)
+// and works it out with every name's final value. Offsets of items stay
+// below 2^30: a line that long is beyond what the source reader takes.
+constexpr uint32_t FIXUP_EXPRESSION = 0x40000000u;
 
 uint32_t PackFixup(const CLabelUse& use) {
   return (uint32_t{use.m_nRow} << 1) | (use.m_bLongForm ? 1u : 0u);
@@ -34,7 +39,7 @@ bool IsByteFixup(uint32_t fixup) {
 }
 
 uint32_t ByteOffsetOf(uint32_t fixup) {
-  return fixup & ~FIXUP_BYTE_ITEM;
+  return fixup & ~(FIXUP_BYTE_ITEM | FIXUP_EXPRESSION);
 }
 
 // Which field an encoder message is about: an unknown mnemonic names the
@@ -90,11 +95,21 @@ void ApplyCode(CSourceLineArray& lines, size_t index, const CEncoding& encoding,
   }
 }
 
-// The lookup is a view of this object, which lives to the end of the call
-// that takes it.
-auto LookupIn(const CLabelTable& labels) {
-  return [&labels](std::string_view name) { return labels.LookupLabel(name); };
-}
+// A lookup that also tells a name only used so far from one never seen, as
+// the reading of an expression asks.
+class CTableLookup {
+ public:
+  explicit CTableLookup(const CLabelTable& labels) : m_labels(labels) {}
+  std::optional<int32_t> operator()(std::string_view name) const {
+    return m_labels.LookupLabel(name);
+  }
+  bool Holds(std::string_view name) const {
+    return m_labels.FindIndex(name) != CLabelTable::NO_LABEL;
+  }
+
+ private:
+  const CLabelTable& m_labels;
+};
 
 // The lookup an instruction is encoded with: it keeps where the name it was
 // asked for stands in the table, so that the line records the use of that
@@ -111,6 +126,10 @@ class CRememberingLookup {
     }
     const CLabel& label = m_labels.ElementAt(m_nIndex);
     return label.IsDefined() ? std::optional<int32_t>(label.GetAddress()) : std::nullopt;
+  }
+
+  bool Holds(std::string_view name) const {
+    return m_labels.FindIndex(name) != CLabelTable::NO_LABEL;
   }
 
   // Where `name` stands if it is the very text last looked up; NO_LABEL
@@ -150,13 +169,34 @@ class CRememberingLookup {
   }
 }
 
+// What an editor shows of an expression: where it and its operators stand,
+// and its value once every name of it is known. `start` is where the
+// expression starts in its line.
+[[gnu::noinline, gnu::cold]] void KeepExpression(CLineSyntaxTable& syntax, size_t index,
+                                                 CTextSpan place, const CExpression& expression,
+                                                 bool forward, const CExprValue& value) {
+  const uint32_t start = place.m_nStart;
+  CExpressionItem& item = syntax.m_expressions.emplace_back();
+  item.m_nLine = static_cast<uint32_t>(index);
+  item.m_nFirstOperator = static_cast<uint32_t>(syntax.m_operators.size());
+  item.m_nOperatorCount = static_cast<uint32_t>(expression.m_operators.size());
+  for (const CTextSpan span : expression.m_operators) {
+    syntax.m_operators.push_back(CTextSpan{start + span.m_nStart, span.m_nLength});
+  }
+  item.m_span = place;
+  item.m_bRead = expression.IsRead();
+  item.m_bValued = item.m_bRead && !forward && value.m_eStatus == ExprStatus::EXPR_OK;
+  item.m_nValue = value.m_nValue;
+}
+
 // A .BYTE line's bytes, and a use for each name item, at the line's address.
 [[gnu::noinline]] void AssembleBytes(const CLineFields& fields, std::string_view text,
                                      int32_t address, size_t index, CSourceLineArray& lines,
                                      CLabelTable& labels, CLineSyntaxTable* syntax) {
   std::vector<CTextSpan> numbers;
-  const CByteEncoding bytes = EncodeBytes(fields.m_spanArgument.Unclipped(text), LookupIn(labels),
-                                          syntax != nullptr ? &numbers : nullptr);
+  const CTableLookup lookup(labels);
+  const CByteEncoding bytes = EncodeBytes(fields.m_spanArgument.Unclipped(text), lookup,
+                                          syntax != nullptr ? &numbers : nullptr, address);
   lines.SetCode(index, bytes.m_byCode);
   if (!bytes.m_message.IsEmpty()) {
     CTextSpan span = SpanOfField(fields, bytes.m_eField);
@@ -167,8 +207,18 @@ class CRememberingLookup {
     lines.SetMessage(index, bytes.m_message, bytes.m_eStatus, span);
   }
   for (const CByteUse& use : bytes.m_uses) {
-    labels.RecordUse(use.m_strName, address, RefKind::REF_BYTE, static_cast<int32_t>(index),
-                     PackByteFixup(use.m_nOffset), ColumnOf(use.m_strName, text));
+    const uint32_t fixup =
+        PackByteFixup(use.m_nOffset) | (use.m_bExpression ? FIXUP_EXPRESSION : 0);
+    labels.RecordUse(use.m_strName, address, RefKind::REF_BYTE, static_cast<int32_t>(index), fixup,
+                     ColumnOf(use.m_strName, text));
+  }
+  if (syntax != nullptr) {
+    for (const CByteExpression& item : bytes.m_expressions) {
+      KeepExpression(*syntax, index,
+                     CTextSpan{fields.m_spanArgument.m_nStart + item.m_spanItem.m_nStart,
+                               item.m_spanItem.m_nLength},
+                     item.m_expression, item.m_bForward, item.m_value);
+    }
   }
   if (syntax != nullptr) {
     for (const CTextSpan number : numbers) {
@@ -176,6 +226,22 @@ class CRememberingLookup {
           static_cast<uint32_t>(index),
           CTextSpan{fields.m_spanArgument.m_nStart + number.m_nStart, number.m_nLength}});
     }
+  }
+}
+
+// An operand's uses of the names in its expression, each at its column.
+// (Out of line: rare.)
+[[gnu::noinline, gnu::cold]] void RecordExpressionUses(const CExpressionOperand& operand,
+                                                       std::string_view argument,
+                                                       std::string_view text, int32_t address,
+                                                       size_t index, CLabelTable& labels) {
+  const uint32_t fixup =
+      FIXUP_EXPRESSION | (uint32_t{operand.m_nRow} << 1) | (operand.m_bLongForm ? 1u : 0u);
+  const std::string_view expression = argument.substr(operand.m_nOffset);
+  for (const CTextSpan span : operand.m_expression.m_names) {
+    const std::string_view name = span.Of(expression);
+    labels.RecordUse(name, address, operand.m_eKind, static_cast<int32_t>(index), fixup,
+                     ColumnOf(name, text));
   }
 }
 
@@ -230,7 +296,7 @@ MnemonicKind KindOf(DataLine data, std::string_view mnemonic) {
   }
   return FindMnemonic(mnemonic).m_eType != AddressingType::EndOfList
              ? MnemonicKind::MNEMONIC_INSTRUCTION
-                                               : MnemonicKind::MNEMONIC_UNKNOWN;
+             : MnemonicKind::MNEMONIC_UNKNOWN;
 }
 
 // What an editor shows of the line, worked out here once. (Out of line: the
@@ -301,7 +367,8 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
     return index;
   }
   const CRememberingLookup lookup(labels);
-  const CEncoding encoding = Assemble(mnemonic, argument, lookup, EncodingPass::PASS_FIRST);
+  const CEncoding encoding =
+      Assemble(mnemonic, argument, lookup, EncodingPass::PASS_FIRST, address);
   // A line that already has an error gets no code, but an unknown mnemonic
   // is still named.
   if (fields.m_eStatus == LineStatus::LINE_ERROR) {
@@ -313,6 +380,18 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
   }
   ApplyCode(lines, index, encoding,
             [&] { return SpanOfField(fields, FieldOf(encoding, argument)); });
+  if (encoding.m_pExpression) [[unlikely]] {
+    const CExpressionOperand& operand = *encoding.m_pExpression;
+    if (operand.m_expression.IsRead()) {
+      RecordExpressionUses(operand, argument, text, address, index, labels);
+    }
+    if (syntax != nullptr) {
+      KeepExpression(*syntax, index,
+                     CTextSpan{fields.m_spanArgument.m_nStart + operand.m_nOffset,
+                               fields.m_spanArgument.m_nLength - operand.m_nOffset},
+                     operand.m_expression, operand.m_bForward, operand.m_value);
+    }
+  }
   if (encoding.m_use) {
     const CLabelUse& use = *encoding.m_use;
     const auto line = static_cast<int32_t>(index);
@@ -352,6 +431,119 @@ void ReencodeForwardUse(const CLabelRef& ref, const CLabel& label, std::string_v
   // for a value nobody wrote.
   if (!label.IsDefined()) {
     lines.SetMessage(index, UndefinedLabelMessage(label.GetName()), LineStatus::LINE_ERROR, span);
+  }
+}
+
+}  // namespace epromasm
+
+namespace epromasm {
+
+bool IsExpressionFixup(uint32_t fixup) {
+  return (fixup & FIXUP_EXPRESSION) != 0;
+}
+
+namespace {
+
+// The expression a forward use stands in, found again in its line: the
+// operand after its '#', or the .BYTE item of the use's byte. `span` is
+// where it stands; `written` is the argument or item as written, for the
+// messages.
+struct CFoundExpression {
+  std::string_view m_strText;
+  std::string_view m_strWritten;
+  CTextSpan m_span;         // the expression in the line
+  CTextSpan m_spanMessage;  // what a message about it points at
+};
+
+CFoundExpression FindExpressionOf(const CLabelRef& ref, std::string_view text) {
+  const CLineFields fields = TokenizeLine(text);
+  const std::string_view argument = fields.m_spanArgument.Of(text);
+  CFoundExpression found;
+  if (!IsByteFixup(ref.m_nFixup)) {
+    const uint32_t offset = argument.starts_with('#') ? 1 : 0;
+    found.m_strText = argument.substr(offset);
+    found.m_strWritten = argument;
+    found.m_span = CTextSpan{fields.m_spanArgument.m_nStart + offset,
+                             static_cast<uint32_t>(found.m_strText.size())};
+    found.m_spanMessage = fields.m_spanArgument;
+    return found;
+  }
+  size_t start = 0;
+  for (uint32_t item = ByteOffsetOf(ref.m_nFixup); item > 0 && start <= argument.size(); --item) {
+    start = std::min(argument.find(',', start), argument.size()) + 1;
+  }
+  start = std::min(start, argument.size());
+  const size_t end = std::min(argument.find(',', start), argument.size());
+  found.m_strText = argument.substr(start, end - start);
+  found.m_strWritten = found.m_strText;
+  found.m_span = CTextSpan{fields.m_spanArgument.m_nStart + static_cast<uint32_t>(start),
+                           static_cast<uint32_t>(end - start)};
+  found.m_spanMessage = found.m_span;
+  return found;
+}
+
+// The final value of an expression read again; a name that no line defines
+// is 0, as a lone one is.
+CExprValue EvaluateWithFinalValues(const CExpression& expression, std::string_view text,
+                                   int32_t address, const CLabelTable& labels) {
+  std::vector<int32_t> values;
+  values.reserve(expression.m_names.size());
+  for (const CTextSpan name : expression.m_names) {
+    const CLabel* label = labels.FindLabel(name.Of(text));
+    values.push_back(label != nullptr && label->IsDefined() ? label->GetAddress() : 0);
+  }
+  return EvaluateExpression(expression, values, address);
+}
+
+// The editor's record of the expression at `span` of that line, if kept.
+CExpressionItem* FindExpressionItem(CLineSyntaxTable* syntax, size_t index, CTextSpan span) {
+  if (syntax == nullptr) {
+    return nullptr;
+  }
+  auto item =
+      std::lower_bound(syntax->m_expressions.begin(), syntax->m_expressions.end(), index,
+                       [](const CExpressionItem& e, size_t line) { return e.m_nLine < line; });
+  for (; item != syntax->m_expressions.end() && item->m_nLine == index; ++item) {
+    if (item->m_span.m_nStart == span.m_nStart) {
+      return &*item;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ReencodeForwardExpression(const CLabelRef& ref, const CLabel& label, std::string_view text,
+                               const CLabelTable& labels, CSourceLineArray& lines,
+                               CLineSyntaxTable* syntax) {
+  const auto index = static_cast<size_t>(ref.m_nLine);
+  const CFoundExpression found = FindExpressionOf(ref, text);
+  const CExpression expression = ParseExpression(found.m_strText);
+  const CExprValue value =
+      EvaluateWithFinalValues(expression, found.m_strText, ref.m_nAddress, labels);
+  if (CExpressionItem* item = FindExpressionItem(syntax, index, found.m_span)) {
+    item->m_bValued = value.m_eStatus == ExprStatus::EXPR_OK;
+    item->m_nValue = value.m_nValue;
+  }
+  if (lines.ElementAt(index).GetStatus() == LineStatus::LINE_OK) {
+    if (value.m_eStatus != ExprStatus::EXPR_OK) {
+      // The room the first pass kept stays, erased.
+      lines.SetCode(index, {});
+      lines.SetMessage(index, ExpressionErrorMessage(value.m_eStatus, found.m_strWritten),
+                       LineStatus::LINE_ERROR, found.m_spanMessage);
+    } else if (IsByteFixup(ref.m_nFixup)) {
+      ReencodeByteItem(lines, index, ByteOffsetOf(ref.m_nFixup), value.m_nValue,
+                       found.m_spanMessage);
+    } else {
+      const InstructionEntry& entry = INSTRUCTION_TABLE[(ref.m_nFixup & 0xFFu) >> 1];
+      const bool longForm = (ref.m_nFixup & 1u) != 0;
+      const CTextSpan span = found.m_spanMessage;
+      ApplyCode(lines, index, EmitCode(entry, value.m_nValue, longForm), [span] { return span; });
+    }
+  }
+  if (!label.IsDefined()) {
+    lines.SetMessage(index, UndefinedLabelMessage(label.GetName()), LineStatus::LINE_ERROR,
+                     CTextSpan{ref.m_nColumn, static_cast<uint32_t>(label.GetName().size())});
   }
 }
 

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "encoder/emit_code.h"
+#include "encoder/expression.h"
 #include "encoder/instruction_table.h"
 
 namespace epromasm {
@@ -24,12 +25,21 @@ class CLabelLookup {
   requires(std::is_class_v<FLookup> && !std::is_same_v<FLookup, CLabelLookup> &&
            std::is_invocable_r_v<std::optional<int32_t>, const FLookup&, std::string_view>)
       CLabelLookup(const FLookup& lookup)  // converts, as a string_view does
-      : m_pObject(&lookup), m_pCall(&CallObject<FLookup>) {}
+      : m_pObject(&lookup), m_pCall(&CallObject<FLookup>) {
+    if constexpr (requires { lookup.Holds(std::string_view{}); }) {
+      m_pHolds = &HoldsObject<FLookup>;
+    }
+  }
   CLabelLookup(FFunction lookup) : m_pFunction(lookup), m_pCall(&CallFunction) {}
 
   std::optional<int32_t> operator()(std::string_view name) const {
     const int64_t found = m_pCall(*this, name);
     return found == NOT_FOUND ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
+  }
+  // Whether the name is in the table at all, defined or only used so far; a
+  // lookup that cannot tell answers for defined names alone.
+  bool Holds(std::string_view name) const {
+    return m_pHolds != nullptr ? m_pHolds(*this, name) : (*this)(name).has_value();
   }
 
  private:
@@ -46,10 +56,15 @@ class CLabelLookup {
   static int64_t CallFunction(const CLabelLookup& self, std::string_view name) {
     return Pack(self.m_pFunction(name));
   }
+  template <typename FLookup>
+  static bool HoldsObject(const CLabelLookup& self, std::string_view name) {
+    return static_cast<const FLookup*>(self.m_pObject)->Holds(name);
+  }
 
   const void* m_pObject = nullptr;
   FFunction m_pFunction = nullptr;
   int64_t (*m_pCall)(const CLabelLookup&, std::string_view);
+  bool (*m_pHolds)(const CLabelLookup&, std::string_view) = nullptr;
 };
 
 // Which encoding of a line this is: in the first pass a label that is not
@@ -70,9 +85,28 @@ bool LooksLikeLabel(std::string_view text);
 // mnemonic or a type the mnemonic does not have.
 const InstructionEntry* FindRowFor(std::string_view mnemonic, std::string_view argument);
 
+// An operand read as an expression: its reading, for the line to record a
+// use of each of its names, and how the code was chosen, for the forward
+// pass to encode it again.
+struct CExpressionOperand {
+  CExpression m_expression;  // its spans are into the argument from m_nOffset on
+  uint32_t m_nOffset = 0;    // where the expression starts in the argument: after its '#'
+  RefKind m_eKind = RefKind::REF_IMMEDIATE;
+  uint8_t m_nRow = 0;  // index of the row in INSTRUCTION_TABLE
+  bool m_bLongForm = false;
+  bool m_bForward = false;  // a name of it is not defined yet: it was taken as 0
+  CExprValue m_value;       // when it was worked out (no name forward)
+};
+
 // Encodes an instruction: finds its row, evaluates the operand (a label from
-// `labels`, or a number) and emits the code. An empty mnemonic gives nothing.
+// `labels`, a number, or an expression whose '*' is `address`) and emits the
+// code. An empty mnemonic gives nothing.
 CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
-                   EncodingPass pass);
+                   EncodingPass pass, int32_t address = 0);
+
+// The form an Immediate operand that is an expression asks for: the long
+// one when it holds a name or '*' (not for ldp, which has none to ask for),
+// or a '$' number with a leading zero.
+bool ExpressionAsksLongForm(const CExpression& expression, const InstructionEntry& entry);
 
 }  // namespace epromasm

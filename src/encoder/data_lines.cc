@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/messages.h"
+#include "encoder/expression.h"
 #include "source/numeric.h"
 
 namespace epromasm {
@@ -48,8 +49,46 @@ CTextSpan ItemSpan(size_t start, size_t length) {
 
 }  // namespace
 
+namespace {
+
+// An item that is an expression: its names' uses in written order, then its
+// value, 0 while a name is defined further down. False when it is refused.
+[[gnu::noinline, gnu::cold]] bool EncodeByteExpression(std::string_view item, CTextSpan span,
+                                                       const CLabelLookup& labels, int32_t address,
+                                                       CByteEncoding& encoding, int32_t& value) {
+  CByteExpression& entry = encoding.m_expressions.emplace_back();
+  entry.m_spanItem = span;
+  entry.m_expression = ParseExpression(item);
+  const CExpression& expression = entry.m_expression;
+  if (!expression.IsRead()) {
+    encoding.m_message = ExpressionErrorMessage(expression.m_eStatus, item);
+    return false;
+  }
+  std::vector<int32_t> values;
+  const auto offset = static_cast<uint32_t>(encoding.m_byCode.size());
+  for (const CTextSpan name : expression.m_names) {
+    const std::string_view text = name.Of(item);
+    const std::optional<int32_t> found = labels(text);
+    entry.m_bForward = entry.m_bForward || !found;
+    values.push_back(found.value_or(0));
+    encoding.m_uses.push_back(CByteUse{text, offset, true});
+  }
+  value = 0;
+  if (!entry.m_bForward) {
+    entry.m_value = EvaluateExpression(expression, values, address);
+    if (entry.m_value.m_eStatus != ExprStatus::EXPR_OK) {
+      encoding.m_message = ExpressionErrorMessage(entry.m_value.m_eStatus, item);
+      return false;
+    }
+    value = entry.m_value.m_nValue;
+  }
+  return true;
+}
+
+}  // namespace
+
 CByteEncoding EncodeBytes(std::string_view argument, const CLabelLookup& labels,
-                          std::vector<CTextSpan>* numbers) {
+                          std::vector<CTextSpan>* numbers, int32_t address) {
   CByteEncoding encoding;
   if (argument.empty()) {
     return RefusedBytes(std::move(encoding), ByteNeedsValueMessage(), MessageField::FIELD_MNEMONIC);
@@ -67,9 +106,15 @@ CByteEncoding EncodeBytes(std::string_view argument, const CLabelLookup& labels,
     }
     int32_t value = 0;
     // The labels are asked first, as for an operand: a label may be named 7.
-    const std::optional<int32_t> address = labels(item);
-    if (address || LooksLikeLabel(item)) {
-      value = address.value_or(0);
+    const std::optional<int32_t> known = labels(item);
+    if (!known && IsExpressionText(item) && !labels.Holds(item)) [[unlikely]] {
+      if (!EncodeByteExpression(item, span, labels, address, encoding, value)) {
+        CMessage message = std::move(encoding.m_message);
+        return RefusedBytes(std::move(encoding), std::move(message), MessageField::FIELD_ARGUMENT,
+                            span);
+      }
+    } else if (known || LooksLikeLabel(item)) {
+      value = known.value_or(0);
       encoding.m_uses.push_back(CByteUse{item, static_cast<uint32_t>(encoding.m_byCode.size())});
     } else {
       const CNumber number = ReadNumber(item);

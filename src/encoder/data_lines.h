@@ -51,6 +51,15 @@ CEquValue EvaluateEqu(bool hasLabel, std::string_view argument);
 struct CByteUse {
   std::string_view m_strName;  // a piece of the argument
   uint32_t m_nOffset = 0;      // the item's byte, counted from the line's first
+  bool m_bExpression = false;  // a name inside an item that is an expression
+};
+
+// An item read as an expression.
+struct CByteExpression {
+  CTextSpan m_spanItem;  // in the argument
+  CExpression m_expression;
+  bool m_bForward = false;  // a name of it is not defined yet: its byte is 0 for now
+  CExprValue m_value;       // when it was worked out
 };
 
 struct CByteEncoding {
@@ -64,6 +73,7 @@ struct CByteEncoding {
   // Item order, up to the first item that fails; a name item that fails
   // by its value still makes its use, as an instruction's label does.
   std::vector<CByteUse> m_uses;
+  std::vector<CByteExpression> m_expressions;  // item order, as far as the items were read
 };
 
 // The argument split at commas, each item a number or a name (a defined
@@ -71,8 +81,9 @@ struct CByteEncoding {
 // evaluated left to right up to the first that fails.
 // With `numbers`, the items read as numbers are added to it, as pieces of
 // the argument, for an editor to show.
+// An item that is an expression has `address` for its '*'.
 CByteEncoding EncodeBytes(std::string_view argument, const CLabelLookup& labels,
-                          std::vector<CTextSpan>* numbers = nullptr);
+                          std::vector<CTextSpan>* numbers = nullptr, int32_t address = 0);
 
 // A .BYTE value takes one byte: from -128 (two's complement) to 255.
 constexpr bool FitsInByte(int32_t value) {

@@ -148,7 +148,7 @@ TEST(EncodeBytes, OneBytePerItemOrTheFirstFailingItemNamed) {
       {"#5", {}, NOT_A_NUMBER + "#5"},
       {"[i]", {}, NOT_A_NUMBER + "[i]"},
       {"$x", {}, NOT_A_NUMBER + "$x"},
-      {"+1", {}, NOT_A_NUMBER + "+1"},
+      {"+1", {}, "***Syntax Error: Not a valid expression: +1"},  // an operator: an expression
       {"1;2", {}, NOT_A_NUMBER + "1;2"},
       // An empty item names the whole argument.
       {"1,", {}, SEPARATED + "1,"},

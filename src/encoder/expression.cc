@@ -10,12 +10,10 @@ namespace epromasm {
 
 namespace {
 
-constexpr std::string_view OPERATOR_CHARS = "+-*/%<>&|^~()";
-
 // One load per character: every operand that is not a known name is asked.
 constexpr std::array<bool, 256> OPERATOR_TABLE = [] {
   std::array<bool, 256> table{};
-  for (char c : OPERATOR_CHARS) {
+  for (char c : EXPR_OPERATOR_CHARS) {
     table[static_cast<uint8_t>(c)] = true;
   }
   return table;
@@ -373,6 +371,21 @@ CExprValue EvaluateExpression(const CExpression& expression, std::span<const int
   }
   result.m_nValue = stack.back();
   return result;
+}
+
+CMessage ExpressionErrorMessage(ExprStatus status, std::string_view argument) {
+  switch (status) {
+    case ExprStatus::EXPR_TOO_LARGE:
+      return ExpressionTooLargeMessage(argument);
+    case ExprStatus::EXPR_DIVIDE_BY_ZERO:
+      return ExpressionDividesByZeroMessage(argument);
+    case ExprStatus::EXPR_SHIFT_RANGE:
+      return ExpressionShiftMessage(argument);
+    case ExprStatus::EXPR_OK:
+    case ExprStatus::EXPR_SYNTAX:
+      break;
+  }
+  return NotAValidExpressionMessage(argument);
 }
 
 }  // namespace epromasm

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/messages.h"
 #include "source/text_span.h"
 
 namespace epromasm {
@@ -23,6 +24,7 @@ enum class ExprStatus : uint8_t {
 };
 
 // The characters that make a text an expression.
+inline constexpr std::string_view EXPR_OPERATOR_CHARS = "+-*/%<>&|^~()";
 bool IsOperatorChar(char c);
 // Whether the text holds one of them.
 bool HoldsOperator(std::string_view text);
@@ -80,5 +82,9 @@ struct CExprValue {
 // left operand is worked out before the right, the operator after both.
 CExprValue EvaluateExpression(const CExpression& expression, std::span<const int32_t> names,
                               int32_t star);
+
+// The message of an expression that failed (status not EXPR_OK), about
+// `argument` as written.
+CMessage ExpressionErrorMessage(ExprStatus status, std::string_view argument);
 
 }  // namespace epromasm
