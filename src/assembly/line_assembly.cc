@@ -150,25 +150,6 @@ class CRememberingLookup {
 // line's address, as on any error line. The line has no code. (Data lines
 // are few: kept out of line, they leave every instruction's path as short
 // as it was.)
-[[gnu::noinline]] void AssembleEqu(const CLineFields& fields, std::string_view text,
-                                   int32_t address, size_t index, CSourceLineArray& lines,
-                                   CLabelTable& labels) {
-  const CEquValue equ = EvaluateEqu(fields.m_bHasLabel, fields.m_spanArgument.Of(text));
-  if (fields.m_bHasLabel) {
-    const std::string_view label = fields.m_spanLabel.Of(text);
-    if (labels.DefineLabel(label, equ.m_bTaken ? equ.m_nValue : address,
-                           static_cast<int32_t>(index), fields.m_spanLabel.m_nStart,
-                           DefinitionKind::DEF_EQU)) {
-      lines.SetMessage(index, DefinedTwiceMessage(label), LineStatus::LINE_OK,
-                       SpanOfField(fields, MessageField::FIELD_LABEL));
-    }
-  }
-  if (!equ.m_bTaken) {
-    lines.SetMessage(index, equ.m_message, LineStatus::LINE_ERROR,
-                     SpanOfField(fields, equ.m_eField));
-  }
-}
-
 // What an editor shows of an expression: where it and its operators stand,
 // and its value once every name of it is known. `start` is where the
 // expression starts in its line.
@@ -187,6 +168,37 @@ class CRememberingLookup {
   item.m_bRead = expression.IsRead();
   item.m_bValued = item.m_bRead && !forward && value.m_eStatus == ExprStatus::EXPR_OK;
   item.m_nValue = value.m_nValue;
+}
+
+[[gnu::noinline]] void AssembleEqu(const CLineFields& fields, std::string_view text,
+                                   int32_t address, size_t index, CSourceLineArray& lines,
+                                   CLabelTable& labels, CLineSyntaxTable* syntax) {
+  const std::string_view argument = fields.m_spanArgument.Of(text);
+  // Worked out before the line's own label is set: its names are those of
+  // earlier lines.
+  const CEquValue equ = EvaluateEqu(fields.m_bHasLabel, argument, CTableLookup(labels), address);
+  for (const std::string_view name : equ.m_uses) {
+    labels.RecordUse(name, address, RefKind::REF_VALUE, static_cast<int32_t>(index), 0,
+                     ColumnOf(name, text));
+  }
+  if (syntax != nullptr && equ.m_bExpression) {
+    KeepExpression(
+        *syntax, index, fields.m_spanArgument, equ.m_expression, false,
+        CExprValue{equ.m_nValue, equ.m_bTaken ? ExprStatus::EXPR_OK : ExprStatus::EXPR_SYNTAX});
+  }
+  if (fields.m_bHasLabel) {
+    const std::string_view label = fields.m_spanLabel.Of(text);
+    if (labels.DefineLabel(label, equ.m_bTaken ? equ.m_nValue : address,
+                           static_cast<int32_t>(index), fields.m_spanLabel.m_nStart,
+                           DefinitionKind::DEF_EQU)) {
+      lines.SetMessage(index, DefinedTwiceMessage(label), LineStatus::LINE_OK,
+                       SpanOfField(fields, MessageField::FIELD_LABEL));
+    }
+  }
+  if (!equ.m_bTaken) {
+    lines.SetMessage(index, equ.m_message, LineStatus::LINE_ERROR,
+                     SpanOfField(fields, equ.m_eField));
+  }
 }
 
 // A .BYTE line's bytes, and a use for each name item, at the line's address.
@@ -339,7 +351,7 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
   const DataLine data = DataLineOf(mnemonic);
   // A tokenizer error stands on a data line too, and nothing is carried out.
   if (data == DataLine::DATA_EQU && fields.m_eStatus == LineStatus::LINE_OK) {
-    AssembleEqu(fields, text, address, index, lines, labels);
+    AssembleEqu(fields, text, address, index, lines, labels, syntax);
     return index;
   }
   // Defined before the line is encoded, so that it can use its own label. A

@@ -8,7 +8,57 @@
 
 namespace epromasm {
 
+CNamedValue EvaluateNamedValue(std::string_view word, const CLabelLookup& labels, int32_t address) {
+  CNamedValue value;
+  if (!HoldsOperator(word)) {
+    const std::optional<int32_t> found = labels(word);
+    if (!found) {
+      value.m_eProblem = ValueProblem::VALUE_NOT_A_NUMBER;
+      return value;
+    }
+    value.m_nValue = *found;
+    value.m_uses.push_back(word);
+    return value;
+  }
+  value.m_bExpression = true;
+  value.m_expression = ParseExpression(word);
+  const CExpression& expression = value.m_expression;
+  if (!expression.IsRead()) {
+    value.m_eProblem = ValueProblem::VALUE_EXPRESSION;
+    value.m_eStatus = expression.m_eStatus;
+    return value;
+  }
+  std::vector<int32_t> values;
+  for (const CTextSpan name : expression.m_names) {
+    const std::string_view text = name.Of(word);
+    const std::optional<int32_t> found = labels(text);
+    if (!found) {
+      value.m_eProblem = ValueProblem::VALUE_UNDEFINED;
+      value.m_strName = text;
+      return value;
+    }
+    values.push_back(*found);
+  }
+  for (const CTextSpan name : expression.m_names) {
+    value.m_uses.push_back(name.Of(word));
+  }
+  const CExprValue result = EvaluateExpression(expression, values, address);
+  if (result.m_eStatus != ExprStatus::EXPR_OK) {
+    value.m_eProblem = ValueProblem::VALUE_EXPRESSION;
+    value.m_eStatus = result.m_eStatus;
+    return value;
+  }
+  value.m_nValue = result.m_nValue;
+  return value;
+}
+
 CEquValue EvaluateEqu(bool hasLabel, std::string_view argument) {
+  return EvaluateEqu(
+      hasLabel, argument, [](std::string_view) { return std::optional<int32_t>(); }, 0);
+}
+
+CEquValue EvaluateEqu(bool hasLabel, std::string_view argument, const CLabelLookup& labels,
+                      int32_t address) {
   CEquValue equ;
   if (!hasLabel || argument.empty()) {
     equ.m_message = hasLabel ? EquNeedsValueMessage() : EquNeedsLabelMessage();
@@ -21,9 +71,28 @@ CEquValue EvaluateEqu(bool hasLabel, std::string_view argument) {
       equ.m_bTaken = true;
       equ.m_nValue = number.m_nValue;
       break;
-    case NumberForm::NUMBER_MALFORMED:
-      equ.m_message = NotANumberMessage(argument);
+    case NumberForm::NUMBER_MALFORMED: {
+      CNamedValue named = EvaluateNamedValue(argument, labels, address);
+      equ.m_uses = std::move(named.m_uses);
+      equ.m_bExpression = named.m_bExpression;
+      equ.m_expression = std::move(named.m_expression);
+      switch (named.m_eProblem) {
+        case ValueProblem::VALUE_OK:
+          equ.m_bTaken = true;
+          equ.m_nValue = named.m_nValue;
+          break;
+        case ValueProblem::VALUE_NOT_A_NUMBER:
+          equ.m_message = NotANumberMessage(argument);
+          break;
+        case ValueProblem::VALUE_EXPRESSION:
+          equ.m_message = ExpressionErrorMessage(named.m_eStatus, argument);
+          break;
+        case ValueProblem::VALUE_UNDEFINED:
+          equ.m_message = EquNameNotDefinedMessage(argument, named.m_strName);
+          break;
+      }
       break;
+    }
     case NumberForm::NUMBER_TOO_LARGE:
       equ.m_message = NumberTooLargeMessage(argument);
       break;

@@ -103,6 +103,10 @@ CLabelSites FindLabelSites(const CAnalysis& analysis) {
   size_t definition = 0;
   for (size_t ref = 0; ref < refs; ++ref) {
     const CLabelRef& use = labels.RefAt(ref);
+    // A use in a directive's value stands on no stored line.
+    if (use.m_nLine < 0) {
+      continue;
+    }
     for (; definition < definitions && labels.DefinitionAt(definition).m_nLine <= use.m_nLine;
          ++definition) {
       AddDefinition(analysis, definition, inForce, sites);
