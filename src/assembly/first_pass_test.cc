@@ -66,7 +66,8 @@ const CEchoCase ECHO_CASES[] = {
      " *** Error: The .ORG value \"12abc\" is not a number.  The address is not changed.\n"},
     {"org plus sign", ".ORG +7\n",
      ".ORG +7\n"
-     " *** Error: The .ORG value \"+7\" is not a number.  The address is not changed.\n"},
+     " *** Error: The .ORG value \"+7\" is not a valid expression.  The address is not "
+     "changed.\n"},
     {"org negative", ".ORG -2\n", ".ORG -2\n *** Set the address to fffffffe (-2)\n"},
     {"org invalid hex digit", ".ORG $1G\n",
      ".ORG $1G\n"
@@ -74,9 +75,10 @@ const CEchoCase ECHO_CASES[] = {
     {"org dollar alone", ".ORG $\n",
      ".ORG $\n"
      " *** Error: The .ORG value \"$\" is not a number.  The address is not changed.\n"},
+    // An operator makes the value an expression: minus sixteen.
     {"org minus before dollar", ".ORG -$10\n",
      ".ORG -$10\n"
-     " *** Error: The .ORG value \"-$10\" is not a number.  The address is not changed.\n"},
+     " *** Set the address to fffffff0 (-16)\n"},
     // A value must fit in 32 bits; one that does not is refused, never cut.
     {"org nine hexadecimal digits", ".ORG $123456789\n",
      ".ORG $123456789\n"

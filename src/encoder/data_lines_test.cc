@@ -61,7 +61,7 @@ TEST(EvaluateEqu, AValueAsDirectivesWriteIt) {
       // A name is no value; neither is anything a directive would refuse.
       {true, "PORT", false, 0, NOT_A_NUMBER + "PORT", FIELD_ARGUMENT},
       {true, "#3", false, 0, NOT_A_NUMBER + "#3", FIELD_ARGUMENT},
-      {true, "+3", false, 0, NOT_A_NUMBER + "+3", FIELD_ARGUMENT},
+      {true, "+3", false, 0, "***Syntax Error: Not a valid expression: +3", FIELD_ARGUMENT},
       {true, "$1G", false, 0, NOT_A_NUMBER + "$1G", FIELD_ARGUMENT},
       {true, "1,2", false, 0, NOT_A_NUMBER + "1,2", FIELD_ARGUMENT},
       {true, "2147483648", false, 0, TOO_LARGE + "2147483648", FIELD_ARGUMENT},
