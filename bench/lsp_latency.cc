@@ -13,148 +13,22 @@
 // opening and at the end and its peak, and one line for the goal: a median
 // of at most 20 ms for the incremental change. Exits 0 when the goal is met,
 // 1 when it is not, 2 when the measurement could not be made.
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "lsp_client.h"
+
 namespace {
 
+using bench::CServer;
+using bench::Fail;
+using bench::JsonString;
+
 constexpr double GOAL_MS = 20.0;
-
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "lsp_latency: %s\n", what.c_str());
-  std::exit(2);
-}
-
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-class CServer {
- public:
-  explicit CServer(const std::string& program) {
-    int toChild[2];
-    int fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
-      Fail("no pipes");
-    }
-    m_nPid = fork();
-    if (m_nPid == 0) {
-      dup2(toChild[0], STDIN_FILENO);
-      dup2(fromChild[1], STDOUT_FILENO);
-      close(toChild[1]);
-      close(fromChild[0]);
-      execl(program.c_str(), program.c_str(), "--lsp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    m_nIn = toChild[1];
-    m_nOut = fromChild[0];
-    signal(SIGPIPE, SIG_IGN);
-  }
-
-  void Send(const std::string& body) {
-    const std::string framed = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    for (size_t written = 0; written < framed.size();) {
-      const ssize_t n = write(m_nIn, framed.data() + written, framed.size() - written);
-      if (n <= 0) {
-        Fail("the server stopped reading");
-      }
-      written += static_cast<size_t>(n);
-    }
-  }
-
-  std::string Receive() {
-    for (;;) {
-      const size_t end = m_strPending.find("\r\n\r\n");
-      if (end != std::string::npos) {
-        const size_t length = std::stoul(m_strPending.substr(m_strPending.find(':') + 1));
-        if (m_strPending.size() >= end + 4 + length) {
-          std::string body = m_strPending.substr(end + 4, length);
-          m_strPending.erase(0, end + 4 + length);
-          return body;
-        }
-      }
-      pollfd waiting{m_nOut, POLLIN, 0};
-      if (poll(&waiting, 1, 60000) <= 0) {
-        Fail("no answer within a minute");
-      }
-      char buffer[1 << 16];
-      const ssize_t n = read(m_nOut, buffer, sizeof buffer);
-      if (n <= 0) {
-        Fail("the server's output ended");
-      }
-      m_strPending.append(buffer, static_cast<size_t>(n));
-    }
-  }
-
-  // The publishDiagnostics of that version; the number of its diagnostics.
-  size_t ReceiveDiagnostics(long version) {
-    const std::string wanted = "\"version\":" + std::to_string(version) + "}";
-    for (;;) {
-      const std::string body = Receive();
-      if (body.find("\"textDocument/publishDiagnostics\"") != std::string::npos &&
-          body.find(wanted) != std::string::npos) {
-        size_t count = 0;
-        for (size_t at = body.find("\"severity\""); at != std::string::npos;
-             at = body.find("\"severity\"", at + 1)) {
-          ++count;
-        }
-        return count;
-      }
-    }
-  }
-
-  // VmRSS or VmHWM in KiB.
-  long Memory(const std::string& field) const {
-    std::ifstream status("/proc/" + std::to_string(m_nPid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind(field + ":", 0) == 0) {
-        return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-      }
-    }
-    return -1;
-  }
-
-  int Stop() {
-    close(m_nIn);
-    int status = 0;
-    waitpid(m_nPid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t m_nPid = -1;
-  int m_nIn = -1;
-  int m_nOut = -1;
-  std::string m_strPending;
-};
 
 struct CStats {
   double m_nMedian, m_nP90, m_nMax;
@@ -187,11 +61,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 51;
-  std::ifstream file(argv[2], std::ios::binary);
-  std::ostringstream read;
-  read << file.rdbuf();
-  const std::string text = read.str();
-  if (!file || text.empty()) {
+  const std::string text = bench::ReadWholeFile(argv[2]);
+  if (text.empty()) {
     Fail(std::string("cannot read ") + argv[2]);
   }
   const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -237,9 +108,6 @@ int main(int argc, char** argv) {
   }
   const long rssEnd = server.Memory("VmRSS");
   const long rssPeak = server.Memory("VmHWM");
-  server.Send(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})");
-  server.Receive();
-  server.Send(R"({"jsonrpc":"2.0","method":"exit"})");
   const int status = server.Stop();
 
   const CStats a = Summarise(incremental);

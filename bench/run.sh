@@ -10,14 +10,23 @@
 # - the disassembler on four 4096-byte images against the floor on the source it writes
 #   (goal d);
 # - the language server's latency from a change of the real-sized program to its
-#   diagnostics (goal h).
+#   diagnostics (goal h), and to its answer of each request after a change (goal i);
+# - the language server's peak memory over LSP_CHANGES changes of the real-sized program,
+#   each followed by every request (goal j);
+# - one .BYTE line of 40,000 and of 80,000 items, each item a message: the command line, the
+#   server's diagnostics and its semantic tokens in linear time (goal k).
 # It prints Markdown tables and one line per goal, and exits non-zero when a goal fails or a
-# run is not clean. Every time and peak memory is measured by bench/measure.
+# run is not clean. Every time and peak memory of a command-line run is measured by
+# bench/measure, the server's by bench/lsp_latency and bench/lsp_requests.
 #
 # Usage: bench/run.sh
-#   RUNS=n       runs per measurement of the 10k to 1M sources and of goal d, best time
-#                wins (9)
-#   REAL_RUNS=n  rounds for the real-sized program, whose runs take a few ms (30)
+#   RUNS=n         runs per measurement of the 10k to 1M sources and of goal d, best time
+#                  wins (9)
+#   REAL_RUNS=n    rounds for the real-sized program, whose runs take a few ms (30)
+#   LSP_CHANGES=n  changes for the server's memory, goal j (10000; a few hundred for a
+#                  quick run)
+#   LINE_RUNS=n    runs per measurement of the line of many messages, best time wins; a
+#                  measurement whose run takes over a second is not repeated (3)
 # The peers come from Debian's packages 64tass, acme and xa65; when one is missing the
 # script installs it with apt-get (through sudo unless run as root). Goal g fails when they
 # cannot be had.
@@ -27,6 +36,9 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD="$ROOT/build/bench"
 RUNS=${RUNS:-9}
 REAL_RUNS=${REAL_RUNS:-30}
+LSP_CHANGES=${LSP_CHANGES:-10000}
+LINE_RUNS=${LINE_RUNS:-3}
+LINE_ITEMS=(40000 80000)
 SIZES=(10000 100000 1000000)
 BLANK_LINES=10000000
 MIB=1048576
@@ -471,5 +483,81 @@ awk -v t="$time_dis" -v f="$time_dis_floor" -v lines="$lines" -v problem="$probl
 "$GEN_PROGRAM" epromasm "$WORK/lsp.asm" >/dev/null
 echo
 "$BUILD/lsp_latency" "$EPROMASM" "$WORK/lsp.asm" | sed '$s/^/- (h) /' || failed=1
+
+# Each request an editor sends, after a change of the real-sized program, to its answer
+# (goal i: every median at most 20 ms); then LSP_CHANGES changes, each followed by every
+# request (goal j: the server's peak memory grows by less than 1 MiB after the first 100).
+echo
+"$BUILD/lsp_requests" latency "$EPROMASM" "$WORK/lsp.asm" | sed '$s/^/- (i) /' || failed=1
+echo
+"$BUILD/lsp_requests" soak "$EPROMASM" "$WORK/lsp.asm" "$LSP_CHANGES" | sed '$s/^/- (j) /' ||
+  failed=1
+
+# One line of many messages: .ORG $2000, then a .BYTE line of N items, every byte past the
+# EPROM's end and so each item a message of its own. Timed for the command line (-q: the
+# listing, no console), for the server from didOpen to its diagnostics, and for the server's
+# semantic tokens of a .BYTE line of N names (a: .EQU 1, .BYTE a,a,...). Goal k: twice the
+# items in at most 2.2 x the time, for each.
+declare -A line_cli line_open line_tokens line_problem
+for n in "${LINE_ITEMS[@]}"; do
+  awk -v n="$n" 'BEGIN {
+    printf "\t.ORG $2000\n\t.BYTE 1"
+    for (i = 1; i < n; i++) printf ",1"
+    printf "\n"
+  }' >"$WORK/bytes_$n.asm"
+  awk -v n="$n" 'BEGIN {
+    printf "a:\t.EQU 1\n\t.ORG $2000\n\t.BYTE a"
+    for (i = 1; i < n; i++) printf ",a"
+    printf "\n"
+  }' >"$WORK/names_$n.asm"
+  problem=""
+  best=""
+  for ((run = 0; run < LINE_RUNS; run++)); do
+    read -r secs kib code <<<"$("$MEASURE" -o "$WORK/console.txt" "$EPROMASM" -q "$WORK/bytes_$n.asm")"
+    [[ $code == 1 ]] || problem+="${problem:+; }exit status $code, not 1"
+    if [[ -s "$WORK/console.txt" ]]; then problem+="${problem:+; }console output"; fi
+    if [[ -z $best ]] || awk -v a="$secs" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+      best=$secs
+    fi
+    if awk -v a="$secs" 'BEGIN { exit !(a > 1) }'; then break; fi
+  done
+  line_cli[$n]=$best
+  placed=$(grep -c 'Address Exceeds' "$WORK/bytes_$n.asm.out" || true)
+  [[ $placed == "$n" ]] || problem+="${problem:+; }$placed placement messages in the listing"
+  read -r secs count <<<"$("$BUILD/lsp_requests" open "$EPROMASM" "$WORK/bytes_$n.asm" "$LINE_RUNS")"
+  line_open[$n]=$secs
+  [[ $count == "$n" ]] || problem+="${problem:+; }$count diagnostics from the server"
+  read -r secs count <<<"$("$BUILD/lsp_requests" tokens "$EPROMASM" "$WORK/names_$n.asm" "$LINE_RUNS")"
+  line_tokens[$n]=$secs
+  # a, .EQU and 1; .ORG and $2000; .BYTE and its names.
+  [[ $count == $((n + 6)) ]] || problem+="${problem:+; }$count semantic tokens, not $((n + 6))"
+  line_problem[$n]=$problem
+  rm -f "$WORK/bytes_$n.asm"* "$WORK/names_$n.asm"*
+done
+{
+  for n in "${LINE_ITEMS[@]}"; do
+    echo "$n ${line_cli[$n]} ${line_open[$n]} ${line_tokens[$n]} ${line_problem[$n]:+${line_problem[$n]// /_}}"
+  done
+} | awk -v runs="$LINE_RUNS" '
+  {
+    n[NR] = $1; cli[NR] = $2; open[NR] = $3; tok[NR] = $4; problem[NR] = $5
+    gsub("_", " ", problem[NR])
+  }
+  END {
+    printf "\nOne .BYTE line of N items after .ORG $2000, every item a message; best of up to %d runs, one when a run takes over a second.\n\n", runs
+    printf "| items | epromasm -q s | server, didOpen to diagnostics s | server, semanticTokens/full of N names s | clean |\n"
+    printf "|---:|---:|---:|---:|:---|\n"
+    clean = 1
+    for (i = 1; i <= NR; i++) {
+      printf "| %d | %.3f | %.3f | %.3f | %s |\n", n[i], cli[i], open[i], tok[i],
+             problem[i] == "" ? "yes" : "NO: " problem[i]
+      if (problem[i] != "") clean = 0
+    }
+    rc = cli[NR] / cli[1]; ro = open[NR] / open[1]; rt = tok[NR] / tok[1]
+    k = rc <= 2.2 && ro <= 2.2 && rt <= 2.2 && clean
+    printf "\n- (k) %d items of one line in at most 2.2 x the time of %d: epromasm %.2f x, the server'"'"'s diagnostics %.2f x, its semantic tokens %.2f x%s: %s\n",
+           n[NR], n[1], rc, ro, rt, clean ? "" : " (not a clean run)", k ? "met" : "FAILED"
+    exit !k
+  }' || failed=1
 
 exit "$failed"

@@ -157,9 +157,12 @@ std::string NextMessage(CScript& script, const CJson& id, bool& request) {
                      {{"textDocument", document}, {"contentChanges", {{{"text", script.Text()}}}}},
                      nullptr);
     case 3:
-    case 4:
+    case 4: {
       request = true;
-      return Message(METHODS[script.Byte() % std::size(METHODS)], ParamsFrom(script, uri), &id);
+      // The method's byte first: the order of a call's arguments is the compiler's choice.
+      const char* method = METHODS[script.Byte() % std::size(METHODS)];
+      return Message(method, ParamsFrom(script, uri), &id);
+    }
     case 5:
       return script.Text();  // anything at all
     case 6: {

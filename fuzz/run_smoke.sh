@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs each for a short, bounded time. The ones
 # that read sources are seeded with every assembly source of the repository
-# and get the source dictionary; the image fuzzer grows its own corpus.
+# and get the source dictionary; the image fuzzer grows its own corpus. The
+# language server's fuzzer also gets its own seeds (fuzz/seeds/lsp, written by
+# fuzz/make_lsp_seeds.sh: a document of 300 labels and every request on it) and
+# inputs long enough to hold such a document.
 # Fails on any crash, leak, sanitizer report or time-out. Everything it makes stays under build/fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,6 +12,9 @@ cd "$(dirname "$0")/.."
 seconds="${EPROMASM_FUZZ_SECONDS:-30}"
 build=build/fuzz
 fuzzers=(assemble_fuzzer line_fuzzer disassemble_fuzzer lsp_fuzzer)
+# Room for documents of more than 256 labels, the label table's blocks: without
+# it libFuzzer keeps its inputs to 4096 bytes or to the longest seed.
+lsp_max_len=16384
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
@@ -35,6 +41,8 @@ for fuzzer in "${fuzzers[@]}"; do
   inputs=(-dict=fuzz/asm.dict "$corpus" "$seeds")
   if [[ $fuzzer == disassemble_fuzzer ]]; then
     inputs=("$corpus")  # its input describes images, not source text
+  elif [[ $fuzzer == lsp_fuzzer ]]; then
+    inputs=(-max_len="$lsp_max_len" "${inputs[@]}" fuzz/seeds/lsp)
   fi
   "$build/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$artifacts" -print_final_stats=1 \

@@ -80,10 +80,7 @@ CTextSpan ValueWord(std::string_view line, const CDirectiveName& directive) {
   return SpanAt(start, end - start);
 }
 
-// Reads the directive's value; a value that is no number, or one that 32
-// bits do not hold, changes nothing and is reported. Text before the name
-// is carried out as ever but reported: it may be an instruction that is
-// lost.
+// What a directive's messages say it would have changed.
 DirectiveTarget TargetOf(DirectiveKind kind) {
   switch (kind) {
     case DirectiveKind::DIRECTIVE_ORG:
@@ -152,6 +149,10 @@ DirectiveRefusal RefusalOf(ExprStatus status) {
   return std::nullopt;
 }
 
+// Reads the directive's value; a value that is no number nor names defined
+// before, or one that 32 bits do not hold, changes nothing and is reported.
+// Text before the name is carried out as ever but reported: it may be an
+// instruction that is lost.
 std::optional<int32_t> ReadDirective(std::string_view line, CDirectiveEvent& event,
                                      const CValuePlace& place) {
   const std::string_view name = event.m_spanName.Of(line);

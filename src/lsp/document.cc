@@ -15,6 +15,13 @@ void CDocument::Reanalyse(std::string text) {
   m_bByteOrderMark = std::string_view(text).starts_with(CLineSplitter::BYTE_ORDER_MARK);
   m_lines = CLineIndex(text);
   m_protocolLines = CLineIndex(text, LineBreaks::BREAKS_PROTOCOL);
+  m_bAsciiLines.resize(m_protocolLines.GetLineCount());
+  for (size_t line = 0; line < m_bAsciiLines.size(); ++line) {
+    const std::string_view piece = m_protocolLines.GetLine(text, line);
+    m_bAsciiLines[line] = std::all_of(piece.begin(), piece.end(),
+                                      [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+  }
+  m_nCursorLine = SIZE_MAX;
   m_analysis = Analyse(std::move(text), AnalysisDetail::DETAIL_EDITOR);
 }
 
@@ -62,8 +69,25 @@ CPosition CDocument::PositionOf(size_t offset) const {
   offset = std::min(offset, text.size());
   const size_t line = m_protocolLines.FindLine(offset);
   const size_t start = m_protocolLines.GetStart(text, line);
-  return CPosition{static_cast<uint32_t>(line),
-                   CountUtf16Units(text.substr(start), offset - start)};
+  if (m_bAsciiLines[line]) {
+    return CPosition{static_cast<uint32_t>(line), static_cast<uint32_t>(offset - start)};
+  }
+  // Positions are mostly asked in order along a line: count on from the
+  // last one. (A character the last offset cut counts whole, as from the
+  // line's start.)
+  size_t from = start;
+  uint32_t units = 0;
+  if (m_nCursorLine == line && m_nCursorOffset <= offset) {
+    from = m_nCursorOffset;
+    units = m_nCursorUnits;
+  }
+  units += CountUtf16Units(text.substr(from), offset - from);
+  if (offset == text.size() || (static_cast<uint8_t>(text[offset]) & 0xC0) != 0x80) {
+    m_nCursorLine = line;
+    m_nCursorOffset = offset;
+    m_nCursorUnits = units;
+  }
+  return CPosition{static_cast<uint32_t>(line), units};
 }
 
 CRange CDocument::MakeRange(uint32_t line, size_t byteStart, size_t byteEnd) const {

@@ -70,6 +70,14 @@ class CDocument {
   CAnalysis m_analysis;
   CLineIndex m_lines;          // the assembler's
   CLineIndex m_protocolLines;  // the client's
+  // Per line of the client's, whether it is ASCII alone: there a byte is a
+  // unit, and a position is worked out without counting (a line of many
+  // items has as many positions asked).
+  std::vector<bool> m_bAsciiLines;
+  // The last position worked out in a line that is not, to count on from.
+  mutable size_t m_nCursorLine = SIZE_MAX;
+  mutable size_t m_nCursorOffset = 0;
+  mutable uint32_t m_nCursorUnits = 0;
   int64_t m_nVersion = 0;
   bool m_bByteOrderMark = false;  // the text starts with one, which no line holds
   mutable std::unique_ptr<const CLabelSites> m_pLabelSites;

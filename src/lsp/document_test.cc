@@ -95,3 +95,21 @@ TEST(CDocument, AByteOrderMarkIsNoPartOfTheFirstLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Positions in a line that is not ASCII alone, asked in any order, are
+// counted as from the line's start: é is one unit, the emoji two.
+TEST(CDocument, PositionsInALineOfWideCharactersInAnyOrder) {
+  const CDocument document("\xc3\xa9 \xf0\x9f\x98\x80 ab\n", 1);
+  const struct {
+    size_t m_nByte;
+    uint32_t m_nUnits;
+  } cases[] = {{0, 0}, {2, 1}, {3, 2}, {7, 4}, {8, 5}, {10, 7}, {3, 2}, {0, 0}, {9, 6}, {2, 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(document.MakeRange(0, c.m_nByte, c.m_nByte).m_start.m_nCharacter, c.m_nUnits)
+        << c.m_nByte;
+  }
+}
+
+}  // namespace
