@@ -15,6 +15,7 @@
 #   each followed by every request (goal j);
 # - one .BYTE line of 40,000 and of 80,000 items, each item a message: the command line, the
 #   server's diagnostics and its semantic tokens in linear time (goal k).
+# - labels crafted to collide in the label index against plain ones (bench/crafted_names.sh).
 # It prints Markdown tables and one line per goal, and exits non-zero when a goal fails or a
 # run is not clean. Every time and peak memory of a command-line run is measured by
 # bench/measure, the server's by bench/lsp_latency and bench/lsp_requests.
@@ -445,6 +446,9 @@ awk -v lines="$BLANK_LINES" -v size="$blank_bytes" -v secs="$blank_secs" -v kib=
          problem == "" ? ", a clean run" : "; not clean: " problem
   exit !ok
 }' || failed=1
+
+# Labels crafted to collide in the label index, against plain ones.
+RUNS=$RUNS bash "$ROOT/bench/crafted_names.sh" "$BUILD" "$WORK" || failed=1
 
 cat "$WORK/real_report.txt"
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -14,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "common/format.h"
 #include "test_util.h"
 
 namespace {
@@ -28,14 +28,26 @@ const std::string HEADER = " *** Start Of Assembly Listing ***\n";
 const std::string TRAILER = "\n *** End Of Assembly Listing ***\n";
 const char* const IMAGE_EXTENSIONS[] = {".t7", ".p7", ".u7", ".r7"};
 
+// The digits of `value` in `base`, lower case, padded on the left to `width` with `pad`:
+// printf's "%0*x", "%*x" and "%0*d".
+std::string Padded(uint32_t value, int base, size_t width, char pad = '0') {
+  char digits[32];
+  const char* const end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
+  std::string text(digits, static_cast<size_t>(end - digits));
+  return text.insert(0, width - std::min(width, text.size()), pad);
+}
+
+std::string Hex(int64_t value, size_t width, char pad = '0') {
+  return Padded(static_cast<uint32_t>(value), 16, width, pad);
+}
+
 // One listing row: address field, six-character code field, the text.
 std::string Row(int32_t address, const std::vector<int>& code, const std::string& text) {
-  std::string row = epromasm::FormatText("%04x: ", static_cast<unsigned>(address));
+  std::string row = Hex(address, 4) + ": ";
   if (code.size() == 2) {
-    row += epromasm::FormatText("%02x ", static_cast<unsigned>(code[0])) +
-           epromasm::FormatText("%02x ", static_cast<unsigned>(code[1]));
+    row += Hex(code[0], 2) + " " + Hex(code[1], 2) + " ";
   } else if (code.size() == 1) {
-    row += epromasm::FormatText("%02x    ", static_cast<unsigned>(code[0]));
+    row += Hex(code[0], 2) + "    ";
   } else {
     row += "      ";
   }
@@ -50,13 +62,13 @@ std::string ReportHead(int count) {
 }
 
 std::string LabelLine(int number, const std::string& name, int32_t address) {
-  return epromasm::FormatText(" %04d           ", number) + name +
-         epromasm::FormatText("\t\t\t\t\t%06x\n", static_cast<unsigned>(address));
+  return " " + Padded(static_cast<uint32_t>(number), 10, 4) + "           " + name + "\t\t\t\t\t" +
+         Hex(address, 6) + "\n";
 }
 
 std::string ForwardNote(int line, int32_t address) {
   return "Reassembling forward reference at line number: " + std::to_string(line) +
-         epromasm::FormatText(" and address: %06x\n", static_cast<unsigned>(address));
+         " and address: " + Hex(address, 6) + "\n";
 }
 
 std::string Summary(const std::string& source, int errors, int warnings) {
@@ -331,12 +343,11 @@ TEST(BadInputTest, HundredThousandDistinctLabels) {
                        "\t Forward DirectPage Reference At: 000006\n";
   int number = 5;
   for (int i = 0; i < COUNT; ++i) {
-    const std::string name = epromasm::FormatText("L%05d", i);
+    const std::string name = "L" + Padded(static_cast<uint32_t>(i), 10, 5);
     const std::string directive = ".ORG " + std::to_string(i);
     source += directive + "\n" + name + ":\n";
-    echoes += directive + "\n" +
-              epromasm::FormatText(" *** Set the address to %4x", static_cast<unsigned>(i)) +
-              epromasm::FormatText(" (%d)\n", i);
+    echoes += directive + "\n" + " *** Set the address to " + Hex(i, 4, ' ') + " (" +
+              std::to_string(i) + ")\n";
     rows += Row(i, {}, name + ":");
     if (i != 1 && i != 4095 && i != 255 && i != 7) {
       report += LabelLine(number++, name, i);
@@ -398,8 +409,7 @@ TEST(BadInputTest, EveryByteValueInLabelsAndComments) {
     source += text + "\n";
     rows += Row(address, {byte0, byte1}, text);
     report += LabelLine(static_cast<int>(k) + 1, names[k], static_cast<int32_t>(k)) +
-              epromasm::FormatText("\t Backward LDJ Reference At: %06x\n",
-                                   static_cast<unsigned>(address));
+              "\t Backward LDJ Reference At: " + Hex(address, 6) + "\n";
     image[address++] = byte0;
     image[address++] = byte1;
   }

@@ -62,15 +62,11 @@ class CLine {
     }
   }
   // Every line has an address and its code bytes: no string is made for them.
+  // (At most eight digits: an address or a code byte has four or two.)
   void AddHex(uint32_t value, size_t digits) {
-    std::array<char, 8> buffer{};
-    const std::string_view text = HexDigits(value, buffer, HexCase::HEX_UPPER);
-    for (size_t i = text.size(); i < digits; ++i) {
-      Add('0');
-    }
-    for (char c : text) {
-      Add(c);
-    }
+    char field[HEX_DIGITS_MAX];
+    Add(std::string_view(
+        field, PutHex(field, value, std::min(digits, HEX_DIGITS_MAX), '0', HexCase::HEX_UPPER)));
   }
   void AddLabel(size_t address) {
     Add('L');

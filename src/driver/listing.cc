@@ -1,30 +1,42 @@
 #include "driver/listing.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "assembly/listing_words.h"
+#include "common/hex.h"
 #include "common/messages.h"
 
 namespace epromasm {
 
 namespace {
 
-void WriteMessageLine(COutputFile& listing, const CMessage& message) {
+// The writers below take any sink with the writing side of COutputFile:
+// Write, WriteChar, Claim and Commit, WriteHex and WriteDecimal.
+
+// Every message line of the listing passes here (a line's message, a
+// directive's, a misplaced byte's): the listing's own prefix, then the words.
+template <typename Sink>
+void WriteMessageLine(Sink& listing, const CMessage& message) {
   listing.Write(ListingPrefix(message.m_eCategory));
   listing.Write(message.m_strText);
   listing.WriteChar('\n');
 }
 
-void WriteDirective(COutputFile& listing, const CAnalysis& analysis, const CDirectiveEvent& event) {
-  listing.Write(analysis.GetText(event.m_text));
+// A line of the source, as it is echoed.
+template <typename Sink>
+void WriteTextLine(Sink& listing, std::string_view text) {
+  listing.Write(text);
   listing.WriteChar('\n');
+}
+
+template <typename Sink>
+void WriteDirective(Sink& listing, const CAnalysis& analysis, const CDirectiveEvent& event) {
+  WriteTextLine(listing, analysis.GetText(event.m_text));
   if (!event.m_warning.IsEmpty()) {
     WriteMessageLine(listing, event.m_warning);
   }
@@ -48,64 +60,6 @@ void WriteDirective(COutputFile& listing, const CAnalysis& analysis, const CDire
   }
 }
 
-constexpr size_t CODE_FIELD_SIZE = 6;
-constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
-
-// Every byte as its two lowercase digits: a row's address and code are
-// pairs of them, two characters copied at a time.
-constexpr std::array<std::array<char, 2>, 256> HEX_PAIRS = [] {
-  std::array<std::array<char, 2>, 256> pairs{};
-  for (size_t byte = 0; byte < pairs.size(); ++byte) {
-    pairs[byte] = {HEX_DIGITS[byte >> 4], HEX_DIGITS[byte & 0xF]};
-  }
-  return pairs;
-}();
-
-void PutPair(char* out, uint32_t byte) {
-  std::memcpy(out, HEX_PAIRS[byte & 0xFF].data(), 2);
-}
-
-// printf's "%0*x" into `out` for a width of at most 8; the characters
-// written.
-size_t FormatHexField(char* out, uint32_t value, size_t width) {
-  const size_t digits = (static_cast<size_t>(std::bit_width(value)) + 3) / 4;
-  const size_t size = digits > width ? digits : width;
-  for (size_t i = 0; i < size; ++i) {
-    out[size - 1 - i] = HEX_DIGITS[(value >> (4 * i)) & 0xF];
-  }
-  return size;
-}
-
-// "%06x" of an address below 2^24, every address the EPROM has; wider
-// ones take the general path.
-size_t FormatHex6(char* out, uint32_t value) {
-  if (value > 0xFFFFFF) {
-    return FormatHexField(out, value, 6);
-  }
-  PutPair(out, value >> 16);
-  PutPair(out + 2, value >> 8);
-  PutPair(out + 4, value);
-  return 6;
-}
-
-// printf's "%0*u" into `out`; the characters written.
-size_t FormatDecimalField(char* out, uint64_t value, size_t width) {
-  char digits[20];
-  size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  size_t used = 0;
-  for (; used + count < width; ++used) {
-    out[used] = '0';
-  }
-  while (count > 0) {
-    out[used++] = digits[--count];
-  }
-  return used;
-}
-
 // A fixed text of the listing: its length is known where it is written.
 template <size_t SIZE>
 size_t Append(char* out, const char (&text)[SIZE]) {
@@ -118,11 +72,11 @@ size_t Append(char* out, std::string_view text) {
   return text.size();
 }
 
-// Composes a line of the listing in its buffer: `compose` gets the room and
-// returns what it wrote. A line too long for the buffer (a label of
+// Composes a line of the listing in its sink: `compose` gets the room and
+// returns what it wrote. A line too long for the sink's room (a label of
 // megabytes) goes through a string instead.
-template <typename Compose>
-void WriteComposed(COutputFile& listing, size_t room, const Compose& compose) {
+template <typename Sink, typename Compose>
+void WriteComposed(Sink& listing, size_t room, const Compose& compose) {
   if (char* out = listing.Claim(room)) {
     listing.Commit(compose(out));
     return;
@@ -132,51 +86,22 @@ void WriteComposed(COutputFile& listing, size_t room, const Compose& compose) {
   listing.Write(line);
 }
 
-void WriteForwardNote(COutputFile& listing, const CForwardNote& note) {
+template <typename Sink>
+void WriteForwardNote(Sink& listing, const CForwardNote& note) {
   // "Reassembling forward reference at line number: %d and address: %06x\n"
-  constexpr size_t ROOM = 48 + 11 + 14 + 8 + 1;
+  constexpr size_t ROOM = 48 + DECIMAL_CHARS_MAX + 14 + HEX_DIGITS_MAX + 1;
   WriteComposed(listing, ROOM, [&](char* out) {
     size_t used = Append(out, "Reassembling forward reference at line number: ");
-    if (note.m_nLine < 0) {
-      out[used++] = '-';
-    }
-    used +=
-        FormatDecimalField(out + used, static_cast<uint64_t>(std::abs(int64_t{note.m_nLine})), 0);
+    used += PutDecimal(out + used, note.m_nLine);
     used += Append(out + used, " and address: ");
-    used += FormatHex6(out + used, static_cast<uint32_t>(note.m_nAddress));
+    used += PutHex(out + used, static_cast<uint32_t>(note.m_nAddress), 6);
     out[used++] = '\n';
     return used;
   });
 }
 
-// "%04x: " for the address, as wide as it needs; returns the characters
-// written (at most 10).
-size_t FormatAddressField(char* out, int32_t address) {
-  const auto value = static_cast<uint32_t>(address);
-  size_t digits = 4;
-  if (value <= 0xFFFF) {  // every address in the EPROM: a row's hot path
-    PutPair(out, value >> 8);
-    PutPair(out + 2, value);
-  } else {
-    digits = FormatHexField(out, value, 4);
-  }
-  out[digits] = ':';
-  out[digits + 1] = ' ';
-  return digits + 2;
-}
-
-// Two bytes, one, or blanks: six characters.
-void FormatCodeField(char* out, std::span<const uint8_t> code) {
-  std::memcpy(out, "      ", CODE_FIELD_SIZE);
-  if (!code.empty()) {
-    PutPair(out, code[0]);
-  }
-  if (code.size() > 1) {
-    PutPair(out + 3, code[1]);
-  }
-}
-
-constexpr size_t ADDRESS_FIELD_ROOM = 10;
+// The plain row composes a line's inline code as the code field of one row.
+static_assert(CSourceLine::INLINE_CODE == LISTING_ROW_BYTES);
 
 // The byte of its line that a placement issue is about.
 size_t ByteOf(const CPlacementIssue& issue, const CSourceLine& line) {
@@ -199,19 +124,18 @@ void CopyText(char* out, const char* text, size_t size) {
 }
 
 // The row of a line with at most two bytes, all placed well, most lines:
-// composed straight in the listing's buffer. False when the buffer cannot
-// hold it; the caller writes it piece by piece then. (Inlined where it is
-// called: nearly every row of a listing passes here.)
-[[gnu::always_inline]] inline bool WritePlainRow(COutputFile& listing, const CSourceLine& line,
+// composed straight in the sink's room. False when the sink cannot give
+// that much room; the caller writes it piece by piece then. (Inlined
+// where it is called: nearly every row of a listing passes here.)
+template <typename Sink>
+[[gnu::always_inline]] inline bool WritePlainRow(Sink& listing, const CSourceLine& line,
                                                  const char* source) {
   const CTextRange range = line.GetTextRange();
-  char* out = listing.Claim(ADDRESS_FIELD_ROOM + CODE_FIELD_SIZE + range.m_nLength + 1);
+  char* out = listing.Claim(LISTING_ROW_FIELDS_ROOM + range.m_nLength + 1);
   if (out == nullptr) {
     return false;
   }
-  size_t used = FormatAddressField(out, line.GetAddress());
-  FormatCodeField(out + used, line.GetInlineCode());
-  used += CODE_FIELD_SIZE;
+  size_t used = PutRowFields(out, line.GetAddress(), line.GetInlineCode());
   CopyText(out + used, source + range.m_nOffset, range.m_nLength);
   used += range.m_nLength;
   out[used++] = '\n';
@@ -225,7 +149,8 @@ void CopyText(char* out, const char* text, size_t size) {
 // the messages of its bytes and its code, but no text. `issue` is moved
 // past the line's placement issues. (Out of line: the loop over the rows
 // keeps its values in registers for the plain ones.)
-[[gnu::noinline]] void WriteRow(COutputFile& listing, const CAnalysis& analysis, size_t index,
+template <typename Sink>
+[[gnu::noinline]] void WriteRow(Sink& listing, const CAnalysis& analysis, size_t index,
                                 size_t& issue) {
   const CSourceLineArray& lines = analysis.m_lines;
   const CSourceLine& line = lines.ElementAt(index);
@@ -236,25 +161,24 @@ void CopyText(char* out, const char* text, size_t size) {
   const std::span<const uint8_t> code = lines.GetCode(index);
   const std::vector<CPlacementIssue>& issues = analysis.m_image.m_issues;
   const bool placedBadly = issue < issues.size() && issues[issue].m_nLine == index;
-  if (!placedBadly && code.size() <= CSourceLine::INLINE_CODE &&
+  if (!placedBadly && code.size() <= LISTING_ROW_BYTES &&
       WritePlainRow(listing, line, analysis.m_pText->data())) {
     return;
   }
-  char fields[ADDRESS_FIELD_ROOM + CODE_FIELD_SIZE];
-  for (size_t start = 0;; start += CSourceLine::INLINE_CODE) {
-    const size_t end = std::min(start + CSourceLine::INLINE_CODE, code.size());
-    const size_t addressSize = FormatAddressField(fields, AddToAddress(line.GetAddress(), start));
+  char fields[LISTING_ROW_FIELDS_ROOM];
+  for (size_t start = 0;; start += LISTING_ROW_BYTES) {
+    const size_t end = std::min(start + LISTING_ROW_BYTES, code.size());
+    const size_t addressSize = PutAddressField(fields, AddToAddress(line.GetAddress(), start));
     listing.Write(std::string_view(fields, addressSize));
     for (; issue < issues.size() && issues[issue].m_nLine == index &&
            ByteOf(issues[issue], line) < end;
          ++issue) {
       WriteMessageLine(listing, PlacementIssueMessage(issues[issue], analysis.m_nEpromSize));
     }
-    FormatCodeField(fields, code.subspan(start, end - start));
-    listing.Write(std::string_view(fields, CODE_FIELD_SIZE));
+    PutCodeField(fields, code.subspan(start, end - start));
+    listing.Write(std::string_view(fields, LISTING_CODE_FIELD));
     if (start == 0) {
-      listing.Write(text);
-      listing.WriteChar('\n');
+      WriteTextLine(listing, text);
     } else {
       listing.WriteChar('\n');
     }
@@ -264,7 +188,8 @@ void CopyText(char* out, const char* text, size_t size) {
   }
 }
 
-void WriteRows(COutputFile& listing, const CAnalysis& analysis) {
+template <typename Sink>
+void WriteRows(Sink& listing, const CAnalysis& analysis) {
   // Taken once: the rows are stores of characters, which may alias
   // anything, and would make every row reload the containers' insides.
   const std::span<const CSourceLine> lines(analysis.m_lines.begin(), analysis.m_lines.end());
@@ -282,7 +207,8 @@ void WriteRows(COutputFile& listing, const CAnalysis& analysis) {
   }
 }
 
-void WriteLabelReport(COutputFile& listing, const CLabelTable& labels) {
+template <typename Sink>
+void WriteLabelReport(Sink& listing, const CLabelTable& labels) {
   listing.Write("\n***  There are ");
   listing.WriteDecimal(static_cast<int64_t>(labels.GetSize()));
   listing.Write(" parsed labels ****\n\n");
@@ -291,28 +217,26 @@ void WriteLabelReport(COutputFile& listing, const CLabelTable& labels) {
   // " %04d           NAME\t\t\t\t\t%06x\n"
   constexpr std::string_view AFTER_NUMBER = "           ";
   constexpr std::string_view AFTER_NAME = "\t\t\t\t\t";
-  constexpr size_t NUMBERS_ROOM = 1 + 20 + 8 + 1;
+  constexpr size_t NUMBERS_ROOM = 1 + DECIMAL_CHARS_MAX + LABEL_ADDRESS_ROOM + 1;
   for (size_t i = 0; i < labels.GetSize(); ++i) {
     const CLabel& label = labels.ElementAt(i);
     const std::string_view name = label.GetName();
     WriteComposed(listing, NUMBERS_ROOM + AFTER_NUMBER.size() + name.size() + AFTER_NAME.size(),
                   [&](char* out) {
                     size_t used = Append(out, " ");
-                    used += FormatDecimalField(out + used, i + 1, 4);
+                    used += PutDecimal(out + used, static_cast<int64_t>(i + 1), 4, '0');
                     used += Append(out + used, AFTER_NUMBER);
                     used += Append(out + used, name);
                     used += Append(out + used, AFTER_NAME);
-                    used += FormatHex6(out + used, static_cast<uint32_t>(label.GetAddress()));
+                    used += PutLabelAddress(out + used, label.GetAddress());
                     out[used++] = '\n';
                     return used;
                   });
-    // "\t Backward KIND Reference At: %06x\n"
+    // "\t " USE "\n"
     for (const CLabelRef& ref : labels.GetRefs(label)) {
-      WriteComposed(listing, 64, [&](char* out) {
-        size_t used = ref.m_bBackward ? Append(out, "\t Backward ") : Append(out, "\t Forward ");
-        used += Append(out + used, RefKindName(ref.m_eKind));
-        used += Append(out + used, " Reference At: ");
-        used += FormatHex6(out + used, static_cast<uint32_t>(ref.m_nAddress));
+      WriteComposed(listing, 2 + LABEL_USE_ROOM + 1, [&](char* out) {
+        size_t used = Append(out, "\t ");
+        used += PutLabelUse(out + used, ref);
         out[used++] = '\n';
         return used;
       });
@@ -353,7 +277,10 @@ std::string ListingMessageLine(const CMessage& message) {
   return std::string(ListingPrefix(message.m_eCategory)).append(message.m_strText);
 }
 
-void WriteListing(COutputFile& listing, const CAnalysis& analysis, ListingExtent extent) {
+namespace {
+
+template <typename Sink>
+void WriteListingTo(Sink& listing, const CAnalysis& analysis, ListingExtent extent) {
   listing.Write(LISTING_HEADER);
   for (const CDirectiveEvent& event : analysis.m_directives) {
     WriteDirective(listing, analysis, event);
@@ -367,6 +294,16 @@ void WriteListing(COutputFile& listing, const CAnalysis& analysis, ListingExtent
   WriteRows(listing, analysis);
   WriteLabelReport(listing, analysis.m_labels);
   listing.Write(LISTING_TRAILER);
+}
+
+}  // namespace
+
+void WriteListing(COutputFile& listing, const CAnalysis& analysis, ListingExtent extent) {
+  WriteListingTo(listing, analysis, extent);
+}
+
+void WriteListing(CStringSink& listing, const CAnalysis& analysis, ListingExtent extent) {
+  WriteListingTo(listing, analysis, extent);
 }
 
 }  // namespace epromasm

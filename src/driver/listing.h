@@ -7,6 +7,7 @@
 #include "assembly/analysis.h"
 #include "common/messages.h"
 #include "driver/output_file.h"
+#include "driver/string_sink.h"
 
 namespace epromasm {
 
@@ -24,7 +25,8 @@ std::string ListingMessageLine(const CMessage& message);
 
 // Header; each directive line with its messages and what it set; the notes
 // on forward uses; one row per stored line with its messages; the label
-// report; the trailer.
+// report; the trailer. Into a file or a string, byte for byte the same.
 void WriteListing(COutputFile& listing, const CAnalysis& analysis, ListingExtent extent);
+void WriteListing(CStringSink& listing, const CAnalysis& analysis, ListingExtent extent);
 
 }  // namespace epromasm

@@ -1,9 +1,9 @@
 #include "driver/memory_map.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string_view>
 
-#include "common/format.h"
+#include "common/hex.h"
 
 namespace epromasm {
 
@@ -24,6 +24,12 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 }
 
 constexpr std::array<uint32_t, 256> CRC_TABLE = MakeCrcTable();
+
+// printf's "%-*s": the text, then blanks up to the width.
+void AppendLeft(std::string& text, std::string_view field, size_t width) {
+  text += field;
+  text.append(width - std::min(width, field.size()), ' ');
+}
 
 }  // namespace
 
@@ -71,14 +77,18 @@ std::vector<CPlacedRun> FindPlacedRuns(std::span<const int32_t> ownerLines) {
 std::string FormatMemoryMap(const CMapInput& input) {
   const int32_t size = input.m_nEpromSize;
   const int32_t perFile = size / static_cast<int32_t>(IMAGE_FILE_COUNT);
-  int nameWidth = 4;  // "File"
+  size_t nameWidth = 4;  // "File"
   for (const std::string& name : input.m_strFileNames) {
-    nameWidth = std::max(nameWidth, static_cast<int>(name.size()));
+    nameWidth = std::max(nameWidth, name.size());
   }
 
-  std::string text =
-      FormatText("Memory map: EPROM size %d, %d bytes in each file\n", size, perFile);
-  text += FormatText("%-*s  Holds           Placed  Free  Sum16  CRC-32\n", nameWidth, "File");
+  std::string text = "Memory map: EPROM size ";
+  AppendDecimal(text, size);
+  text += ", ";
+  AppendDecimal(text, perFile);
+  text += " bytes in each file\n";
+  AppendLeft(text, "File", nameWidth);
+  text += "  Holds           Placed  Free  Sum16  CRC-32\n";
   for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
     const auto fileSize = static_cast<size_t>(perFile);
     const auto first = static_cast<int32_t>(MemoryAddress(file, 0, fileSize));
@@ -91,11 +101,23 @@ std::string FormatMemoryMap(const CMapInput& input) {
       }
     }
     const std::vector<uint8_t>& bytes = input.m_byFiles[file];
-    text += FormatText("%-*s  %-4s %04x-%04x  %6d  %4d  %04x   %08x\n", nameWidth,
-                       input.m_strFileNames[file].c_str(), file % 2 == 0 ? "even" : "odd",
-                       static_cast<unsigned>(first), static_cast<unsigned>(last), placed,
-                       perFile - placed, static_cast<unsigned>(ByteSum16(bytes)),
-                       static_cast<unsigned>(Crc32(bytes)));
+    // "%-*s  %-4s %04x-%04x  %6d  %4d  %04x   %08x"
+    AppendLeft(text, input.m_strFileNames[file], nameWidth);
+    text += "  ";
+    AppendLeft(text, file % 2 == 0 ? "even" : "odd", 4);
+    text += ' ';
+    AppendHex(text, static_cast<uint32_t>(first), 4);
+    text += '-';
+    AppendHex(text, static_cast<uint32_t>(last), 4);
+    text += "  ";
+    AppendDecimal(text, placed, 6);
+    text += "  ";
+    AppendDecimal(text, perFile - placed, 4);
+    text += "  ";
+    AppendHex(text, ByteSum16(bytes), 4);
+    text += "   ";
+    AppendHex(text, Crc32(bytes), 8);
+    text += '\n';
   }
 
   const std::vector<CPlacedRun> runs = FindPlacedRuns(input.m_nOwnerLines);
@@ -106,10 +128,19 @@ std::string FormatMemoryMap(const CMapInput& input) {
   text += "Run  First  Last  Size  First line  Last line\n";
   for (size_t i = 0; i < runs.size(); ++i) {
     const CPlacedRun& run = runs[i];
-    text += FormatText(
-        "%3zu  %04x   %04x  %4d  %10d  %9d\n", i + 1, static_cast<unsigned>(run.m_nFirstAddress),
-        static_cast<unsigned>(run.m_nLastAddress), run.m_nLastAddress - run.m_nFirstAddress + 1,
-        run.m_nFirstLine, run.m_nLastLine);
+    // "%3zu  %04x   %04x  %4d  %10d  %9d"
+    AppendDecimal(text, static_cast<int64_t>(i + 1), 3);
+    text += "  ";
+    AppendHex(text, static_cast<uint32_t>(run.m_nFirstAddress), 4);
+    text += "   ";
+    AppendHex(text, static_cast<uint32_t>(run.m_nLastAddress), 4);
+    text += "  ";
+    AppendDecimal(text, int64_t{run.m_nLastAddress} - run.m_nFirstAddress + 1, 4);
+    text += "  ";
+    AppendDecimal(text, run.m_nFirstLine, 10);
+    text += "  ";
+    AppendDecimal(text, run.m_nLastLine, 9);
+    text += '\n';
   }
   return text;
 }

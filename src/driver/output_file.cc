@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <charconv>
 
 #include "common/hex.h"
 
@@ -16,6 +14,13 @@ namespace {
 // Room for a number with its padding; no format of the listing comes near.
 constexpr size_t PADDED_ROOM = 64;
 constexpr size_t MINIMUM_BUFFER = PADDED_ROOM;
+static_assert(PADDED_ROOM >= HEX_DIGITS_MAX && PADDED_ROOM >= DECIMAL_CHARS_MAX);
+
+// printf treats a negative width as a flag; no caller has one. A width
+// beyond the room is cut to it.
+size_t FieldWidth(int width) {
+  return std::min(static_cast<size_t>(std::max(width, 0)), PADDED_ROOM);
+}
 }  // namespace
 
 COutputFile::~COutputFile() {
@@ -131,41 +136,20 @@ void COutputFile::WriteCharLarge(char c) {
   m_pBuffer[m_nUsed++] = c;
 }
 
-// Straight into the buffer: every row has its numbers.
-void COutputFile::WritePadded(std::string_view digits, int width, char pad) {
-  if (m_nSize - m_nUsed < PADDED_ROOM) {
-    if (m_nDescriptor < 0) {
-      Fail(EBADF);
-      return;
-    }
-    Flush();
-  }
-  const size_t wanted = width > 0 ? static_cast<size_t>(width) : 0;
-  const size_t padding =
-      wanted > digits.size() ? std::min(wanted - digits.size(), PADDED_ROOM - digits.size()) : 0;
-  char* out = m_pBuffer.get() + m_nUsed;
-  std::memset(out, pad, padding);
-  std::memcpy(out + padding, digits.data(), digits.size());
-  m_nUsed += padding + digits.size();
-}
-
-// Every row has an address and code bytes in hexadecimal; digits taken a
-// nibble at a time cost a fraction of a general conversion.
 void COutputFile::WriteHex(uint32_t value, int width, char pad) {
-  std::array<char, 8> buffer{};
-  WritePadded(HexDigits(value, buffer), width, pad);
+  if (char* out = Claim(PADDED_ROOM)) {
+    Commit(PutHex(out, value, FieldWidth(width), pad));
+  } else {
+    Fail(EBADF);  // the buffer holds the room whenever a file is open
+  }
 }
 
 void COutputFile::WriteDecimal(int64_t value, int width, char pad) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  std::string_view text(digits, static_cast<size_t>(end - digits));
-  if (value < 0 && pad == '0') {
-    WriteChar('-');
-    text.remove_prefix(1);
-    --width;
+  if (char* out = Claim(PADDED_ROOM)) {
+    Commit(PutDecimal(out, value, FieldWidth(width), pad));
+  } else {
+    Fail(EBADF);
   }
-  WritePadded(text, width, pad);
 }
 
 void COutputFile::Flush() {

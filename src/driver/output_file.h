@@ -77,7 +77,6 @@ class COutputFile {
   void WriteLarge(std::string_view text);
   char* ClaimLarge(size_t size);
   void WriteCharLarge(char c);
-  void WritePadded(std::string_view digits, int width, char pad);
   void Flush();
   // Gives the buffer back: no file is open.
   void ReleaseBuffer();

@@ -1,35 +1,32 @@
 #include "lsp/listing_text.h"
 
 #include <algorithm>
+#include <span>
 
+#include "assembly/listing_words.h"
 #include "common/hex.h"
 
 namespace epromasm {
 
-std::string FormatCodeBytes(std::span<const uint8_t> code) {
-  std::string text;
-  for (const uint8_t byte : code) {
-    if (!text.empty()) {
-      text += ' ';
-    }
-    text += FormatHex(byte, 2);
-  }
-  return text;
-}
-
 std::string FormatListingRow(const CAnalysis& analysis, size_t storedLine) {
-  const CSourceLine& line = analysis.m_lines.ElementAt(storedLine);
-  std::string text = FormatHex(static_cast<uint32_t>(line.GetAddress()), 4) + ":";
-  const std::string code = FormatCodeBytes(analysis.m_lines.GetCode(storedLine));
-  if (!code.empty()) {
+  const std::span<const uint8_t> code = analysis.m_lines.GetCode(storedLine);
+  const std::span<const uint8_t> first = code.first(std::min(code.size(), LISTING_ROW_BYTES));
+  char fields[LISTING_ROW_FIELDS_ROOM];
+  std::string text(
+      fields, PutRowFields(fields, analysis.m_lines.ElementAt(storedLine).GetAddress(), first));
+  // The listing pads the code field to its width; the editor's row ends at
+  // its last byte, or at the colon.
+  text.erase(text.find_last_not_of(' ') + 1);
+  for (const uint8_t byte : code.subspan(first.size())) {
     text += ' ';
-    text += code;
+    AppendHex(text, byte, 2);
   }
   return text;
 }
 
 std::string FormatLabelAddress(int32_t address) {
-  return FormatHex(static_cast<uint32_t>(address), 6);
+  char field[LABEL_ADDRESS_ROOM];
+  return std::string(field, PutLabelAddress(field, address));
 }
 
 std::string FormatHexAndDecimal(int32_t value) {
@@ -38,11 +35,8 @@ std::string FormatHexAndDecimal(int32_t value) {
 }
 
 std::string FormatLabelUse(const CLabelRef& ref) {
-  std::string text = ref.m_bBackward ? "Backward " : "Forward ";
-  text += RefKindName(ref.m_eKind);
-  text += " Reference At: ";
-  text += FormatLabelAddress(ref.m_nAddress);
-  return text;
+  char use[LABEL_USE_ROOM];
+  return std::string(use, PutLabelUse(use, ref));
 }
 
 std::optional<size_t> FindStoredLine(const CAnalysis& analysis, uint32_t line) {

@@ -1,12 +1,12 @@
 // The listing's words for what the editor shows: an instruction's address
 // and code bytes, a label's address and its uses, as the listing prints
-// them; and which record of the analysis a document line is.
+// them (through its own writers, driver/listing_words.h); and which record
+// of the analysis a document line is.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,10 +14,9 @@
 
 namespace epromasm {
 
-// "44 00", "5f", or empty for a line without code.
-std::string FormatCodeBytes(std::span<const uint8_t> code);
 // "0001: 44 00", or "0001:" for a line without code: the listing's row
-// without its trailing blanks and source text.
+// without its trailing blanks and source text. A line of more bytes shows
+// them all in the one row: "0001: 01 03 ff".
 std::string FormatListingRow(const CAnalysis& analysis, size_t storedLine);
 // The label report's address: "000004".
 std::string FormatLabelAddress(int32_t address);

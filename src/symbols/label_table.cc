@@ -1,6 +1,10 @@
 #include "symbols/label_table.h"
 
+#include <sys/random.h>
+#include <sys/types.h>
+
 #include <cstring>
+#include <random>
 
 namespace epromasm {
 
@@ -51,22 +55,90 @@ bool NamesEqual(std::string_view a, std::string_view b) {
   return a == b;
 }
 
-constexpr uint64_t HASH_MULTIPLIER = 0x9E3779B97F4A7C15u;
+__extension__ using UInt128 = unsigned __int128;
 
-// A word at a time, each folded in with a multiplication, then every bit
-// spread to the low ones that pick the slot: labels are short, and every
-// label operand is hashed.
-uint64_t HashName(std::string_view name) {
+// The 128-bit product folded to 64 bits: every bit of it depends on every
+// bit of both factors. With a secret key in each factor, how a change of a
+// name changes the product depends on the keys' bits through the carries,
+// so names cannot be chosen to collide without knowing them.
+uint64_t FoldedMultiply(uint64_t a, uint64_t b) {
+  const UInt128 product = UInt128{a} * b;
+  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
+// Labels are short and every label operand is hashed: a name of at most 16
+// bytes is two words (its first and last 8 or 4 bytes, which may overlap;
+// or its bytes in one word below 4) and two multiplications, the first
+// folding the name into the keys, the second spreading it to the high bits
+// that pick the slot. Longer names fold 16 bytes at a time into the state
+// first. The two words are keyed apart: with equal keys, names whose words
+// swap places would collide whatever the seed.
+[[gnu::always_inline]] inline uint64_t HashName(std::string_view name,
+                                                const std::array<uint64_t, 3>& keys) {
   const char* p = name.data();
   size_t left = name.size();
-  uint64_t hash = left * HASH_MULTIPLIER;
-  for (; left >= sizeof(uint64_t); left -= sizeof(uint64_t), p += sizeof(uint64_t)) {
-    hash = (hash ^ Load64(p)) * HASH_MULTIPLIER;
+  uint64_t state = keys[0] ^ left;
+  uint64_t first = 0;
+  uint64_t last = 0;
+  if (left <= 2 * sizeof(uint64_t)) {
+    if (left >= sizeof(uint64_t)) {
+      first = Load64(p);
+      last = Load64(p + left - sizeof(uint64_t));
+    } else if (left >= sizeof(uint32_t)) {
+      first = Load32(p);
+      last = Load32(p + left - sizeof(uint32_t));
+    } else {
+      first = TailWord(p, left);
+    }
+  } else {
+    for (; left > 2 * sizeof(uint64_t); left -= 2 * sizeof(uint64_t), p += 2 * sizeof(uint64_t)) {
+      state = FoldedMultiply(Load64(p) ^ keys[1], Load64(p + sizeof(uint64_t)) ^ state);
+    }
+    first = Load64(p + left - 2 * sizeof(uint64_t));
+    last = Load64(p + left - sizeof(uint64_t));
   }
-  hash ^= TailWord(p, left);
-  hash ^= hash >> 33;
-  hash *= 0xFF51AFD7ED558CCDu;
-  return hash ^ (hash >> 33);
+  return FoldedMultiply(FoldedMultiply(first ^ keys[1], last ^ state), keys[2]);
+}
+
+// The process's seed and the keys drawn from it. Random once per process,
+// and nowhere shown, so that no source, nor a document an editor opens,
+// can be made to collide; the test hook alone sets it.
+struct CHashSeed {
+  uint64_t m_nSeed = 0;
+  std::array<uint64_t, 3> m_keys{};
+};
+
+uint64_t SplitMix(uint64_t& state) {
+  uint64_t value = state += 0x9E3779B97F4A7C15u;
+  value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
+  value = (value ^ (value >> 27)) * 0x94D049BB133111EBu;
+  return value ^ (value >> 31);
+}
+
+// Each key a different function of the seed, none derived from another by
+// a known step.
+CHashSeed SeedOf(uint64_t seed) {
+  CHashSeed result;
+  result.m_nSeed = seed;
+  uint64_t state = seed;
+  for (uint64_t& key : result.m_keys) {
+    key = SplitMix(state);
+  }
+  return result;
+}
+
+uint64_t RandomSeed() {
+  uint64_t seed = 0;
+  if (getrandom(&seed, sizeof seed, 0) == static_cast<ssize_t>(sizeof seed)) {
+    return seed;
+  }
+  std::random_device device;  // a system without getrandom
+  return uint64_t{device()} << 32 | device();
+}
+
+CHashSeed& ProcessSeed() {
+  static CHashSeed seed = SeedOf(RandomSeed());
+  return seed;
 }
 
 }  // namespace
@@ -74,6 +146,20 @@ uint64_t HashName(std::string_view name) {
 // The half of the hash a slot keeps: it picks the slot and checks the name.
 uint32_t CheckOf(uint64_t hash) {
   return static_cast<uint32_t>(hash >> 32);
+}
+
+CLabelTable::CHashKeys CLabelTable::ProcessHashKeys() {
+  return ProcessSeed().m_keys;
+}
+
+uint64_t CLabelTable::SetSeedForTest(uint64_t seed) {
+  const uint64_t before = ProcessSeed().m_nSeed;
+  ProcessSeed() = SeedOf(seed);
+  return before;
+}
+
+size_t CLabelTable::HomeSlotForTest(std::string_view name, size_t slots) {
+  return CheckOf(HashName(name, ProcessSeed().m_keys)) & (slots - 1);
 }
 
 size_t CLabelTable::FindSlot(std::string_view name, uint64_t hash) const {
@@ -110,7 +196,7 @@ size_t CLabelTable::EntryOf(std::string_view name) {
   if (2 * (m_labels.size() + 1) > m_slots.size()) {
     GrowIndex();
   }
-  const uint64_t hash = HashName(name);
+  const uint64_t hash = HashName(name, m_hashKeys);
   CSlot& slot = m_slots[FindSlot(name, hash)];
   if (slot.m_nEntry != NO_ENTRY) {
     return slot.m_nEntry;
@@ -173,7 +259,7 @@ size_t CLabelTable::FindIndex(std::string_view name) const {
   if (!m_firstChars.test(FirstCharOf(name))) {
     return NO_LABEL;
   }
-  const uint32_t entry = m_slots[FindSlot(name, HashName(name))].m_nEntry;
+  const uint32_t entry = m_slots[FindSlot(name, HashName(name, m_hashKeys))].m_nEntry;
   return entry == NO_ENTRY ? NO_LABEL : entry;
 }
 

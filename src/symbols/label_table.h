@@ -1,6 +1,7 @@
 // The label table: every label a program defines or uses, with each use.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -182,6 +183,16 @@ class CLabelTable {
   size_t GetDefinitionCount() const { return m_definitions.size(); }
   const CLabelDefinition& DefinitionAt(size_t i) const { return m_definitions[i]; }
 
+  // Test hooks. The hash takes a seed, random in every process, so that
+  // names crafted to collide under one seed are plain names under another.
+  // This fixes the seed of the tables made from now on, and returns the
+  // seed it replaces so that a test can put it back.
+  static uint64_t SetSeedForTest(uint64_t seed);
+  // The slot where the search for a name starts in an index of `slots`
+  // slots (a power of two), under the seed now in force: the benchmark and
+  // the tests craft names that share one.
+  static size_t HomeSlotForTest(std::string_view name, size_t slots);
+
  private:
   // The index of the entry of that name; a new name is appended, undefined
   // at address 0.
@@ -197,6 +208,10 @@ class CLabelTable {
   };
   static constexpr uint32_t NO_ENTRY = UINT32_MAX;
 
+  // The hash's secret keys, drawn from the process's seed.
+  using CHashKeys = std::array<uint64_t, 3>;
+  static CHashKeys ProcessHashKeys();
+
   // The slot of that name, or the empty slot where it would go.
   size_t FindSlot(std::string_view name, uint64_t hash) const;
   void GrowIndex();
@@ -211,6 +226,9 @@ class CLabelTable {
   // start with characters that few labels have, so most of them end here
   // without hashing.
   std::bitset<257> m_firstChars;
+  // Taken when the table is made and kept: the slots were picked with
+  // them, in this table and in any copy of it.
+  CHashKeys m_hashKeys = ProcessHashKeys();
 };
 
 }  // namespace epromasm

@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "assembly/analysis.h"
+#include "lsp/document.h"
+#include "lsp/document_symbols.h"
+#include "test_util.h"
 
 namespace {
 
@@ -271,6 +281,190 @@ TEST(LabelTableTest, HundredThousandLabelsAreFoundByName) {
   }
   for (std::string_view absent : {"L100000", "L-1", "l5", "L05", "L", ""}) {
     EXPECT_EQ(table.FindLabel(absent), nullptr) << absent;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The hash's seed: random per process, fixed here through the test hook.
+
+constexpr uint64_t TEST_SEED_A = 0x0123456789ABCDEFu;
+constexpr uint64_t TEST_SEED_B = 0xFEDCBA9876543210u;
+constexpr size_t TEST_SLOTS = 4096;  // an index of 2048 labels at most
+
+// Fixes the seed for the tables a test makes, and puts the one before back.
+class CSeedGuard {
+ public:
+  explicit CSeedGuard(uint64_t seed) : m_nBefore(CLabelTable::SetSeedForTest(seed)) {}
+  ~CSeedGuard() { CLabelTable::SetSeedForTest(m_nBefore); }
+  CSeedGuard(const CSeedGuard&) = delete;
+  CSeedGuard& operator=(const CSeedGuard&) = delete;
+
+  void Set(uint64_t seed) { CLabelTable::SetSeedForTest(seed); }
+
+ private:
+  uint64_t m_nBefore;
+};
+
+// `count` names of the form PREFIX<number> whose search starts in one slot
+// of an index of TEST_SLOTS slots under the seed in force, as an attacker
+// who knew the seed would pick them, in the order they were found.
+std::vector<std::string> CollidingNames(const std::string& prefix, size_t count) {
+  std::vector<std::string> names;
+  const size_t home = CLabelTable::HomeSlotForTest(prefix + "0", TEST_SLOTS);
+  for (uint64_t i = 0; names.size() < count; ++i) {
+    std::string name = prefix + std::to_string(i);
+    if (CLabelTable::HomeSlotForTest(name, TEST_SLOTS) == home) {
+      names.push_back(std::move(name));
+    }
+  }
+  return names;
+}
+
+size_t HomeSlotsOf(const std::vector<std::string>& names) {
+  std::set<size_t> homes;
+  for (const std::string& name : names) {
+    homes.insert(CLabelTable::HomeSlotForTest(name, TEST_SLOTS));
+  }
+  return homes.size();
+}
+
+// Short, word-sized and long names: each takes another path through the hash.
+const char* const TEST_PREFIXES[] = {"c", "label_", "a_label_longer_than_16_"};
+
+// Names that share a slot under one seed are spread under another, as
+// names of no particular choice are: 32 names among 4096 slots take about
+// 32 slots. A seed that only moved every slot alike (one XORed into the
+// hash at its end, say) would keep them in one.
+TEST(LabelTableSeedTest, ASeedChangesWhichNamesCollide) {
+  CSeedGuard guard(TEST_SEED_A);
+  for (const char* prefix : TEST_PREFIXES) {
+    SCOPED_TRACE(prefix);
+    guard.Set(TEST_SEED_A);
+    const std::vector<std::string> crafted = CollidingNames(prefix, 32);
+    EXPECT_EQ(HomeSlotsOf(crafted), 1u);
+    guard.Set(TEST_SEED_B);
+    EXPECT_GE(HomeSlotsOf(crafted), 28u);
+    const std::vector<std::string> craftedForB = CollidingNames(prefix, 32);
+    guard.Set(TEST_SEED_A);
+    EXPECT_GE(HomeSlotsOf(craftedForB), 28u);
+    // The same seed again gives the same slots: a seed is all the hash takes.
+    EXPECT_EQ(HomeSlotsOf(crafted), 1u);
+  }
+}
+
+// A table under any seed finds every name it holds, and no other, also
+// names that share one slot (under TEST_SEED_A) and names that share a
+// slot with those but are absent.
+TEST(LabelTableSeedTest, LookupsAreRightUnderAnySeed) {
+  CSeedGuard guard(TEST_SEED_A);
+  std::vector<std::string> names;
+  std::vector<std::string> absent;
+  for (const char* prefix : TEST_PREFIXES) {
+    const std::vector<std::string> crafted = CollidingNames(prefix, 48);
+    names.insert(names.end(), crafted.begin(), crafted.begin() + 40);
+    absent.insert(absent.end(), crafted.begin() + 40, crafted.end());
+  }
+  for (int i = 0; i < 300; ++i) {
+    names.push_back("p" + std::to_string(i));
+    absent.push_back("q" + std::to_string(i));
+  }
+  names.push_back("");
+  std::random_device device;
+  const uint64_t drawn = uint64_t{device()} << 32 | device();
+  for (uint64_t seed : {TEST_SEED_A, TEST_SEED_B, uint64_t{0}, UINT64_MAX, drawn}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    guard.Set(seed);
+    CLabelTable table;
+    // Even names are defined first, odd ones are first known from a use.
+    for (size_t i = 0; i < names.size(); ++i) {
+      const auto line = static_cast<int32_t>(i);
+      if (i % 2 == 0) {
+        EXPECT_FALSE(table.DefineLabel(names[i], line * 2, line));
+      } else {
+        table.RecordUse(names[i], line, REF_LDJ, line);
+      }
+    }
+    for (size_t i = 0; i < names.size(); i += 3) {
+      table.RecordUse(names[i], 7, REF_IMMEDIATE, static_cast<int32_t>(i));
+    }
+    ASSERT_EQ(table.GetSize(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+      SCOPED_TRACE(names[i]);
+      const CLabel& label = table.ElementAt(i);
+      EXPECT_EQ(label.GetName(), names[i]);
+      EXPECT_EQ(table.FindIndex(names[i]), i);
+      EXPECT_EQ(table.FindLabel(names[i]), &label);
+      EXPECT_EQ(table.LookupLabel(names[i]),
+                i % 2 == 0 ? std::optional<int32_t>(static_cast<int32_t>(i) * 2) : std::nullopt);
+      EXPECT_EQ(table.GetRefs(label).size(), (i % 2 == 1 ? 1u : 0u) + (i % 3 == 0 ? 1u : 0u));
+    }
+    for (const std::string& name : absent) {
+      EXPECT_EQ(table.FindIndex(name), CLabelTable::NO_LABEL) << name;
+      EXPECT_EQ(table.FindLabel(name), nullptr) << name;
+    }
+  }
+}
+
+// A program whose labels are defined and used in every way, and named so
+// that they share one slot under TEST_SEED_A: the order of the label
+// report, and of all the assembler and the language server show, is the
+// order the names first occur in, under either seed. The names come in the
+// reverse of the order they were found, so that neither that order nor the
+// names' own sorts as the text does.
+TEST(LabelTableSeedTest, OutputsDoNotDependOnTheSeed) {
+  CSeedGuard guard(TEST_SEED_A);
+  std::vector<std::string> names = CollidingNames("L", 40);
+  std::reverse(names.begin(), names.end());
+  std::string text = "\t.ORG $100\n";
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i % 3 == 0) {
+      text += "\tldj\t" + names[i] + "\n";  // before the definition: forward
+    }
+    text += names[i] + (i % 4 == 1 ? ":\t.EQU\t" + std::to_string(i) + "\n" : ":\tnop\n");
+    if (i % 2 == 0) {
+      text += "\tldj\t" + names[i / 2] + "\n";  // after it: backward
+    }
+  }
+  text += names[0] + ":\tclr\n";  // defined again
+
+  struct COutputs {
+    std::vector<std::string> m_labels;  // name, address and uses of each, in table order
+    std::string m_strListing;
+    std::string m_strSymbols;
+  };
+  const test::CTempDir dir;
+  const auto outputs = [&](uint64_t seed) {
+    guard.Set(seed);
+    COutputs result;
+    const CAnalysis analysis = Analyse(text);
+    for (size_t i = 0; i < analysis.m_labels.GetSize(); ++i) {
+      const CLabel& label = analysis.m_labels.ElementAt(i);
+      std::string entry = std::string(label.GetName()) + " " + std::to_string(label.GetAddress());
+      for (const CLabelRef& ref : analysis.m_labels.GetRefs(label)) {
+        entry += " " + std::to_string(ref.m_nLine) + (ref.m_bBackward ? "b" : "f");
+      }
+      result.m_labels.push_back(entry);
+    }
+    result.m_strListing = test::Assemble(dir, text, "prog.asm", {}).m_strListing;
+    result.m_strSymbols = ListDocumentSymbols(CDocument(text, 1)).dump();
+    return result;
+  };
+  const COutputs underA = outputs(TEST_SEED_A);
+  const COutputs underB = outputs(TEST_SEED_B);
+
+  ASSERT_EQ(underA.m_labels.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(underA.m_labels[i].substr(0, names[i].size() + 1), names[i] + " ") << i;
+  }
+  EXPECT_EQ(underA.m_labels, underB.m_labels);
+  EXPECT_EQ(underA.m_strListing, underB.m_strListing);
+  EXPECT_EQ(underA.m_strSymbols, underB.m_strSymbols);
+  // The report lists the labels in that order too.
+  size_t at = underA.m_strListing.find("parsed labels");
+  ASSERT_NE(at, std::string::npos);
+  for (const std::string& name : names) {
+    at = underA.m_strListing.find("           " + name + "\t", at);
+    ASSERT_NE(at, std::string::npos) << name;
   }
 }
 
