@@ -825,4 +825,27 @@ TEST(CommandLine, ReadErrorInTheMiddleOfTheSource) {
   }
 }
 
+// A source of 4 GiB or more cannot be held (a line's place in it is a 32-bit
+// offset): it is refused as a source that cannot be read, not assembled
+// wrong. The file is sparse, so it costs no space where that is allowed.
+TEST(CommandLine, ASourceOf4GiBOrMoreIsRefused) {
+  test::CTempDir dir;
+  test::CWorkingDirectory cd(dir.Path());
+  test::WriteFile("prog.asm", "\tnop\n");
+  for (const char* extension : {".t7", ".p7", ".u7", ".r7"}) {
+    test::WriteFile(std::string("prog.asm") + extension, "earlier");
+  }
+  std::error_code error;
+  std::filesystem::resize_file("prog.asm", uint64_t{1} << 32, error);
+  if (error) {
+    GTEST_SKIP() << "no file of 4 GiB here: " << error.message();
+  }
+  const test::CRunResult run = test::Run({"prog.asm"});
+  EXPECT_EQ(run.m_nExit, 2);
+  EXPECT_EQ(run.m_strOut, "");
+  EXPECT_EQ(run.m_strErr, "Couldn't read prog.asm: File too large\n");
+  EXPECT_EQ(EntriesBelow(dir.Path()), (std::set<std::string>{"prog.asm", "prog.asm.out"}));
+  EXPECT_EQ(test::ReadFile("prog.asm.out"), LISTING_HEADER);
+}
+
 }  // namespace

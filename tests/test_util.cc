@@ -1,10 +1,15 @@
 #include "test_util.h"
 
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -175,6 +180,55 @@ CChild Start(const std::vector<std::string>& arguments, const CPrepare& prepare,
 CChild StartChild(const std::vector<std::string>& arguments, const CPrepare& prepare,
                   const CTempDir& consoleDir) {
   return Start(arguments, prepare, consoleDir, false);
+}
+
+CChild StartProgram(const std::vector<std::string>& arguments, const CPrepare& prepare,
+                    const CTempDir& consoleDir) {
+  return Start(arguments, prepare, consoleDir, true);
+}
+
+void DefaultSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                     SIGVTALRM, SIGPROF, SIGXFSZ}) {
+    std::signal(signal, SIG_DFL);
+    sigaddset(&set, signal);
+  }
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+}
+
+void PreloadShim(const std::vector<std::pair<std::string, std::string>>& settings,
+                 const std::string& mark) {
+  setenv("LD_PRELOAD", EPROMASM_TEST_SHIM, 1);
+  setenv("SHIM_LOADED_MARK", mark.c_str(), 1);
+  // A sanitized program wants its runtime loaded first; the shim has none.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string options = std::string(asan != nullptr ? asan : "") +
+                              (asan != nullptr ? ":" : "") + "verify_asan_link_order=0";
+  setenv("ASAN_OPTIONS", options.c_str(), 1);
+  for (const auto& [name, value] : settings) {
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+}
+
+bool CanRunAsNobody() {
+  return geteuid() == 0 && getpwnam("nobody") != nullptr;
+}
+
+void AsNobody() {
+  const passwd* user = getpwnam("nobody");
+  const group* nogroup = getgrnam("nogroup");
+  if (nogroup == nullptr) {
+    nogroup = getgrnam("nobody");
+  }
+  if (user == nullptr || nogroup == nullptr || setgroups(0, nullptr) != 0 ||
+      setresgid(nogroup->gr_gid, nogroup->gr_gid, nogroup->gr_gid) != 0 ||
+      setresuid(user->pw_uid, user->pw_uid, user->pw_uid) != 0) {
+    _exit(NOT_NOBODY);
+  }
 }
 
 CChildRun WaitForChild(const CChild& child) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test {
@@ -92,6 +93,26 @@ struct CChild {
 CChild StartChild(const std::vector<std::string>& arguments, const CPrepare& prepare,
                   const CTempDir& consoleDir);
 CChildRun WaitForChild(const CChild& child);
+// The same for the installed program.
+CChild StartProgram(const std::vector<std::string>& arguments, const CPrepare& prepare,
+                    const CTempDir& consoleDir);
+
+// For a prepare: the signals that end a run get their default actions and
+// are unblocked, whatever the test runner inherited (a background job of a
+// shell without job control starts with SIGINT and SIGQUIT ignored); no
+// core file is written.
+void DefaultSignals();
+// For a prepare before the program starts: tests/shim/syscall_shim.cc is
+// preloaded with these settings of its environment; `mark` is a file it
+// creates when it is loaded.
+void PreloadShim(const std::vector<std::pair<std::string, std::string>>& settings,
+                 const std::string& mark);
+// Whether a prepare can make the child another user (nobody): the tests run
+// as root. AsNobody makes it so (as setpriv --reuid=nobody --regid=nogroup
+// --clear-groups does), or ends the child with status 124.
+bool CanRunAsNobody();
+void AsNobody();
+inline constexpr int NOT_NOBODY = 124;
 
 // The names in a folder, sorted.
 std::vector<std::string> Entries(const std::filesystem::path& dir);

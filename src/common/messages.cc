@@ -295,6 +295,15 @@ std::string WriteErrorMessage(std::string_view reason) {
   return "epromasm: write error: " + std::string(reason) + "\n";
 }
 
+std::string RemoveFailedMessage(std::string_view name, std::string_view reason) {
+  return "Couldn't remove the earlier file " + std::string(name) + ": " + std::string(reason) +
+         "\n";
+}
+
+std::string LockFailedMessage(std::string_view name, std::string_view reason) {
+  return "Couldn't lock " + std::string(name) + ": " + std::string(reason) + "\n";
+}
+
 std::string ImageFileMessage(std::string_view file, std::string_view reason) {
   return "epromasm: " + std::string(file) + ": " + std::string(reason);
 }

@@ -142,6 +142,10 @@ std::string WriteFailedMessage(std::string_view name, std::string_view reason);
 std::string WriteErrorMessage(std::string_view reason);
 inline constexpr std::string_view OUT_OF_MEMORY_MESSAGE = "epromasm: out of memory\n";
 inline constexpr std::string_view EMPTY_SOURCE_MESSAGE = "The source file is empty.\n";
+// An earlier output file that is there and cannot be removed, and a lock on
+// the output folder that cannot be had.
+std::string RemoveFailedMessage(std::string_view name, std::string_view reason);
+std::string LockFailedMessage(std::string_view name, std::string_view reason);
 
 // ---- Disassembler: what is wrong with an image file, as "epromasm: FILE: reason".
 std::string ImageFileMessage(std::string_view file, std::string_view reason);

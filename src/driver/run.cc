@@ -166,12 +166,16 @@ class CAssemblyRun {
     }
     {
       CReplacingFiles replacing(m_strListingName);
+      // The earlier files go before the first rename: a run killed between
+      // the renames leaves an incomplete set, never a complete-looking one
+      // made of two runs. Where one cannot go, nothing of this run is put
+      // beside it.
+      if (!IsLocked(replacing) || !RemoveEarlierFiles(withImages)) {
+        return RUN_EARLY_END;
+      }
       if (withImages && !PutImagesInPlace(images)) {
         PutListingInPlace();
         return RUN_EARLY_END;
-      }
-      if (!withImages) {
-        RemoveEarlierImages();
       }
       if (!PutListingInPlace()) {
         return RUN_EARLY_END;
@@ -194,10 +198,40 @@ class CAssemblyRun {
   int EndWithoutImages() {
     if (CloseListing()) {
       CReplacingFiles replacing(m_strListingName);
-      RemoveEarlierImages();
-      PutListingInPlace();
+      if (IsLocked(replacing) && RemoveEarlierFiles(false)) {
+        PutListingInPlace();
+      }
     }
     return RUN_EARLY_END;
+  }
+
+  bool IsLocked(const CReplacingFiles& replacing) {
+    if (replacing.IsLocked()) {
+      return true;
+    }
+    m_console.Out(LockFailedMessage(replacing.GetLockName(), std::strerror(replacing.GetError())));
+    return false;
+  }
+
+  // The earlier files of the four image names, and with `listing` the
+  // earlier listing too (when the images are renamed before it); each that
+  // cannot be removed is named. The listing is left when an image stays,
+  // so that what is left of the earlier set is still one run's.
+  bool RemoveEarlierFiles(bool listing) {
+    bool removed = true;
+    for (const std::string& name : m_imageNames) {
+      removed = RemoveOrSay(name) && removed;
+    }
+    return removed && (!listing || RemoveOrSay(m_strListingName));
+  }
+
+  bool RemoveOrSay(const std::string& name) {
+    int error = 0;
+    if (RemoveEarlierFile(name, error)) {
+      return true;
+    }
+    m_console.Out(RemoveFailedMessage(name, std::strerror(error)));
+    return false;
   }
 
   bool CloseListing() {
@@ -224,16 +258,19 @@ class CAssemblyRun {
       int error = 0;
       if (!m_outputs.PutInPlace(images[file], error)) {
         m_console.Out(WriteFailedMessage(m_imageNames[file], std::strerror(error)));
-        RemoveEarlierImages();
+        RemoveImagesPutInPlace();
         return false;
       }
     }
     return true;
   }
 
-  void RemoveEarlierImages() {
+  // Only this run's images are there by now, and they are its own to
+  // remove.
+  void RemoveImagesPutInPlace() {
     for (const std::string& name : m_imageNames) {
-      RemoveEarlierFile(name);
+      int error = 0;
+      RemoveEarlierFile(name, error);
     }
   }
 

@@ -3,12 +3,22 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace epromasm {
 
 namespace {
 // What is asked of the stream at a time when its size is not known.
 constexpr size_t READ_CHUNK = 256 * 1024;
+// A line keeps its place in the text as a 32-bit offset: a source of 4 GiB
+// or more cannot be held, and is refused rather than assembled wrong.
+constexpr uint64_t LARGEST_SOURCE = UINT32_MAX;
+
+bool Refuse(std::string& text, int& error) {
+  text.clear();
+  error = EFBIG;
+  return false;
+}
 }  // namespace
 
 CSourceReader::~CSourceReader() {
@@ -54,6 +64,9 @@ bool CSourceReader::ReadAll(std::string& text) {
   const int descriptor = fileno(m_pFile);
   if (descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
       status.st_size > 0) {
+    if (static_cast<uint64_t>(status.st_size) > LARGEST_SOURCE) {
+      return Refuse(text, m_nError);
+    }
     chunk = static_cast<size_t>(status.st_size) + 1;
   }
   size_t used = 0;
@@ -68,6 +81,9 @@ bool CSourceReader::ReadAll(std::string& text) {
       const size_t lastNewline = text.rfind('\n', used == 0 ? 0 : used - 1);
       text.resize(lastNewline == std::string::npos || used == 0 ? 0 : lastNewline + 1);
       return false;
+    }
+    if (used > LARGEST_SOURCE) {  // a stream, or a file that grew
+      return Refuse(text, m_nError);
     }
     if (read < chunk) {
       break;

@@ -20,7 +20,8 @@ class CSourceReader {
   void Adopt(std::FILE* file);
   // The whole text into `text`; false when a read fails (GetError tells
   // why), and `text` then holds the complete lines read before the failure:
-  // a line cut short by it is not the line the author wrote.
+  // a line cut short by it is not the line the author wrote. A source of
+  // 4 GiB or more is refused (EFBIG) with no text at all.
   bool ReadAll(std::string& text);
   // The errno value of the failed open or read; 0 while none failed.
   int GetError() const { return m_nError; }
