@@ -103,8 +103,13 @@ class CTableLookup {
   std::optional<int32_t> operator()(std::string_view name) const {
     return m_labels.LookupLabel(name);
   }
-  bool Holds(std::string_view name) const {
-    return m_labels.FindIndex(name) != CLabelTable::NO_LABEL;
+  int64_t Search(std::string_view name) const {
+    const size_t index = m_labels.FindIndex(name);
+    if (index == CLabelTable::NO_LABEL) {
+      return CLabelLookup::NOT_FOUND;
+    }
+    const CLabel& label = m_labels.ElementAt(index);
+    return label.IsDefined() ? int64_t{label.GetAddress()} : CLabelLookup::NOT_DEFINED;
   }
 
  private:
@@ -119,17 +124,20 @@ class CRememberingLookup {
   explicit CRememberingLookup(const CLabelTable& labels) : m_labels(labels) {}
 
   std::optional<int32_t> operator()(std::string_view name) const {
+    const int64_t found = Search(name);
+    return found < INT32_MIN ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
+  }
+
+  // As CLabelLookup answers: the address, or which of the two ways the name
+  // has none.
+  int64_t Search(std::string_view name) const {
     m_strName = name;
     m_nIndex = m_labels.FindIndex(name);
     if (m_nIndex == CLabelTable::NO_LABEL) {
-      return std::nullopt;
+      return CLabelLookup::NOT_FOUND;
     }
     const CLabel& label = m_labels.ElementAt(m_nIndex);
-    return label.IsDefined() ? std::optional<int32_t>(label.GetAddress()) : std::nullopt;
-  }
-
-  bool Holds(std::string_view name) const {
-    return m_labels.FindIndex(name) != CLabelTable::NO_LABEL;
+    return label.IsDefined() ? int64_t{label.GetAddress()} : CLabelLookup::NOT_DEFINED;
   }
 
   // Where `name` stands if it is the very text last looked up; NO_LABEL
@@ -257,6 +265,31 @@ class CRememberingLookup {
   }
 }
 
+// An instruction whose operand is an expression, encoded with the line's
+// address for its '*'; each name records a use at its column.
+[[gnu::noinline, gnu::cold]] void AssembleExpressionLine(const CLineFields& fields,
+                                                         std::string_view text, int32_t address,
+                                                         size_t index, CSourceLineArray& lines,
+                                                         CLabelTable& labels,
+                                                         CLineSyntaxTable* syntax) {
+  const std::string_view mnemonic = fields.m_spanMnemonic.Unclipped(text);
+  const std::string_view argument = fields.m_spanArgument.Unclipped(text);
+  CExpressionOperand operand;
+  const CEncoding encoding = AssembleExpression(mnemonic, argument, CTableLookup(labels),
+                                                EncodingPass::PASS_FIRST, address, operand);
+  ApplyCode(lines, index, encoding,
+            [&] { return SpanOfField(fields, FieldOf(encoding, argument)); });
+  if (operand.m_expression.IsRead()) {
+    RecordExpressionUses(operand, argument, text, address, index, labels);
+  }
+  if (syntax != nullptr) {
+    KeepExpression(*syntax, index,
+                   CTextSpan{fields.m_spanArgument.m_nStart + operand.m_nOffset,
+                             fields.m_spanArgument.m_nLength - operand.m_nOffset},
+                   operand.m_expression, operand.m_bForward, operand.m_value);
+  }
+}
+
 // A forward .BYTE item with the label's final value: its own byte, or the
 // whole line refused when the value does not fit.
 void ReencodeByteItem(CSourceLineArray& lines, size_t index, uint32_t offset, int32_t value,
@@ -379,8 +412,7 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
     return index;
   }
   const CRememberingLookup lookup(labels);
-  const CEncoding encoding =
-      Assemble(mnemonic, argument, lookup, EncodingPass::PASS_FIRST, address);
+  const CEncoding encoding = Assemble(mnemonic, argument, lookup, EncodingPass::PASS_FIRST);
   // A line that already has an error gets no code, but an unknown mnemonic
   // is still named.
   if (fields.m_eStatus == LineStatus::LINE_ERROR) {
@@ -390,20 +422,12 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
     }
     return index;
   }
+  if (encoding.m_bExpression) [[unlikely]] {
+    AssembleExpressionLine(fields, text, address, index, lines, labels, syntax);
+    return index;
+  }
   ApplyCode(lines, index, encoding,
             [&] { return SpanOfField(fields, FieldOf(encoding, argument)); });
-  if (encoding.m_pExpression) [[unlikely]] {
-    const CExpressionOperand& operand = *encoding.m_pExpression;
-    if (operand.m_expression.IsRead()) {
-      RecordExpressionUses(operand, argument, text, address, index, labels);
-    }
-    if (syntax != nullptr) {
-      KeepExpression(*syntax, index,
-                     CTextSpan{fields.m_spanArgument.m_nStart + operand.m_nOffset,
-                               fields.m_spanArgument.m_nLength - operand.m_nOffset},
-                     operand.m_expression, operand.m_bForward, operand.m_value);
-    }
-  }
   if (encoding.m_use) {
     const CLabelUse& use = *encoding.m_use;
     const auto line = static_cast<int32_t>(index);

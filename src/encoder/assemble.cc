@@ -3,7 +3,6 @@
 #include "encoder/assemble.h"
 
 #include <array>
-#include <memory>
 #include <vector>
 
 #include "common/messages.h"
@@ -25,12 +24,12 @@ bool TakesBareAddress(const CMnemonicRows& rows) {
 struct COperand {
   int32_t m_nValue = 0;
   bool m_bLongForm = false;
-  NumberForm m_eNumber = NumberForm::NUMBER_OK;    // how a text read as a number reads
-  ExprStatus m_eExpression = ExprStatus::EXPR_OK;  // how a text read as an expression reads
-  bool m_bLabel = false;                           // a label, whose use is noted
-  bool m_bForward = false;                         // a label that is not defined (yet)
-  RefKind m_eKind = RefKind::REF_LDJ;              // how a label is used
-  std::string_view m_strLabel;                     // its name
+  NumberForm m_eNumber = NumberForm::NUMBER_OK;  // how a text read as a number reads
+  bool m_bExpression = false;          // an expression, encoded apart (AssembleExpression)
+  bool m_bLabel = false;               // a label, whose use is noted
+  bool m_bForward = false;             // a label that is not defined (yet)
+  RefKind m_eKind = RefKind::REF_LDJ;  // how a label is used
+  std::string_view m_strLabel;         // its name
 };
 
 // How an operand that no defined label has is read.
@@ -108,70 +107,22 @@ OperandReading EvaluateLabel(std::string_view name, RefKind kind, const CLabelLo
   return OperandReading::READ_LABEL;
 }
 
-// Where the operand stands and what its '*' is: what an expression needs
-// beyond a number's or a label's evaluation.
-struct COperandPlace {
-  const InstructionEntry& m_entry;
-  int32_t m_nAddress;
-  CEncoding& m_encoding;
-};
-
-// An operand that is an expression: read, its names looked up, and worked
-// out unless one of them is defined further down (then it is 0 for now,
-// as a label used before its definition is). Out of line: rare.
-[[gnu::noinline, gnu::cold]] void EvaluateExpressionOperand(std::string_view argument,
-                                                            uint32_t offset, RefKind kind,
-                                                            const CLabelLookup& labels,
-                                                            const COperandPlace& place,
-                                                            COperand& operand) {
-  auto site = std::make_shared<CExpressionOperand>();
-  const std::string_view text = argument.substr(offset);
-  site->m_expression = ParseExpression(text);
-  site->m_nOffset = offset;
-  site->m_eKind = kind;
-  site->m_nRow = static_cast<uint8_t>(&place.m_entry - INSTRUCTION_TABLE.data());
-  const CExpression& expression = site->m_expression;
-  if (!expression.IsRead()) {
-    operand.m_eExpression = expression.m_eStatus;
-    place.m_encoding.m_pExpression = std::move(site);
-    return;
-  }
-  std::vector<int32_t> values;
-  values.reserve(expression.m_names.size());
-  for (const CTextSpan name : expression.m_names) {
-    const std::optional<int32_t> value = labels(name.Of(text));
-    site->m_bForward = site->m_bForward || !value;
-    values.push_back(value.value_or(0));
-  }
-  if (!site->m_bForward) {
-    site->m_value = EvaluateExpression(expression, values, place.m_nAddress);
-    operand.m_eExpression = site->m_value.m_eStatus;
-    operand.m_nValue = site->m_value.m_nValue;
-  }
-  operand.m_bForward = site->m_bForward;
-  operand.m_bLongForm =
-      kind != RefKind::REF_DIRECTPAGE && ExpressionAsksLongForm(expression, place.m_entry);
-  site->m_bLongForm = operand.m_bLongForm;
-  place.m_encoding.m_pExpression = std::move(site);
-}
-
 // The whole argument: a label, or '$' and hexadecimal digits, or decimal,
 // or an expression.
-void EvaluateDirectPage(std::string_view argument, const CLabelLookup& labels,
-                        const COperandPlace& place, COperand& operand) {
+void EvaluateDirectPage(std::string_view argument, const CLabelLookup& labels, COperand& operand) {
   switch (EvaluateLabel(argument, RefKind::REF_DIRECTPAGE, labels, operand)) {
     case OperandReading::READ_LABEL:
       operand.m_bLongForm = false;  // plays no part in a DirectPage encoding
       return;
     case OperandReading::READ_EXPRESSION:
-      EvaluateExpressionOperand(argument, 0, RefKind::REF_DIRECTPAGE, labels, place, operand);
+      operand.m_bExpression = true;
       return;
     case OperandReading::READ_NUMBER:
       break;
   }
   const CNumber number = ReadNumber(argument);
   if (number.m_eForm == NumberForm::NUMBER_MALFORMED && HoldsOperator(argument)) [[unlikely]] {
-    EvaluateExpressionOperand(argument, 0, RefKind::REF_DIRECTPAGE, labels, place, operand);
+    operand.m_bExpression = true;
     return;
   }
   operand.m_eNumber = number.m_eForm;
@@ -181,16 +132,13 @@ void EvaluateDirectPage(std::string_view argument, const CLabelLookup& labels,
 // After '#' (or a bare name for an address): a label, or '$' and
 // hexadecimal digits (a leading zero asks for the long form), or decimal,
 // or an expression.
-void EvaluateImmediate(std::string_view argument, const CLabelLookup& labels,
-                       const COperandPlace& place, COperand& operand) {
-  const InstructionEntry& entry = place.m_entry;
+void EvaluateImmediate(std::string_view argument, const InstructionEntry& entry,
+                       const CLabelLookup& labels, COperand& operand) {
   const RefKind kind =
       entry.m_eForm == CodeForm::Address ? RefKind::REF_LDJ : RefKind::REF_IMMEDIATE;
   std::string_view text = argument;
-  uint32_t offset = 0;
   if (text.front() == '#') {
     text.remove_prefix(1);
-    offset = 1;
   }
   switch (EvaluateLabel(text, kind, labels, operand)) {
     case OperandReading::READ_LABEL:
@@ -198,14 +146,14 @@ void EvaluateImmediate(std::string_view argument, const CLabelLookup& labels,
       operand.m_bLongForm = entry.m_eForm != CodeForm::Nibble;
       return;
     case OperandReading::READ_EXPRESSION:
-      EvaluateExpressionOperand(argument, offset, kind, labels, place, operand);
+      operand.m_bExpression = true;
       return;
     case OperandReading::READ_NUMBER:
       break;
   }
   const CNumber number = ReadNumber(text);
   if (number.m_eForm == NumberForm::NUMBER_MALFORMED && HoldsOperator(text)) [[unlikely]] {
-    EvaluateExpressionOperand(argument, offset, kind, labels, place, operand);
+    operand.m_bExpression = true;
     return;
   }
   operand.m_eNumber = number.m_eForm;
@@ -315,7 +263,7 @@ bool ExpressionAsksLongForm(const CExpression& expression, const InstructionEntr
 }
 
 CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
-                   EncodingPass pass, int32_t address) {
+                   EncodingPass pass) {
   CEncoding encoding;
   if (mnemonic.empty()) {
     return encoding;
@@ -332,19 +280,17 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const C
     return encoding;
   }
   COperand operand;
-  const COperandPlace place{entry, address, encoding};
   if (type == AddressingType::DirectPage) {
-    EvaluateDirectPage(argument, labels, place, operand);
+    EvaluateDirectPage(argument, labels, operand);
   } else if (type == AddressingType::Immediate) {
-    EvaluateImmediate(argument, labels, place, operand);
+    EvaluateImmediate(argument, entry, labels, operand);
   }
   if (operand.m_eNumber != NumberForm::NUMBER_OK) {
     RefuseNumber(encoding, argument, operand.m_eNumber);
     return encoding;
   }
-  // The expression's uses stand even when its value is refused.
-  if (operand.m_eExpression != ExprStatus::EXPR_OK) [[unlikely]] {
-    RefuseExpression(encoding, argument, operand.m_eExpression);
+  if (operand.m_bExpression) [[unlikely]] {
+    encoding.m_bExpression = true;
     return encoding;
   }
   if (IsProvisional(entry, operand, pass)) {
@@ -357,6 +303,75 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const C
     encoding.m_use.emplace(CLabelUse{operand.m_strLabel, operand.m_eKind,
                                      static_cast<uint8_t>(&entry - INSTRUCTION_TABLE.data()),
                                      operand.m_bLongForm});
+  }
+  return encoding;
+}
+
+namespace {
+
+// An operand that is an expression: read, its names looked up, and worked
+// out unless one of them is defined further down (then it is 0 for now,
+// as a label used before its definition is).
+ExprStatus EvaluateExpressionOperand(std::string_view argument, const InstructionEntry& entry,
+                                     RefKind kind, const CLabelLookup& labels, int32_t address,
+                                     CExpressionOperand& site, COperand& operand) {
+  const uint32_t offset = argument.front() == '#' ? 1 : 0;
+  const std::string_view text = argument.substr(offset);
+  site = CExpressionOperand{};
+  site.m_expression = ParseExpression(text);
+  site.m_nOffset = offset;
+  site.m_eKind = kind;
+  site.m_nRow = static_cast<uint8_t>(&entry - INSTRUCTION_TABLE.data());
+  const CExpression& expression = site.m_expression;
+  if (!expression.IsRead()) {
+    return expression.m_eStatus;
+  }
+  std::vector<int32_t> values;
+  values.reserve(expression.m_names.size());
+  for (const CTextSpan name : expression.m_names) {
+    const std::optional<int32_t> value = labels(name.Of(text));
+    site.m_bForward = site.m_bForward || !value;
+    values.push_back(value.value_or(0));
+  }
+  ExprStatus status = ExprStatus::EXPR_OK;
+  if (!site.m_bForward) {
+    site.m_value = EvaluateExpression(expression, values, address);
+    status = site.m_value.m_eStatus;
+    operand.m_nValue = site.m_value.m_nValue;
+  }
+  operand.m_bForward = site.m_bForward;
+  operand.m_bLongForm =
+      kind != RefKind::REF_DIRECTPAGE && ExpressionAsksLongForm(expression, entry);
+  site.m_bLongForm = operand.m_bLongForm;
+  return status;
+}
+
+}  // namespace
+
+[[gnu::cold]] CEncoding AssembleExpression(std::string_view mnemonic, std::string_view argument,
+                                           const CLabelLookup& labels, EncodingPass pass,
+                                           int32_t address, CExpressionOperand& site) {
+  CEncoding encoding;
+  // Assemble found the row and took the operand for an expression.
+  const CMnemonicRows& rows = *FindMnemonicRows(mnemonic);
+  const AddressingType type = ClassifyArgument(argument, rows);
+  const InstructionEntry& entry = rows.OfType(type);
+  RefKind kind = RefKind::REF_DIRECTPAGE;
+  if (type != AddressingType::DirectPage) {
+    kind = entry.m_eForm == CodeForm::Address ? RefKind::REF_LDJ : RefKind::REF_IMMEDIATE;
+  }
+  COperand operand;
+  const ExprStatus status =
+      EvaluateExpressionOperand(argument, entry, kind, labels, address, site, operand);
+  // The expression's uses stand even when its value is refused.
+  if (status != ExprStatus::EXPR_OK) {
+    RefuseExpression(encoding, argument, status);
+    return encoding;
+  }
+  if (IsProvisional(entry, operand, pass)) {
+    EmitCodeInto(encoding, entry, 0, false);
+  } else {
+    EmitCodeInto(encoding, entry, operand.m_nValue, operand.m_bLongForm);
   }
   return encoding;
 }

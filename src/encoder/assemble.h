@@ -25,46 +25,44 @@ class CLabelLookup {
   requires(std::is_class_v<FLookup> && !std::is_same_v<FLookup, CLabelLookup> &&
            std::is_invocable_r_v<std::optional<int32_t>, const FLookup&, std::string_view>)
       CLabelLookup(const FLookup& lookup)  // converts, as a string_view does
-      : m_pObject(&lookup), m_pCall(&CallObject<FLookup>) {
-    if constexpr (requires { lookup.Holds(std::string_view{}); }) {
-      m_pHolds = &HoldsObject<FLookup>;
-    }
-  }
+      : m_pObject(&lookup), m_pCall(&CallObject<FLookup>) {}
   CLabelLookup(FFunction lookup) : m_pFunction(lookup), m_pCall(&CallFunction) {}
+
+  // The answer crosses the indirect call as one integer: an optional
+  // returned from a call goes through memory, which stalls the processor on
+  // reading it back, and every operand is looked up. A lookup with a
+  // Search(name) answers in these terms itself, and can then also tell a
+  // name only used so far (NOT_DEFINED) from one never seen (NOT_FOUND).
+  static constexpr int64_t NOT_FOUND = INT64_MIN;
+  static constexpr int64_t NOT_DEFINED = INT64_MIN + 1;
 
   std::optional<int32_t> operator()(std::string_view name) const {
     const int64_t found = m_pCall(*this, name);
-    return found == NOT_FOUND ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
+    return found < INT32_MIN ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
   }
   // Whether the name is in the table at all, defined or only used so far; a
   // lookup that cannot tell answers for defined names alone.
-  bool Holds(std::string_view name) const {
-    return m_pHolds != nullptr ? m_pHolds(*this, name) : (*this)(name).has_value();
-  }
+  bool Holds(std::string_view name) const { return m_pCall(*this, name) != NOT_FOUND; }
 
  private:
-  // The answer crosses the indirect call as one integer: an optional
-  // returned from a call goes through memory, which stalls the processor on
-  // reading it back, and every operand is looked up.
-  static constexpr int64_t NOT_FOUND = INT64_MIN;
   static int64_t Pack(std::optional<int32_t> address) { return address ? *address : NOT_FOUND; }
 
   template <typename FLookup>
   static int64_t CallObject(const CLabelLookup& self, std::string_view name) {
-    return Pack((*static_cast<const FLookup*>(self.m_pObject))(name));
+    const FLookup& lookup = *static_cast<const FLookup*>(self.m_pObject);
+    if constexpr (requires { lookup.Search(name); }) {
+      return lookup.Search(name);
+    } else {
+      return Pack(lookup(name));
+    }
   }
   static int64_t CallFunction(const CLabelLookup& self, std::string_view name) {
     return Pack(self.m_pFunction(name));
-  }
-  template <typename FLookup>
-  static bool HoldsObject(const CLabelLookup& self, std::string_view name) {
-    return static_cast<const FLookup*>(self.m_pObject)->Holds(name);
   }
 
   const void* m_pObject = nullptr;
   FFunction m_pFunction = nullptr;
   int64_t (*m_pCall)(const CLabelLookup&, std::string_view);
-  bool (*m_pHolds)(const CLabelLookup&, std::string_view) = nullptr;
 };
 
 // Which encoding of a line this is: in the first pass a label that is not
@@ -99,10 +97,19 @@ struct CExpressionOperand {
 };
 
 // Encodes an instruction: finds its row, evaluates the operand (a label from
-// `labels`, a number, or an expression whose '*' is `address`) and emits the
-// code. An empty mnemonic gives nothing.
+// `labels`, or a number) and emits the code. An empty mnemonic gives nothing.
+// An operand that is an expression gives only m_bExpression: the caller
+// encodes the line again with AssembleExpression.
 CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
-                   EncodingPass pass, int32_t address = 0);
+                   EncodingPass pass);
+
+// Encodes an instruction whose operand Assemble found an expression, whose
+// '*' is `address`; `site` gets its reading, for the line to record a use of
+// each name, and how the code was chosen. (Apart from Assemble, so that the
+// line of every other instruction carries nothing of it.)
+CEncoding AssembleExpression(std::string_view mnemonic, std::string_view argument,
+                             const CLabelLookup& labels, EncodingPass pass, int32_t address,
+                             CExpressionOperand& site);
 
 // The form an Immediate operand that is an expression asks for: the long
 // one when it holds a name or '*' (not for ldp, which has none to ask for),

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +26,6 @@ struct CLabelUse {
   bool m_bLongForm = false;
 };
 
-struct CExpressionOperand;  // assemble.h
-
 // What encoding one instruction gave.
 struct CEncoding {
   std::array<uint8_t, 2> m_byCode = {};
@@ -36,10 +33,9 @@ struct CEncoding {
   LineStatus m_eStatus = LineStatus::LINE_OK;
   CMessage m_message;            // an error or a warning; empty when there is none
   bool m_bKnownMnemonic = true;  // false: the message says that no row has the mnemonic
+  // The operand is an expression: nothing else is set (see AssembleExpression).
+  bool m_bExpression = false;
   std::optional<CLabelUse> m_use;
-  // An operand read as an expression (rare: held apart, so that every other
-  // line's result stays small).
-  std::shared_ptr<const CExpressionOperand> m_pExpression;
 };
 
 // The code bytes of a table row with an operand value; `longForm` asks for
