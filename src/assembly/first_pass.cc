@@ -128,6 +128,11 @@ DirectiveRefusal RefusalOf(ExprStatus status) {
   const CNamedValue value = EvaluateNamedValue(
       word, [&table](std::string_view label) { return table.LookupLabel(label); },
       place.m_nAddress);
+  // Where its operators stand, for an editor to show them.
+  const auto start = static_cast<uint32_t>(word.data() - line.data());
+  for (const CTextSpan span : value.m_expression.m_operators) {
+    event.m_operators.push_back(CTextSpan{start + span.m_nStart, span.m_nLength});
+  }
   for (const std::string_view used : value.m_uses) {
     place.m_labels.RecordUse(used, place.m_nAddress, RefKind::REF_VALUE,
                              -1 - static_cast<int32_t>(place.m_nDirective), 0,

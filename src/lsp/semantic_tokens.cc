@@ -136,23 +136,29 @@ void AddStoredLine(CTokenList& list, const CDocument& document, size_t index,
            TokenType::TOKEN_COMMENT);
 }
 
-// The name, its value when it is a number or the names in it, and a
-// comment after them.
-void AddDirectiveLine(CTokenList& list, const CDocument& document, const CDirectiveEvent& event) {
+// The name, its value when it is a number, or the names and operators of
+// an expression, and a comment after them.
+void AddDirectiveLine(CTokenList& list, const CDocument& document, const CDirectiveEvent& event,
+                      std::vector<CPiece>& pieces) {
   const CAnalysis& analysis = document.GetAnalysis();
   const std::string_view text = analysis.GetText(event.m_text);
   const auto line = static_cast<uint32_t>(event.m_nSourceLine - 1);
   list.Add(line, event.m_spanName, TokenType::TOKEN_DIRECTIVE);
   const std::pair<size_t, size_t> named = document.GetLabelSites().FindDirectiveSites(line);
-  if (named.first < named.second) {
-    for (size_t i = named.first; i < named.second; ++i) {
-      const CLabelSite& site = document.GetLabelSites().GetSites()[i];
-      if (site.m_nDefinition != CLabelSite::NO_DEFINITION) {
-        list.Add(line, site.m_nStart, site.m_nEnd, TokenType::TOKEN_LABEL);
-      }
-    }
-  } else if (event.m_spanValue.m_nLength > 0 && event.m_error.IsEmpty()) {
-    list.Add(line, event.m_spanValue, TokenType::TOKEN_NUMBER);
+  pieces.clear();
+  AddUses(pieces, document.GetLabelSites(), named);
+  for (const CTextSpan span : event.m_operators) {
+    pieces.push_back(CPiece{span.m_nStart, EndOf(span), TokenType::TOKEN_OPERATOR});
+  }
+  if (named.first == named.second && event.m_operators.empty() && event.m_spanValue.m_nLength > 0 &&
+      event.m_error.IsEmpty()) {
+    pieces.push_back(
+        CPiece{event.m_spanValue.m_nStart, EndOf(event.m_spanValue), TokenType::TOKEN_NUMBER});
+  }
+  std::stable_sort(pieces.begin(), pieces.end(),
+                   [](const CPiece& a, const CPiece& b) { return a.m_nStart < b.m_nStart; });
+  for (const CPiece& piece : pieces) {
+    list.Add(line, piece.m_nStart, piece.m_nEnd, piece.m_eType);
   }
   const size_t after = std::max(EndOf(event.m_spanName), EndOf(event.m_spanValue));
   const size_t comment = text.find(';', after);
@@ -175,12 +181,12 @@ std::vector<CSemanticToken> FindSemanticTokens(const CDocument& document) {
     for (; directive < analysis.m_directives.size() &&
            analysis.m_directives[directive].m_nSourceLine < sourceLine;
          ++directive) {
-      AddDirectiveLine(list, document, analysis.m_directives[directive]);
+      AddDirectiveLine(list, document, analysis.m_directives[directive], cursor.m_pieces);
     }
     AddStoredLine(list, document, index, cursor);
   }
   for (; directive < analysis.m_directives.size(); ++directive) {
-    AddDirectiveLine(list, document, analysis.m_directives[directive]);
+    AddDirectiveLine(list, document, analysis.m_directives[directive], cursor.m_pieces);
   }
   return tokens;
 }
