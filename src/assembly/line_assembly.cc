@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/inline_vector.h"
 #include "common/messages.h"
 #include "encoder/assemble.h"
 #include "encoder/data_lines.h"
@@ -251,36 +252,80 @@ class CRememberingLookup {
 
 // An operand's uses of the names in its expression, each at its column.
 // (Out of line: rare.)
-[[gnu::noinline, gnu::cold]] void RecordExpressionUses(const CExpressionOperand& operand,
-                                                       std::string_view argument,
-                                                       std::string_view text, int32_t address,
-                                                       size_t index, CLabelTable& labels) {
+template <typename FLookup>
+void RecordExpressionUses(const CExpressionOperand& operand, std::string_view argument,
+                          std::string_view text, int32_t address, size_t index,
+                          const FLookup& lookup, CLabelTable& labels) {
   const uint32_t fixup =
       FIXUP_EXPRESSION | (uint32_t{operand.m_nRow} << 1) | (operand.m_bLongForm ? 1u : 0u);
   const std::string_view expression = argument.substr(operand.m_nOffset);
+  const auto line = static_cast<int32_t>(index);
   for (const CTextSpan span : operand.m_expression.m_names) {
     const std::string_view name = span.Of(expression);
-    labels.RecordUse(name, address, operand.m_eKind, static_cast<int32_t>(index), fixup,
-                     ColumnOf(name, text));
+    const uint32_t column = ColumnOf(name, text);
+    if (const size_t known = lookup.IndexOf(name); known != CLabelTable::NO_LABEL) {
+      labels.RecordUseAt(known, address, operand.m_eKind, line, fixup, column);
+    } else {
+      labels.RecordUse(name, address, operand.m_eKind, line, fixup, column);
+    }
   }
 }
 
+// The lookup an expression's names are worked out with: it keeps where each
+// name it was asked for stands in the table, so that the line records the
+// uses without a second search.
+class CIndexingLookup {
+ public:
+  explicit CIndexingLookup(const CLabelTable& labels) : m_labels(labels) {}
+
+  std::optional<int32_t> operator()(std::string_view name) const {
+    const int64_t found = Search(name);
+    return found < INT32_MIN ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
+  }
+  int64_t Search(std::string_view name) const {
+    const size_t index = m_labels.FindIndex(name);
+    m_found.push_back(CFound{name.data(), index});
+    if (index == CLabelTable::NO_LABEL) {
+      return CLabelLookup::NOT_FOUND;
+    }
+    const CLabel& label = m_labels.ElementAt(index);
+    return label.IsDefined() ? int64_t{label.GetAddress()} : CLabelLookup::NOT_DEFINED;
+  }
+  // Where the name at that place of the line stands; NO_LABEL when it was
+  // not asked for or is not in the table.
+  size_t IndexOf(std::string_view name) const {
+    for (const CFound& found : m_found) {
+      if (found.m_pName == name.data()) {
+        return found.m_nIndex;
+      }
+    }
+    return CLabelTable::NO_LABEL;
+  }
+
+ private:
+  struct CFound {
+    const char* m_pName;
+    size_t m_nIndex;
+  };
+  const CLabelTable& m_labels;
+  mutable CInlineVector<CFound, 4> m_found;
+};
+
 // An instruction whose operand is an expression, encoded with the line's
-// address for its '*'; each name records a use at its column.
-[[gnu::noinline, gnu::cold]] void AssembleExpressionLine(const CLineFields& fields,
-                                                         std::string_view text, int32_t address,
-                                                         size_t index, CSourceLineArray& lines,
-                                                         CLabelTable& labels,
-                                                         CLineSyntaxTable* syntax) {
-  const std::string_view mnemonic = fields.m_spanMnemonic.Unclipped(text);
+// address for its '*' and the row Assemble found; each name records a use
+// at its column.
+[[gnu::noinline, gnu::cold]] void AssembleExpressionLine(
+    const CLineFields& fields, std::string_view text, int32_t address, size_t index, uint8_t row,
+    CSourceLineArray& lines, CLabelTable& labels, CLineSyntaxTable* syntax) {
   const std::string_view argument = fields.m_spanArgument.Unclipped(text);
   CExpressionOperand operand;
-  const CEncoding encoding = AssembleExpression(mnemonic, argument, CTableLookup(labels),
+  const CIndexingLookup lookup(labels);
+  const CEncoding encoding = AssembleExpression(INSTRUCTION_TABLE[row], argument, lookup,
                                                 EncodingPass::PASS_FIRST, address, operand);
   ApplyCode(lines, index, encoding,
             [&] { return SpanOfField(fields, FieldOf(encoding, argument)); });
   if (operand.m_expression.IsRead()) {
-    RecordExpressionUses(operand, argument, text, address, index, labels);
+    RecordExpressionUses(operand, argument, text, address, index, lookup, labels);
   }
   if (syntax != nullptr) {
     KeepExpression(*syntax, index,
@@ -423,7 +468,8 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
     return index;
   }
   if (encoding.m_bExpression) [[unlikely]] {
-    AssembleExpressionLine(fields, text, address, index, lines, labels, syntax);
+    AssembleExpressionLine(fields, text, address, index, encoding.m_nExpressionRow, lines, labels,
+                           syntax);
     return index;
   }
   ApplyCode(lines, index, encoding,
@@ -522,7 +568,7 @@ CFoundExpression FindExpressionOf(const CLabelRef& ref, std::string_view text) {
 // is 0, as a lone one is.
 CExprValue EvaluateWithFinalValues(const CExpression& expression, std::string_view text,
                                    int32_t address, const CLabelTable& labels) {
-  std::vector<int32_t> values;
+  CExprValues values;
   values.reserve(expression.m_names.size());
   for (const CTextSpan name : expression.m_names) {
     const CLabel* label = labels.FindLabel(name.Of(text));

@@ -60,18 +60,18 @@ constexpr std::array<uint8_t, 256> CHARACTER_CLASSES = [] {
 // A text with an operator character is an expression unless it is a
 // number ("-5") or a name the table holds already, defined or used: the
 // reading it had before expressions were read stands.
-[[gnu::noinline, gnu::cold]] OperandReading ReadingWithOperator(std::string_view text,
-                                                                const CLabelLookup& labels) {
+// `held`: the table holds the text as a name, only used so far.
+[[gnu::noinline, gnu::cold]] OperandReading ReadingWithOperator(std::string_view text, bool held) {
   if (IsNumber(text)) {
     return OperandReading::READ_NUMBER;
   }
-  return labels.Holds(text) ? OperandReading::READ_LABEL : OperandReading::READ_EXPRESSION;
+  return held ? OperandReading::READ_LABEL : OperandReading::READ_EXPRESSION;
 }
 
 // Asked of every operand that no label has: numbers above all, most of
 // which start with '$' (one that holds an operator is found an expression
 // when it is refused as a number).
-OperandReading ReadingOf(std::string_view text, const CLabelLookup& labels) {
+OperandReading ReadingOf(std::string_view text, bool held) {
   if (text.empty() || text.front() == '$') {
     return OperandReading::READ_NUMBER;
   }
@@ -80,7 +80,7 @@ OperandReading ReadingOf(std::string_view text, const CLabelLookup& labels) {
     classes = static_cast<uint8_t>(classes | CHARACTER_CLASSES[static_cast<uint8_t>(c)]);
   }
   if ((classes & CLASS_OPERATOR) != 0) [[unlikely]] {
-    return ReadingWithOperator(text, labels);
+    return ReadingWithOperator(text, held);
   }
   return (classes & (CLASS_LETTER | CLASS_BRACKET)) == CLASS_LETTER ? OperandReading::READ_LABEL
                                                                     : OperandReading::READ_NUMBER;
@@ -91,9 +91,12 @@ OperandReading ReadingOf(std::string_view text, const CLabelLookup& labels) {
 // length its final address will have. Either way the use is noted.
 OperandReading EvaluateLabel(std::string_view name, RefKind kind, const CLabelLookup& labels,
                              COperand& operand) {
-  const std::optional<int32_t> address = labels(name);
+  // One search tells a defined name, one only used so far and one never seen.
+  const int64_t found = labels.Search(name);
+  const std::optional<int32_t> address =
+      found < INT32_MIN ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
   if (!address) {
-    const OperandReading reading = ReadingOf(name, labels);
+    const OperandReading reading = ReadingOf(name, found == CLabelLookup::NOT_DEFINED);
     if (reading != OperandReading::READ_LABEL) {
       return reading;
     }
@@ -291,6 +294,7 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const C
   }
   if (operand.m_bExpression) [[unlikely]] {
     encoding.m_bExpression = true;
+    encoding.m_nExpressionRow = static_cast<uint8_t>(&entry - INSTRUCTION_TABLE.data());
     return encoding;
   }
   if (IsProvisional(entry, operand, pass)) {
@@ -326,7 +330,7 @@ ExprStatus EvaluateExpressionOperand(std::string_view argument, const Instructio
   if (!expression.IsRead()) {
     return expression.m_eStatus;
   }
-  std::vector<int32_t> values;
+  CExprValues values;
   values.reserve(expression.m_names.size());
   for (const CTextSpan name : expression.m_names) {
     const std::optional<int32_t> value = labels(name.Of(text));
@@ -348,16 +352,12 @@ ExprStatus EvaluateExpressionOperand(std::string_view argument, const Instructio
 
 }  // namespace
 
-[[gnu::cold]] CEncoding AssembleExpression(std::string_view mnemonic, std::string_view argument,
+[[gnu::cold]] CEncoding AssembleExpression(const InstructionEntry& entry, std::string_view argument,
                                            const CLabelLookup& labels, EncodingPass pass,
                                            int32_t address, CExpressionOperand& site) {
   CEncoding encoding;
-  // Assemble found the row and took the operand for an expression.
-  const CMnemonicRows& rows = *FindMnemonicRows(mnemonic);
-  const AddressingType type = ClassifyArgument(argument, rows);
-  const InstructionEntry& entry = rows.OfType(type);
   RefKind kind = RefKind::REF_DIRECTPAGE;
-  if (type != AddressingType::DirectPage) {
+  if (entry.m_eType != AddressingType::DirectPage) {
     kind = entry.m_eForm == CodeForm::Address ? RefKind::REF_LDJ : RefKind::REF_IMMEDIATE;
   }
   COperand operand;

@@ -43,6 +43,8 @@ class CLabelLookup {
   // Whether the name is in the table at all, defined or only used so far; a
   // lookup that cannot tell answers for defined names alone.
   bool Holds(std::string_view name) const { return m_pCall(*this, name) != NOT_FOUND; }
+  // The answer in those terms: the address, NOT_DEFINED or NOT_FOUND.
+  int64_t Search(std::string_view name) const { return m_pCall(*this, name); }
 
  private:
   static int64_t Pack(std::optional<int32_t> address) { return address ? *address : NOT_FOUND; }
@@ -103,11 +105,11 @@ struct CExpressionOperand {
 CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
                    EncodingPass pass);
 
-// Encodes an instruction whose operand Assemble found an expression, whose
-// '*' is `address`; `site` gets its reading, for the line to record a use of
-// each name, and how the code was chosen. (Apart from Assemble, so that the
-// line of every other instruction carries nothing of it.)
-CEncoding AssembleExpression(std::string_view mnemonic, std::string_view argument,
+// Encodes an instruction whose operand Assemble found an expression, with
+// the row it found for it (m_nExpressionRow) and `address` for its '*'; `site` gets its reading,
+// for the line to record a use of each name, and how the code was chosen. (Apart from Assemble, so
+// that the line of every other instruction carries nothing of it.)
+CEncoding AssembleExpression(const InstructionEntry& entry, std::string_view argument,
                              const CLabelLookup& labels, EncodingPass pass, int32_t address,
                              CExpressionOperand& site);
 

@@ -28,7 +28,7 @@ CNamedValue EvaluateNamedValue(std::string_view word, const CLabelLookup& labels
     value.m_eStatus = expression.m_eStatus;
     return value;
   }
-  std::vector<int32_t> values;
+  CExprValues values;
   for (const CTextSpan name : expression.m_names) {
     const std::string_view text = name.Of(word);
     const std::optional<int32_t> found = labels(text);
@@ -133,7 +133,7 @@ namespace {
     encoding.m_message = ExpressionErrorMessage(expression.m_eStatus, item);
     return false;
   }
-  std::vector<int32_t> values;
+  CExprValues values;
   const auto offset = static_cast<uint32_t>(encoding.m_byCode.size());
   for (const CTextSpan name : expression.m_names) {
     const std::string_view text = name.Of(item);

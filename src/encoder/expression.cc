@@ -146,7 +146,9 @@ bool ReadTerm(std::string_view term, size_t start, CExpression& expression) {
 
 // Moves operators from the stack to the output while they bind at least as
 // tightly as `precedence` (every operator is left-associative).
-void PopWhile(std::vector<CPending>& stack, int precedence, CExpression& expression) {
+using CPendingStack = CInlineVector<CPending, 8>;
+
+void PopWhile(CPendingStack& stack, int precedence, CExpression& expression) {
   while (!stack.empty() && !stack.back().m_bParen && stack.back().Precedence() >= precedence) {
     expression.m_nodes.push_back(CExprNode{stack.back().m_eOp, 0});
     stack.pop_back();
@@ -188,7 +190,7 @@ bool IsExpressionText(std::string_view text) {
 // deep, costs the call stack anything.
 CExpression ParseExpression(std::string_view text) {
   CExpression expression;
-  std::vector<CPending> stack;
+  CPendingStack stack;
   bool expectOperand = true;
   size_t p = 0;
   while (p < text.size()) {
@@ -284,7 +286,7 @@ CExprValue EvaluateExpression(const CExpression& expression, std::span<const int
     result.m_eStatus = expression.m_eStatus;
     return result;
   }
-  std::vector<int32_t> stack;
+  CInlineVector<int32_t, 12> stack;
   stack.reserve(expression.m_nodes.size());
   for (const CExprNode& node : expression.m_nodes) {
     switch (node.m_eOp) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/inline_vector.h"
 #include "common/messages.h"
 #include "source/text_span.h"
 
@@ -60,11 +61,12 @@ struct CExprNode {
 // A text read as an expression. Spans are offsets into the text read.
 struct CExpression {
   ExprStatus m_eStatus = ExprStatus::EXPR_SYNTAX;  // EXPR_SYNTAX or EXPR_TOO_LARGE when unread
-  std::vector<CExprNode> m_nodes;                  // in postfix order
-  std::vector<CTextSpan> m_names;                  // every name, in written order
-  std::vector<CTextSpan> m_operators;              // operators, parentheses and '*' terms
-  bool m_bHasStar = false;                         // '*' stands as a term
-  bool m_bLeadingZero = false;                     // a '$' number term with a leading 0
+  // Inline room for what a line's expression usually holds.
+  CInlineVector<CExprNode, 12> m_nodes;     // in postfix order
+  CInlineVector<CTextSpan, 4> m_names;      // every name, in written order
+  CInlineVector<CTextSpan, 8> m_operators;  // operators, parentheses and '*' terms
+  bool m_bHasStar = false;                  // '*' stands as a term
+  bool m_bLeadingZero = false;              // a '$' number term with a leading 0
 
   bool IsRead() const { return m_eStatus == ExprStatus::EXPR_OK; }
 };
@@ -76,6 +78,9 @@ struct CExprValue {
   int32_t m_nValue = 0;
   ExprStatus m_eStatus = ExprStatus::EXPR_OK;
 };
+
+// The values of an expression's names, in their order.
+using CExprValues = CInlineVector<int32_t, 4>;
 
 // The value of a read expression, with `names` the value of each of its
 // names (one per entry of m_names) and `star` what '*' stands for. The
