@@ -24,7 +24,14 @@
 // three bytes), a use is jmp or jsr to the same label, and the other code lines are implied
 // instructions (one byte) or immediate and zero-page ones (two bytes).
 //
-// Usage: gen_program [--counts] DIALECT OUTPUT   (DIALECT: epromasm, 64tass, acme or xa)
+// With --expressions (epromasm only) it writes the variant with expressions: four .EQU lines
+// after .SIZE whose values are worked out of each other, and on a quarter of the code lines
+// (the same lines, in as many bytes) a use as LABEL+1, a two-byte immediate as the low or the
+// high byte of its block's label or as arithmetic on the .EQU names, a one-byte line as a
+// DirectPage operand of those names.
+//
+// Usage: gen_program [--counts] [--expressions] DIALECT OUTPUT
+//   (DIALECT: epromasm, 64tass, acme or xa)
 // With --counts it prints on standard output one line of counts:
 //   lines=N labels=N forward=N backward=N code_bytes=N source_bytes=N
 // (code_bytes is what this dialect's assembler places; the other counts are the same in
@@ -39,12 +46,19 @@
 int main(int argc, char** argv) {
   int nArg = 1;
   bool bCounts = false;
-  if (nArg < argc && std::strcmp(argv[nArg], "--counts") == 0) {
-    bCounts = true;
-    ++nArg;
+  bool bExpressions = false;
+  for (; nArg < argc && argv[nArg][0] == '-' && argv[nArg][1] == '-'; ++nArg) {
+    if (std::strcmp(argv[nArg], "--counts") == 0) {
+      bCounts = true;
+    } else if (std::strcmp(argv[nArg], "--expressions") == 0) {
+      bExpressions = true;
+    } else {
+      break;
+    }
   }
   if (argc - nArg != 2) {
-    std::fprintf(stderr, "Usage: %s [--counts] epromasm|64tass|acme|xa OUTPUT\n", argv[0]);
+    std::fprintf(stderr, "Usage: %s [--counts] [--expressions] epromasm|64tass|acme|xa OUTPUT\n",
+                 argv[0]);
     return 2;
   }
   const char* szDialect = argv[nArg];
@@ -61,8 +75,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: unknown dialect: %s\n", argv[0], szDialect);
     return 2;
   }
+  if (bExpressions && eDialect != gen::EDialect::Epromasm) {
+    std::fprintf(stderr, "%s: --expressions is for the epromasm dialect only\n", argv[0]);
+    return 2;
+  }
   gen::CProgramCounts counts;
-  const std::string strText = gen::WriteProgram(eDialect, counts);
+  const std::string strText = gen::WriteProgram(eDialect, counts, bExpressions);
   std::FILE* pFile = std::fopen(argv[nArg + 1], "wb");
   if (pFile == nullptr) {
     std::fprintf(stderr, "%s: cannot create %s\n", argv[0], argv[nArg + 1]);

@@ -63,6 +63,18 @@ inline constexpr const char* GEN_6502_TWO_BYTE[] = {
     "cmp\t#100", "ldx\t#$0A", "ldy\t#7",   "sta\t$12",  "lda\t$34",  "cpx\t#16",
 };
 
+// The variant with expressions: .EQU values worked out of each other, after .SIZE.
+inline constexpr const char* GEN_EQU_LINES[] = {
+    "K0:\t.EQU $10",        // 16
+    "K1:\t.EQU K0*2+1",     // 33
+    "K2:\t.EQU (K1-K0)/4",  // 4
+    "K3:\t.EQU K2<<2|3",    // 19
+};
+// A one-byte DirectPage operand and a two-byte Immediate one of those names, every value
+// encodable without an error or a warning.
+inline constexpr const char* GEN_EQU_ONE_BYTE[] = {"out\tK2+1", "inp\tK3-K0", "jmp\tK1%K2+2"};
+inline constexpr const char* GEN_EQU_TWO_BYTE[] = {"add\t#K1+K2", "sub\t#K3*2", "add\t#-K2+K1"};
+
 template <typename T, size_t N>
 constexpr size_t CountOf(const T (&)[N]) {
   return N;
@@ -230,7 +242,44 @@ inline void AppendLabelName(std::string& strOut, const CProgram& program, int64_
   strOut += szName;
 }
 
-inline std::string Text(const CProgram& program, EDialect eDialect, int32_t& nCodeBytes) {
+// Whether a code line of the variant with expressions is written with one: a quarter of them.
+inline bool HasExpression(const CLine& line) {
+  return (line.m_nHash >> 44) % 4 == 0;
+}
+
+// A code line of the variant written with an expression, in as many bytes as the plain line:
+// a use as LABEL+1 (still a library address), a two-byte immediate as the low or the high
+// byte of the block's label or as arithmetic on the .EQU names, a one-byte line as a
+// DirectPage operand of those names.
+inline void AppendExpressionCode(std::string& strOut, const CProgram& program, const CLine& line) {
+  const uint64_t nPick = line.m_nHash >> 46;
+  if (line.m_bUse) {
+    strOut += (line.m_nHash >> 40) % 2 == 0 ? "ldj\t#" : "ldj\t";
+    AppendLabelName(strOut, program, line.m_nTarget);
+    strOut += "+1";
+  } else if (line.m_bTwoByte) {
+    switch (nPick % 3) {
+      case 0:  // 128 to 255
+        strOut += "add\t#<";
+        AppendLabelName(strOut, program, line.m_nBlock);
+        strOut += "|$80";
+        break;
+      case 1:  // 1 to 64
+        strOut += "sub\t#(>";
+        AppendLabelName(strOut, program, line.m_nBlock);
+        strOut += ")+1";
+        break;
+      default:
+        strOut += GEN_EQU_TWO_BYTE[(nPick / 3) % CountOf(GEN_EQU_TWO_BYTE)];
+        break;
+    }
+  } else {
+    strOut += GEN_EQU_ONE_BYTE[nPick % CountOf(GEN_EQU_ONE_BYTE)];
+  }
+}
+
+inline std::string Text(const CProgram& program, EDialect eDialect, int32_t& nCodeBytes,
+                        bool bExpressions = false) {
   const bool bPeer = eDialect != EDialect::Epromasm;
   std::string strOut;
   strOut.reserve(1 << 20);
@@ -243,6 +292,12 @@ inline std::string Text(const CProgram& program, EDialect eDialect, int32_t& nCo
         break;
       case EKind::Size:
         strOut += bPeer ? "; a program memory of 16384 bytes" : "\t.SIZE 16384";
+        if (bExpressions) {
+          for (const char* szEqu : GEN_EQU_LINES) {
+            strOut += '\n';
+            strOut += szEqu;
+          }
+        }
         break;
       case EKind::Heading:
         strOut += GEN_SEGMENTS[line.m_nSegment].m_szHeading;
@@ -268,7 +323,10 @@ inline std::string Text(const CProgram& program, EDialect eDialect, int32_t& nCo
           strOut += ':';
         }
         strOut += '\t';
-        if (line.m_bUse) {
+        if (bExpressions && HasExpression(line)) {
+          AppendExpressionCode(strOut, program, line);
+          nCodeBytes += line.m_bUse || line.m_bTwoByte ? 2 : 1;
+        } else if (line.m_bUse) {
           // Both spellings: ldj with and without '#', jmp and jsr.
           const bool bOther = (line.m_nHash >> 40) % 2 == 0;
           strOut += bPeer ? (bOther ? "jsr\t" : "jmp\t") : (bOther ? "ldj\t#" : "ldj\t");
@@ -307,13 +365,17 @@ struct CProgramCounts {
   size_t m_nSourceBytes = 0;
 };
 
-inline std::string WriteProgram(EDialect eDialect, CProgramCounts& counts) {
+// With `bExpressions` (epromasm only) the variant: the same program with expressions on a
+// quarter of its code lines and the .EQU lines they name.
+inline std::string WriteProgram(EDialect eDialect, CProgramCounts& counts,
+                                bool bExpressions = false) {
   CProgram program;
   Layout(program);
   Resolve(program);
-  std::string strText = Text(program, eDialect, counts.m_nCodeBytes);
-  counts.m_nLines = program.m_vecLines.size();
-  counts.m_nLabels = program.m_vecLabelSegment.size();
+  std::string strText = Text(program, eDialect, counts.m_nCodeBytes, bExpressions);
+  const size_t nEquLines = bExpressions ? CountOf(GEN_EQU_LINES) : 0;
+  counts.m_nLines = program.m_vecLines.size() + nEquLines;
+  counts.m_nLabels = program.m_vecLabelSegment.size() + nEquLines;
   counts.m_nForward = program.m_nForward;
   counts.m_nBackward = program.m_nBackward;
   counts.m_nSourceBytes = strText.size();

@@ -4,9 +4,10 @@
 #   and c: time against the floor, linear time, peak memory);
 # - a source of 10 million blank lines, for peak memory alone (goal e);
 # - the real-sized workload, a clean 16 KiB program, against the bound (the least reading
-#   and writing an assembler can do, goal f) and against 64tass, acme and xa assembling the
-#   same program in 6502 syntax (goal g), all taking turns; and what temporary files and
-#   renames cost the bound;
+#   and writing an assembler can do, goal f), against 64tass, acme and xa assembling the
+#   same program in 6502 syntax (goal g), and its variant with expressions on a quarter of
+#   its lines against it (goal l), all taking turns; and what temporary files and renames
+#   cost the bound;
 # - the disassembler on four 4096-byte images against the floor on the source it writes
 #   (goal d);
 # - the language server's latency from a change of the real-sized program to its
@@ -140,7 +141,8 @@ listing_problem() {
 # is printed after theirs.
 sync
 real_dir="$WORK/real"
-mkdir -p "$real_dir/epromasm" "$real_dir/bound" "$real_dir/rename" "$real_dir/peers"
+mkdir -p "$real_dir/epromasm" "$real_dir/bound" "$real_dir/rename" "$real_dir/peers" \
+  "$real_dir/expressions"
 real="$real_dir/epromasm/real16k.asm"
 real_counts=$("$GEN_PROGRAM" --counts epromasm "$real")
 real_lines=$(count lines "$real_counts")
@@ -175,8 +177,22 @@ for ext in t7 p7 u7 r7; do
   [[ $(stat -c %s "$real.$ext" 2>/dev/null) == "$real_image" ]] || real_problem+="${real_problem:+; }.$ext size"
 done
 
+# The variant with expressions (gen_program --expressions): the same lines, in as many
+# bytes, a quarter of them written with LABEL+1, '<' and '>' and .EQU arithmetic; clean too.
+real_expressions="$real_dir/expressions/real16k.asm"
+"$GEN_PROGRAM" --expressions epromasm "$real_expressions"
+expressions_problem=""
+"$EPROMASM" "$real_expressions" >"$WORK/console.txt" 2>&1 || expressions_problem="exit status $?"
+if [[ -s "$WORK/console.txt" ]]; then
+  expressions_problem+="${expressions_problem:+; }console output"
+fi
+listing=$(listing_problem "$real_expressions.out")
+expressions_problem+="${expressions_problem:+${listing:+; }}$listing"
+
 # shellcheck disable=SC2034  # the CMD_ arrays are read through a name reference
 CMD_epromasm=("$EPROMASM" "$real")
+# shellcheck disable=SC2034
+CMD_epromasm_expressions=("$EPROMASM" "$real_expressions")
 # shellcheck disable=SC2034
 CMD_bound=("$BOUND" "$real_dir/bound/real16k.asm" "$real_listing" "$real_image")
 # shellcheck disable=SC2034
@@ -188,7 +204,7 @@ CMD_64tass=(64tass -q -a -C -b -o "$p.64tass.bin" -L "$p.64tass.lst" "$p.64tass.
 CMD_acme=(acme -f plain -o "$p.acme.bin" -r "$p.acme.report" "$p.acme.a")
 # shellcheck disable=SC2034
 CMD_xa=(xa -o "$p.xa.bin" -l "$p.xa.labels" -r "$p.xa.s")
-real_programs=(epromasm bound bound_rename)
+real_programs=(epromasm epromasm_expressions bound bound_rename)
 declare -A peer_source=([64tass]="$p.64tass.s" [acme]="$p.acme.a" [xa]="$p.xa.s")
 declare -A peer_counts
 if [[ -z $peer_problem ]]; then
@@ -249,6 +265,8 @@ for name in "${real_programs[@]}"; do
   r_problem[$name]=$problem
 done
 r_problem[epromasm]+="${r_problem[epromasm]:+${real_problem:+; }}$real_problem"
+r_problem[epromasm_expressions]+="${r_problem[epromasm_expressions]:+${expressions_problem:+; }}"
+r_problem[epromasm_expressions]+="$expressions_problem"
 for name in bound bound_rename; do
   folder=$([[ $name == bound ]] && echo bound || echo rename)
   [[ $(stat -c %s "$real_dir/$folder/real16k.asm.out" 2>/dev/null) == "$real_listing" ]] ||
@@ -304,6 +322,7 @@ done
   }
   END {
     label["epromasm"] = "epromasm"
+    label["epromasm_expressions"] = "epromasm, with expressions"
     label["bound"] = "bound"
     label["bound_rename"] = "bound --rename"
     label["64tass"] = "64tass"
@@ -337,13 +356,18 @@ done
     printf "- (g) epromasm faster than 64tass, acme and xa on it: epromasm %.2f ms; %s: %s%s\n",
            te * 1000, peer_problem != "" ? peer_problem (peers == "" ? "" : "; " peers) : peers,
            g ? "met" : "FAILED", clean_asm ? "" : " (not a clean run)"
+    tx = t[row["epromasm_expressions"]]
+    clean_x = cl[row["epromasm_expressions"]] == "yes"
+    l = tx <= 1.1 * te && clean_x && clean_asm
+    printf "- (l) its variant with expressions on a quarter of its lines in at most 1.1 x the plain one: %.2f ms, the plain one %.2f ms: %.2f x, %s%s\n",
+           tx * 1000, te * 1000, tx / te, l ? "met" : "FAILED", clean_x && clean_asm ? "" : " (not a clean run)"
     tr = t[row["bound_rename"]]
     mr = med[row["bound_rename"]]
     mb = med[row["bound"]]
     printf "- temporary files and renames (not a goal): the bound with --rename %.2f ms, without %.2f ms: %+.2f ms (%+.0f %%); medians %.2f and %.2f ms: %+.2f ms (%+.0f %%)\n",
            tr * 1000, tb * 1000, (tr - tb) * 1000, (tr - tb) / tb * 100,
            mr * 1000, mb * 1000, (mr - mb) * 1000, (mr - mb) / mb * 100
-    exit !(f && g)
+    exit !(f && g && l)
   }' >"$WORK/real_report.txt" || failed=1
 
 for n in "${SIZES[@]}"; do

@@ -145,6 +145,7 @@ const CFixture E2E_FIXTURES[] = {
     {"equ", 8192, 1},          // .EQU names in every form, before and after; its errors
     {"bytes", 8192, 1},        // .BYTE tables: items, errors, rows of further bytes, placement
     {"table16k", 16384, 1},    // tables across the halves of a 16K image and across its end
+    {"expressions", 8192, 1},  // the worked examples of expressions, forward names, refusals
 };
 
 // Names the fixture when a parameterised test fails.

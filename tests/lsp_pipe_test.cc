@@ -144,7 +144,7 @@ TEST(LanguageServerProcess, AnswersEachMessageAsItComes) {
   ASSERT_TRUE(initialized.is_object()) << server.Pending();
   EXPECT_EQ(initialized["id"], 1);
   EXPECT_EQ(initialized["result"]["capabilities"]["semanticTokensProvider"]["legend"]["tokenTypes"],
-            CJson::array({"function", "keyword", "number", "comment", "macro"}));
+            CJson::array({"function", "keyword", "number", "comment", "macro", "operator"}));
   server.Send(Notification("initialized", CJson::object()));
 
   const CJson document = {{"uri", URI}};

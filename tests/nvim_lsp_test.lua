@@ -229,6 +229,20 @@ equal(rename_error(3, 1, 'again'), { code = -32602, message = 'again already nam
   'rename to a name in use')
 equal(lines(), before, 'the text after refused renames')
 
+-- A name inside an expression: its hover and its definition; beside the
+-- operand's bytes, the expression's value.
+local expressions = work .. '/expressions.asm'
+vim.fn.writefile({ '\t.ORG $0000', 'TBL:\tnop', '\tldj TBL+2' }, expressions)
+vim.cmd('split ' .. vim.fn.fnameescape(expressions))
+local expression_buffer = vim.api.nvim_get_current_buf()
+wait_for(function() return next(vim.lsp.buf_get_clients(expression_buffer)) ~= nil end,
+  'expressions.asm attached')
+equal(hover_at(3, 6), { 'TBL: 000000, used 1 time', 'Backward LDJ Reference At: 000001' },
+  'hover on a name inside an expression')
+equal(hover_at(3, 9), { '0001: 42 00 = $0002 (2)', 'ldj, Immediate, two-byte address form' },
+  'hover on an expression')
+equal(definition_from(3, 5), { 2, 0 }, 'definition of a name inside an expression')
+
 -- A user's own keys and omnifunc, set before the buffer opens, are kept: gd
 -- mapped, <space>r mapped (the plugin's <space>rn would make it wait for
 -- the n) and a global omnifunc. The plugin maps the other keys.

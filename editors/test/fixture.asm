@@ -28,4 +28,10 @@ x: y: clr
 label:
 ;see: a first word ending in a colon, in a comment
 	; a tab, then a comment
+        add #TBL+1      ; an expression
+        ldj *+2
+        .BYTE <TBL,>TBL*2,-1
+BASE:   .EQU (TBL-$10)/2
+        .ORG BASE+$10
+        out 2**
 

@@ -43,6 +43,10 @@ const S = {
   semicolon: 'punctuation.definition.comment.epromasm',
   comment: 'comment.line.semicolon.epromasm',
   trailing: 'comment.line.trailing.epromasm',
+  operator: 'keyword.operator.arithmetic.epromasm',
+  star: 'variable.language.location.epromasm',
+  openParen: 'punctuation.section.group.begin.epromasm',
+  closeParen: 'punctuation.section.group.end.epromasm',
 };
 
 // One row a fixture line: its text, the meta scope that every token of it
@@ -84,14 +88,14 @@ const EXPECTED = [
   // .ORG in a comment still makes the line an origin: the instruction before
   // it is lost and the word after it is read as the value.
   ['        clr ; see .ORG docs', ORIGIN,
-    [['clr ; see', S.ignored], ['.ORG', S.directive], ['docs', S.badValue]]],
+    [['clr ; see', S.ignored], ['.ORG', S.directive], ['docs', S.name]]],
   // A line with both names is an origin, even with .SIZE first.
   ['        .SIZE 16384 .ORG $20', ORIGIN,
     [['.SIZE 16384', S.ignored], ['.ORG', S.directive], ['$20', S.hex]]],
   // The value needs no blank before it and ends at ';'.
   ['.ORG$1G;', ORIGIN, [['.ORG', S.directive], ['$1G', S.badValue], [';', S.semicolon]]],
   ['        .SIZE 12abc ; bad value', ORIGIN,
-    [['.SIZE', S.directive], ['12abc', S.badValue], [';', S.semicolon], [' bad value', S.comment]]],
+    [['.SIZE', S.directive], ['12abc', S.name], [';', S.semicolon], [' bad value', S.comment]]],
   ['        CLR', null, [['CLR', S.badMnemonic]]],
   // A ';' inside a word starts no comment.
   ['        clr;x', null, [['clr;x', S.badMnemonic]]],
@@ -107,6 +111,22 @@ const EXPECTED = [
   [';see: a first word ending in a colon, in a comment', null,
     [[';', S.semicolon], ['see: a first word ending in a colon, in a comment', S.comment]]],
   ['\t; a tab, then a comment', null, [[';', S.semicolon], [' a tab, then a comment', S.comment]]],
+  // Expressions: names, numbers, operators and '*' in a term's place, after
+  // '#' or bare, in .BYTE items and in .EQU and .ORG values.
+  ['        add #TBL+1      ; an expression', null,
+    [['add', S.mnemonic], ['#', S.hash], ['TBL', S.name], ['+', S.operator], ['1', S.decimal],
+      [';', S.semicolon], [' an expression', S.comment]]],
+  ['        ldj *+2', null, [['ldj', S.mnemonic], ['*', S.star], ['+', S.operator], ['2', S.decimal]]],
+  ['        .BYTE <TBL,>TBL*2,-1', BYTE,
+    [['.BYTE', S.directive], ['<', S.operator], ['TBL', S.name], [',', S.comma], ['>', S.operator],
+      ['TBL', S.name], ['*', S.operator], ['2', S.decimal], [',', S.comma], ['-1', S.decimal]]],
+  ['BASE:   .EQU (TBL-$10)/2', EQU,
+    [['BASE', S.constant], [':', S.colon], ['.EQU', S.directive], ['(', S.openParen], ['TBL', S.name],
+      ['-', S.operator], ['$10', S.hex], [')', S.closeParen], ['/', S.operator], ['2', S.decimal]]],
+  ['        .ORG BASE+$10', ORIGIN,
+    [['.ORG', S.directive], ['BASE', S.name], ['+', S.operator], ['$10', S.hex]]],
+  // After a term '*' multiplies; in a term's place it is the address.
+  ['        out 2**', null, [['out', S.mnemonic], ['2', S.decimal], ['*', S.operator], ['*', S.star]]],
   ['', null, []],
 ];
 

@@ -58,6 +58,9 @@ struct CDirectiveEvent {
   CMessage m_warning;               // text before the name is lost; empty when there is none
   CMessage m_error;                 // the value was refused; empty when it was taken
   std::optional<int32_t> m_nValue;  // what it set, when it was carried out
+  // The operators, parentheses and '*' terms of a value that is an
+  // expression, in the line, in text order.
+  std::vector<CTextSpan> m_operators;
 };
 
 // A line that used a label before its definition, encoded again.

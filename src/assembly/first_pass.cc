@@ -6,6 +6,7 @@
 
 #include "assembly/line_assembly.h"
 #include "common/messages.h"
+#include "encoder/data_lines.h"
 #include "source/characters.h"
 #include "source/line_splitter.h"
 #include "source/numeric.h"
@@ -90,11 +91,75 @@ DirectiveTarget TargetOf(DirectiveKind kind) {
   return DirectiveTarget::TARGET_ADDRESS;
 }
 
-// Reads the directive's value; a value that is no number, or one that 32
-// bits do not hold, changes nothing and is reported. Text before the name
-// is carried out as ever but reported: it may be an instruction that is
-// lost.
-std::optional<int32_t> ReadDirective(std::string_view line, CDirectiveEvent& event) {
+// Where a directive's value is read: what '*' stands for (the address the
+// next stored line would get), the labels defined by now, and which
+// directive it is, for the uses its names record.
+struct CValuePlace {
+  int32_t m_nAddress;
+  CLabelTable& m_labels;
+  size_t m_nDirective;  // index in the analysis's directives
+};
+
+DirectiveRefusal RefusalOf(ExprStatus status) {
+  switch (status) {
+    case ExprStatus::EXPR_TOO_LARGE:
+      return DirectiveRefusal::REFUSAL_TOO_LARGE;
+    case ExprStatus::EXPR_DIVIDE_BY_ZERO:
+      return DirectiveRefusal::REFUSAL_DIVIDES_BY_ZERO;
+    case ExprStatus::EXPR_SHIFT_RANGE:
+      return DirectiveRefusal::REFUSAL_SHIFT;
+    case ExprStatus::EXPR_OK:
+    case ExprStatus::EXPR_SYNTAX:
+      break;
+  }
+  return DirectiveRefusal::REFUSAL_NOT_EXPRESSION;
+}
+
+// A value word that is no number: a name defined before, or an expression
+// of such names. Each name records a use; a directive's line is no stored
+// line, so the use's line is -1 - the directive's index.
+[[gnu::noinline, gnu::cold]] std::optional<int32_t> ReadNamedValue(std::string_view line,
+                                                                   std::string_view word,
+                                                                   CDirectiveEvent& event,
+                                                                   const CValuePlace& place) {
+  const std::string_view name = event.m_spanName.Of(line);
+  const DirectiveTarget target = TargetOf(event.m_eKind);
+  const CLabelTable& table = place.m_labels;
+  const CNamedValue value = EvaluateNamedValue(
+      word, [&table](std::string_view label) { return table.LookupLabel(label); },
+      place.m_nAddress);
+  // Where its operators stand, for an editor to show them.
+  const auto start = static_cast<uint32_t>(word.data() - line.data());
+  for (const CTextSpan span : value.m_expression.m_operators) {
+    event.m_operators.push_back(CTextSpan{start + span.m_nStart, span.m_nLength});
+  }
+  for (const std::string_view used : value.m_uses) {
+    place.m_labels.RecordUse(used, place.m_nAddress, RefKind::REF_VALUE,
+                             -1 - static_cast<int32_t>(place.m_nDirective), 0,
+                             static_cast<uint32_t>(used.data() - line.data()));
+  }
+  switch (value.m_eProblem) {
+    case ValueProblem::VALUE_OK:
+      return value.m_nValue;
+    case ValueProblem::VALUE_NOT_A_NUMBER:
+      event.m_error = DirectiveNotANumberMessage(name, target, word);
+      break;
+    case ValueProblem::VALUE_EXPRESSION:
+      event.m_error = DirectiveExpressionMessage(name, target, word, RefusalOf(value.m_eStatus));
+      break;
+    case ValueProblem::VALUE_UNDEFINED:
+      event.m_error = DirectiveNameNotDefinedMessage(name, target, word, value.m_strName);
+      break;
+  }
+  return std::nullopt;
+}
+
+// Reads the directive's value; a value that is no number nor names defined
+// before, or one that 32 bits do not hold, changes nothing and is reported.
+// Text before the name is carried out as ever but reported: it may be an
+// instruction that is lost.
+std::optional<int32_t> ReadDirective(std::string_view line, CDirectiveEvent& event,
+                                     const CValuePlace& place) {
   const std::string_view name = event.m_spanName.Of(line);
   const DirectiveTarget target = TargetOf(event.m_eKind);
   const std::string_view before = line.substr(0, event.m_spanName.m_nStart);
@@ -111,8 +176,7 @@ std::optional<int32_t> ReadDirective(std::string_view line, CDirectiveEvent& eve
     case NumberForm::NUMBER_OK:
       return number.m_nValue;
     case NumberForm::NUMBER_MALFORMED:
-      event.m_error = DirectiveNotANumberMessage(name, target, word);
-      break;
+      return ReadNamedValue(line, word, event, place);
     case NumberForm::NUMBER_TOO_LARGE:
       event.m_error = DirectiveTooLargeMessage(name, target, word);
       break;
@@ -127,8 +191,9 @@ struct CPendingOrigin {
   int32_t m_nAddress = 0;
 };
 
-void CarryOutOrigin(CDirectiveEvent& event, std::string_view line, CPendingOrigin& origin) {
-  const std::optional<int32_t> value = ReadDirective(line, event);
+void CarryOutOrigin(CDirectiveEvent& event, std::string_view line, CPendingOrigin& origin,
+                    const CValuePlace& place) {
+  const std::optional<int32_t> value = ReadDirective(line, event, place);
   if (!value) {
     return;
   }
@@ -142,8 +207,9 @@ void CarryOutOrigin(CDirectiveEvent& event, std::string_view line, CPendingOrigi
   event.m_nValue = *value;
 }
 
-void CarryOutSize(CDirectiveEvent& event, std::string_view line, int32_t& size) {
-  const std::optional<int32_t> value = ReadDirective(line, event);
+void CarryOutSize(CDirectiveEvent& event, std::string_view line, int32_t& size,
+                  const CValuePlace& place) {
+  const std::optional<int32_t> value = ReadDirective(line, event, place);
   if (!value) {
     return;
   }
@@ -183,10 +249,12 @@ void RunFirstPass(CAnalysis& analysis, bool keepSyntax) {
       event.m_eKind = directive.m_eKind;
       event.m_spanName = SpanAt(directive.m_nPosition, directive.m_strName.size());
       event.m_spanValue = ValueWord(line, directive);
+      const CValuePlace place{origin.m_bSet ? origin.m_nAddress : address, analysis.m_labels,
+                              analysis.m_directives.size() - 1};
       if (event.m_eKind == DirectiveKind::DIRECTIVE_ORG) {
-        CarryOutOrigin(event, line, origin);
+        CarryOutOrigin(event, line, origin, place);
       } else {
-        CarryOutSize(event, line, analysis.m_nEpromSize);
+        CarryOutSize(event, line, analysis.m_nEpromSize, place);
       }
       continue;
     }

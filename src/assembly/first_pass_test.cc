@@ -180,7 +180,12 @@ const CDirectiveCase DIRECTIVE_CASES[] = {
      ".ORG 12abc\n",
      {Refused(DIRECTIVE_ORG, ".ORG 12abc", OrgNotANumber("12abc"))},
      8192},
-    {"org plus sign", ".ORG +7\n", {Refused(DIRECTIVE_ORG, ".ORG +7", OrgNotANumber("+7"))}, 8192},
+    {"org plus sign",
+     ".ORG +7\n",
+     {Refused(DIRECTIVE_ORG, ".ORG +7",
+              " *** Error: The .ORG value \"+7\" is not a valid expression.  The address is not "
+              "changed.")},
+     8192},
     {"org negative", ".ORG -2\n", {SetTo(DIRECTIVE_ORG, ".ORG -2", -2)}, 8192},
     {"org invalid hex digit",
      ".ORG $1G\n",
@@ -189,7 +194,8 @@ const CDirectiveCase DIRECTIVE_CASES[] = {
     {"org dollar alone", ".ORG $\n", {Refused(DIRECTIVE_ORG, ".ORG $", OrgNotANumber("$"))}, 8192},
     {"org minus before dollar",
      ".ORG -$10\n",
-     {Refused(DIRECTIVE_ORG, ".ORG -$10", OrgNotANumber("-$10"))},
+     // An operator makes the value an expression: minus sixteen.
+     {SetTo(DIRECTIVE_ORG, ".ORG -$10", -16)},
      8192},
     // A value must fit in 32 bits; one that does not is refused, never cut.
     {"org nine hexadecimal digits",

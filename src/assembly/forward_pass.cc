@@ -16,8 +16,12 @@ void RunForwardPass(CAnalysis& analysis) {
         continue;
       }
       analysis.m_notes.push_back(CForwardNote{ref.m_nLine, ref.m_nAddress});
-      ReencodeForwardUse(ref, label, analysis.GetLineText(static_cast<size_t>(ref.m_nLine)),
-                         analysis.m_lines);
+      const std::string_view text = analysis.GetLineText(static_cast<size_t>(ref.m_nLine));
+      if (IsExpressionFixup(ref.m_nFixup)) [[unlikely]] {
+        ReencodeForwardExpression(ref, label, text, labels, analysis.m_lines, &analysis.m_syntax);
+        continue;
+      }
+      ReencodeForwardUse(ref, label, text, analysis.m_lines);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/inline_vector.h"
 #include "common/messages.h"
 #include "encoder/assemble.h"
 #include "encoder/data_lines.h"
@@ -20,6 +21,11 @@ namespace {
 // Rows are fewer than 2^7, so an instruction's word never has that bit; a
 // line's text is shorter than 4 GiB, so its items are fewer than 2^31.
 constexpr uint32_t FIXUP_BYTE_ITEM = 0x80000000u;
+// A name inside an expression: the forward pass reads the expression again
+// from the line (an instruction's operand, or the .BYTE item of that byte)
+// and works it out with every name's final value. Offsets of items stay
+// below 2^30: a line that long is beyond what the source reader takes.
+constexpr uint32_t FIXUP_EXPRESSION = 0x40000000u;
 
 uint32_t PackFixup(const CLabelUse& use) {
   return (uint32_t{use.m_nRow} << 1) | (use.m_bLongForm ? 1u : 0u);
@@ -34,7 +40,7 @@ bool IsByteFixup(uint32_t fixup) {
 }
 
 uint32_t ByteOffsetOf(uint32_t fixup) {
-  return fixup & ~FIXUP_BYTE_ITEM;
+  return fixup & ~(FIXUP_BYTE_ITEM | FIXUP_EXPRESSION);
 }
 
 // Which field an encoder message is about: an unknown mnemonic names the
@@ -90,11 +96,26 @@ void ApplyCode(CSourceLineArray& lines, size_t index, const CEncoding& encoding,
   }
 }
 
-// The lookup is a view of this object, which lives to the end of the call
-// that takes it.
-auto LookupIn(const CLabelTable& labels) {
-  return [&labels](std::string_view name) { return labels.LookupLabel(name); };
-}
+// A lookup that also tells a name only used so far from one never seen, as
+// the reading of an expression asks.
+class CTableLookup {
+ public:
+  explicit CTableLookup(const CLabelTable& labels) : m_labels(labels) {}
+  std::optional<int32_t> operator()(std::string_view name) const {
+    return m_labels.LookupLabel(name);
+  }
+  int64_t Search(std::string_view name) const {
+    const size_t index = m_labels.FindIndex(name);
+    if (index == CLabelTable::NO_LABEL) {
+      return CLabelLookup::NOT_FOUND;
+    }
+    const CLabel& label = m_labels.ElementAt(index);
+    return label.IsDefined() ? int64_t{label.GetAddress()} : CLabelLookup::NOT_DEFINED;
+  }
+
+ private:
+  const CLabelTable& m_labels;
+};
 
 // The lookup an instruction is encoded with: it keeps where the name it was
 // asked for stands in the table, so that the line records the use of that
@@ -104,13 +125,20 @@ class CRememberingLookup {
   explicit CRememberingLookup(const CLabelTable& labels) : m_labels(labels) {}
 
   std::optional<int32_t> operator()(std::string_view name) const {
+    const int64_t found = Search(name);
+    return found < INT32_MIN ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
+  }
+
+  // As CLabelLookup answers: the address, or which of the two ways the name
+  // has none.
+  int64_t Search(std::string_view name) const {
     m_strName = name;
     m_nIndex = m_labels.FindIndex(name);
     if (m_nIndex == CLabelTable::NO_LABEL) {
-      return std::nullopt;
+      return CLabelLookup::NOT_FOUND;
     }
     const CLabel& label = m_labels.ElementAt(m_nIndex);
-    return label.IsDefined() ? std::optional<int32_t>(label.GetAddress()) : std::nullopt;
+    return label.IsDefined() ? int64_t{label.GetAddress()} : CLabelLookup::NOT_DEFINED;
   }
 
   // Where `name` stands if it is the very text last looked up; NO_LABEL
@@ -131,10 +159,42 @@ class CRememberingLookup {
 // line's address, as on any error line. The line has no code. (Data lines
 // are few: kept out of line, they leave every instruction's path as short
 // as it was.)
+// What an editor shows of an expression: where it and its operators stand,
+// and its value once every name of it is known. `start` is where the
+// expression starts in its line.
+[[gnu::noinline, gnu::cold]] void KeepExpression(CLineSyntaxTable& syntax, size_t index,
+                                                 CTextSpan place, const CExpression& expression,
+                                                 bool forward, const CExprValue& value) {
+  const uint32_t start = place.m_nStart;
+  CExpressionItem& item = syntax.m_expressions.emplace_back();
+  item.m_nLine = static_cast<uint32_t>(index);
+  item.m_nFirstOperator = static_cast<uint32_t>(syntax.m_operators.size());
+  item.m_nOperatorCount = static_cast<uint32_t>(expression.m_operators.size());
+  for (const CTextSpan span : expression.m_operators) {
+    syntax.m_operators.push_back(CTextSpan{start + span.m_nStart, span.m_nLength});
+  }
+  item.m_span = place;
+  item.m_bRead = expression.IsRead();
+  item.m_bValued = item.m_bRead && !forward && value.m_eStatus == ExprStatus::EXPR_OK;
+  item.m_nValue = value.m_nValue;
+}
+
 [[gnu::noinline]] void AssembleEqu(const CLineFields& fields, std::string_view text,
                                    int32_t address, size_t index, CSourceLineArray& lines,
-                                   CLabelTable& labels) {
-  const CEquValue equ = EvaluateEqu(fields.m_bHasLabel, fields.m_spanArgument.Of(text));
+                                   CLabelTable& labels, CLineSyntaxTable* syntax) {
+  const std::string_view argument = fields.m_spanArgument.Of(text);
+  // Worked out before the line's own label is set: its names are those of
+  // earlier lines.
+  const CEquValue equ = EvaluateEqu(fields.m_bHasLabel, argument, CTableLookup(labels), address);
+  for (const std::string_view name : equ.m_uses) {
+    labels.RecordUse(name, address, RefKind::REF_VALUE, static_cast<int32_t>(index), 0,
+                     ColumnOf(name, text));
+  }
+  if (syntax != nullptr && equ.m_bExpression) {
+    KeepExpression(
+        *syntax, index, fields.m_spanArgument, equ.m_expression, false,
+        CExprValue{equ.m_nValue, equ.m_bTaken ? ExprStatus::EXPR_OK : ExprStatus::EXPR_SYNTAX});
+  }
   if (fields.m_bHasLabel) {
     const std::string_view label = fields.m_spanLabel.Of(text);
     if (labels.DefineLabel(label, equ.m_bTaken ? equ.m_nValue : address,
@@ -155,8 +215,9 @@ class CRememberingLookup {
                                      int32_t address, size_t index, CSourceLineArray& lines,
                                      CLabelTable& labels, CLineSyntaxTable* syntax) {
   std::vector<CTextSpan> numbers;
-  const CByteEncoding bytes = EncodeBytes(fields.m_spanArgument.Unclipped(text), LookupIn(labels),
-                                          syntax != nullptr ? &numbers : nullptr);
+  const CTableLookup lookup(labels);
+  const CByteEncoding bytes = EncodeBytes(fields.m_spanArgument.Unclipped(text), lookup,
+                                          syntax != nullptr ? &numbers : nullptr, address);
   lines.SetCode(index, bytes.m_byCode);
   if (!bytes.m_message.IsEmpty()) {
     CTextSpan span = SpanOfField(fields, bytes.m_eField);
@@ -167,8 +228,18 @@ class CRememberingLookup {
     lines.SetMessage(index, bytes.m_message, bytes.m_eStatus, span);
   }
   for (const CByteUse& use : bytes.m_uses) {
-    labels.RecordUse(use.m_strName, address, RefKind::REF_BYTE, static_cast<int32_t>(index),
-                     PackByteFixup(use.m_nOffset), ColumnOf(use.m_strName, text));
+    const uint32_t fixup =
+        PackByteFixup(use.m_nOffset) | (use.m_bExpression ? FIXUP_EXPRESSION : 0);
+    labels.RecordUse(use.m_strName, address, RefKind::REF_BYTE, static_cast<int32_t>(index), fixup,
+                     ColumnOf(use.m_strName, text));
+  }
+  if (syntax != nullptr) {
+    for (const CByteExpression& item : bytes.m_expressions) {
+      KeepExpression(*syntax, index,
+                     CTextSpan{fields.m_spanArgument.m_nStart + item.m_spanItem.m_nStart,
+                               item.m_spanItem.m_nLength},
+                     item.m_expression, item.m_bForward, item.m_value);
+    }
   }
   if (syntax != nullptr) {
     for (const CTextSpan number : numbers) {
@@ -176,6 +247,91 @@ class CRememberingLookup {
           static_cast<uint32_t>(index),
           CTextSpan{fields.m_spanArgument.m_nStart + number.m_nStart, number.m_nLength}});
     }
+  }
+}
+
+// An operand's uses of the names in its expression, each at its column.
+// (Out of line: rare.)
+template <typename FLookup>
+void RecordExpressionUses(const CExpressionOperand& operand, std::string_view argument,
+                          std::string_view text, int32_t address, size_t index,
+                          const FLookup& lookup, CLabelTable& labels) {
+  const uint32_t fixup =
+      FIXUP_EXPRESSION | (uint32_t{operand.m_nRow} << 1) | (operand.m_bLongForm ? 1u : 0u);
+  const std::string_view expression = argument.substr(operand.m_nOffset);
+  const auto line = static_cast<int32_t>(index);
+  for (const CTextSpan span : operand.m_expression.m_names) {
+    const std::string_view name = span.Of(expression);
+    const uint32_t column = ColumnOf(name, text);
+    if (const size_t known = lookup.IndexOf(name); known != CLabelTable::NO_LABEL) {
+      labels.RecordUseAt(known, address, operand.m_eKind, line, fixup, column);
+    } else {
+      labels.RecordUse(name, address, operand.m_eKind, line, fixup, column);
+    }
+  }
+}
+
+// The lookup an expression's names are worked out with: it keeps where each
+// name it was asked for stands in the table, so that the line records the
+// uses without a second search.
+class CIndexingLookup {
+ public:
+  explicit CIndexingLookup(const CLabelTable& labels) : m_labels(labels) {}
+
+  std::optional<int32_t> operator()(std::string_view name) const {
+    const int64_t found = Search(name);
+    return found < INT32_MIN ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
+  }
+  int64_t Search(std::string_view name) const {
+    const size_t index = m_labels.FindIndex(name);
+    m_found.push_back(CFound{name.data(), index});
+    if (index == CLabelTable::NO_LABEL) {
+      return CLabelLookup::NOT_FOUND;
+    }
+    const CLabel& label = m_labels.ElementAt(index);
+    return label.IsDefined() ? int64_t{label.GetAddress()} : CLabelLookup::NOT_DEFINED;
+  }
+  // Where the name at that place of the line stands; NO_LABEL when it was
+  // not asked for or is not in the table.
+  size_t IndexOf(std::string_view name) const {
+    for (const CFound& found : m_found) {
+      if (found.m_pName == name.data()) {
+        return found.m_nIndex;
+      }
+    }
+    return CLabelTable::NO_LABEL;
+  }
+
+ private:
+  struct CFound {
+    const char* m_pName;
+    size_t m_nIndex;
+  };
+  const CLabelTable& m_labels;
+  mutable CInlineVector<CFound, 4> m_found;
+};
+
+// An instruction whose operand is an expression, encoded with the line's
+// address for its '*' and the row Assemble found; each name records a use
+// at its column.
+[[gnu::noinline, gnu::cold]] void AssembleExpressionLine(
+    const CLineFields& fields, std::string_view text, int32_t address, size_t index, uint8_t row,
+    CSourceLineArray& lines, CLabelTable& labels, CLineSyntaxTable* syntax) {
+  const std::string_view argument = fields.m_spanArgument.Unclipped(text);
+  CExpressionOperand operand;
+  const CIndexingLookup lookup(labels);
+  const CEncoding encoding = AssembleExpression(INSTRUCTION_TABLE[row], argument, lookup,
+                                                EncodingPass::PASS_FIRST, address, operand);
+  ApplyCode(lines, index, encoding,
+            [&] { return SpanOfField(fields, FieldOf(encoding, argument)); });
+  if (operand.m_expression.IsRead()) {
+    RecordExpressionUses(operand, argument, text, address, index, lookup, labels);
+  }
+  if (syntax != nullptr) {
+    KeepExpression(*syntax, index,
+                   CTextSpan{fields.m_spanArgument.m_nStart + operand.m_nOffset,
+                             fields.m_spanArgument.m_nLength - operand.m_nOffset},
+                   operand.m_expression, operand.m_bForward, operand.m_value);
   }
 }
 
@@ -272,7 +428,7 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
   const DataLine data = DataLineOf(mnemonic);
   // A tokenizer error stands on a data line too, and nothing is carried out.
   if (data == DataLine::DATA_EQU && fields.m_eStatus == LineStatus::LINE_OK) {
-    AssembleEqu(fields, text, address, index, lines, labels);
+    AssembleEqu(fields, text, address, index, lines, labels, syntax);
     return index;
   }
   // Defined before the line is encoded, so that it can use its own label. A
@@ -308,6 +464,11 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
       lines.SetMessage(index, encoding.m_message, encoding.m_eStatus,
                        SpanOfField(fields, MessageField::FIELD_MNEMONIC));
     }
+    return index;
+  }
+  if (encoding.m_bExpression) [[unlikely]] {
+    AssembleExpressionLine(fields, text, address, index, encoding.m_nExpressionRow, lines, labels,
+                           syntax);
     return index;
   }
   ApplyCode(lines, index, encoding,
@@ -351,6 +512,119 @@ void ReencodeForwardUse(const CLabelRef& ref, const CLabel& label, std::string_v
   // for a value nobody wrote.
   if (!label.IsDefined()) {
     lines.SetMessage(index, UndefinedLabelMessage(label.GetName()), LineStatus::LINE_ERROR, span);
+  }
+}
+
+}  // namespace epromasm
+
+namespace epromasm {
+
+bool IsExpressionFixup(uint32_t fixup) {
+  return (fixup & FIXUP_EXPRESSION) != 0;
+}
+
+namespace {
+
+// The expression a forward use stands in, found again in its line: the
+// operand after its '#', or the .BYTE item of the use's byte. `span` is
+// where it stands; `written` is the argument or item as written, for the
+// messages.
+struct CFoundExpression {
+  std::string_view m_strText;
+  std::string_view m_strWritten;
+  CTextSpan m_span;         // the expression in the line
+  CTextSpan m_spanMessage;  // what a message about it points at
+};
+
+CFoundExpression FindExpressionOf(const CLabelRef& ref, std::string_view text) {
+  const CLineFields fields = TokenizeLine(text);
+  const std::string_view argument = fields.m_spanArgument.Of(text);
+  CFoundExpression found;
+  if (!IsByteFixup(ref.m_nFixup)) {
+    const uint32_t offset = argument.starts_with('#') ? 1 : 0;
+    found.m_strText = argument.substr(offset);
+    found.m_strWritten = argument;
+    found.m_span = CTextSpan{fields.m_spanArgument.m_nStart + offset,
+                             static_cast<uint32_t>(found.m_strText.size())};
+    found.m_spanMessage = fields.m_spanArgument;
+    return found;
+  }
+  size_t start = 0;
+  for (uint32_t item = ByteOffsetOf(ref.m_nFixup); item > 0 && start <= argument.size(); --item) {
+    start = std::min(argument.find(',', start), argument.size()) + 1;
+  }
+  start = std::min(start, argument.size());
+  const size_t end = std::min(argument.find(',', start), argument.size());
+  found.m_strText = argument.substr(start, end - start);
+  found.m_strWritten = found.m_strText;
+  found.m_span = CTextSpan{fields.m_spanArgument.m_nStart + static_cast<uint32_t>(start),
+                           static_cast<uint32_t>(end - start)};
+  found.m_spanMessage = found.m_span;
+  return found;
+}
+
+// The final value of an expression read again; a name that no line defines
+// is 0, as a lone one is.
+CExprValue EvaluateWithFinalValues(const CExpression& expression, std::string_view text,
+                                   int32_t address, const CLabelTable& labels) {
+  CExprValues values;
+  values.reserve(expression.m_names.size());
+  for (const CTextSpan name : expression.m_names) {
+    const CLabel* label = labels.FindLabel(name.Of(text));
+    values.push_back(label != nullptr && label->IsDefined() ? label->GetAddress() : 0);
+  }
+  return EvaluateExpression(expression, values, address);
+}
+
+// The editor's record of the expression at `span` of that line, if kept.
+CExpressionItem* FindExpressionItem(CLineSyntaxTable* syntax, size_t index, CTextSpan span) {
+  if (syntax == nullptr) {
+    return nullptr;
+  }
+  auto item =
+      std::lower_bound(syntax->m_expressions.begin(), syntax->m_expressions.end(), index,
+                       [](const CExpressionItem& e, size_t line) { return e.m_nLine < line; });
+  for (; item != syntax->m_expressions.end() && item->m_nLine == index; ++item) {
+    if (item->m_span.m_nStart == span.m_nStart) {
+      return &*item;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ReencodeForwardExpression(const CLabelRef& ref, const CLabel& label, std::string_view text,
+                               const CLabelTable& labels, CSourceLineArray& lines,
+                               CLineSyntaxTable* syntax) {
+  const auto index = static_cast<size_t>(ref.m_nLine);
+  const CFoundExpression found = FindExpressionOf(ref, text);
+  const CExpression expression = ParseExpression(found.m_strText);
+  const CExprValue value =
+      EvaluateWithFinalValues(expression, found.m_strText, ref.m_nAddress, labels);
+  if (CExpressionItem* item = FindExpressionItem(syntax, index, found.m_span)) {
+    item->m_bValued = value.m_eStatus == ExprStatus::EXPR_OK;
+    item->m_nValue = value.m_nValue;
+  }
+  if (lines.ElementAt(index).GetStatus() == LineStatus::LINE_OK) {
+    if (value.m_eStatus != ExprStatus::EXPR_OK) {
+      // The room the first pass kept stays, erased.
+      lines.SetCode(index, {});
+      lines.SetMessage(index, ExpressionErrorMessage(value.m_eStatus, found.m_strWritten),
+                       LineStatus::LINE_ERROR, found.m_spanMessage);
+    } else if (IsByteFixup(ref.m_nFixup)) {
+      ReencodeByteItem(lines, index, ByteOffsetOf(ref.m_nFixup), value.m_nValue,
+                       found.m_spanMessage);
+    } else {
+      const InstructionEntry& entry = INSTRUCTION_TABLE[(ref.m_nFixup & 0xFFu) >> 1];
+      const bool longForm = (ref.m_nFixup & 1u) != 0;
+      const CTextSpan span = found.m_spanMessage;
+      ApplyCode(lines, index, EmitCode(entry, value.m_nValue, longForm), [span] { return span; });
+    }
+  }
+  if (!label.IsDefined()) {
+    lines.SetMessage(index, UndefinedLabelMessage(label.GetName()), LineStatus::LINE_ERROR,
+                     CTextSpan{ref.m_nColumn, static_cast<uint32_t>(label.GetName().size())});
   }
 }
 

@@ -33,4 +33,17 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
 void ReencodeForwardUse(const CLabelRef& ref, const CLabel& label, std::string_view text,
                         CSourceLineArray& lines);
 
+// Whether a use is of a name inside an expression; its line is then encoded
+// again by ReencodeForwardExpression.
+bool IsExpressionFixup(uint32_t fixup);
+
+// Reads the expression of a forward use again from its line and works it
+// out with every name's final value (`labels`: the whole table), re-encoding
+// the instruction or the .BYTE item as the first pass chose; a value that
+// is then refused leaves the line's room erased. With `syntax`, the
+// editor's record of the expression gets its value.
+void ReencodeForwardExpression(const CLabelRef& ref, const CLabel& label, std::string_view text,
+                               const CLabelTable& labels, CSourceLineArray& lines,
+                               CLineSyntaxTable* syntax);
+
 }  // namespace epromasm

@@ -40,9 +40,24 @@ struct CNumberItem {
   CTextSpan m_span;
 };
 
+// An operand or a .BYTE item read as an expression.
+struct CExpressionItem {
+  uint32_t m_nLine = 0;  // index in the line list
+  CTextSpan m_span;      // the expression in its line, after an operand's '#'
+  // Its operators, parentheses and '*' terms: [first, first + count) of
+  // CLineSyntaxTable::m_operators.
+  uint32_t m_nFirstOperator = 0;
+  uint32_t m_nOperatorCount = 0;
+  bool m_bRead = false;    // it parses
+  bool m_bValued = false;  // it was worked out (with every name's final value)
+  int32_t m_nValue = 0;
+};
+
 struct CLineSyntaxTable {
-  std::vector<CLineSyntax> m_lines;        // one per stored line
-  std::vector<CNumberItem> m_numberItems;  // in text order
+  std::vector<CLineSyntax> m_lines;            // one per stored line
+  std::vector<CNumberItem> m_numberItems;      // in text order
+  std::vector<CExpressionItem> m_expressions;  // in text order
+  std::vector<CTextSpan> m_operators;          // in their lines, in text order
 };
 
 }  // namespace epromasm

@@ -141,6 +141,28 @@ CMessage ZeroStartsTwoByteFormMessage(uint8_t opcode) {
                  MessageTopic::TOPIC_ZERO_FORM);
 }
 
+CMessage NotAValidExpressionMessage(std::string_view argument) {
+  return SyntaxError("Not a valid expression: " + std::string(argument));
+}
+
+CMessage ExpressionTooLargeMessage(std::string_view argument) {
+  return ArgumentError("The expression " + std::string(argument) + " does not fit in 32 bits.");
+}
+
+CMessage ExpressionDividesByZeroMessage(std::string_view argument) {
+  return ArgumentError("The expression " + std::string(argument) + " divides by zero.");
+}
+
+CMessage ExpressionShiftMessage(std::string_view argument) {
+  return ArgumentError("The expression " + std::string(argument) +
+                       " shifts by less than 0 or more than 31.");
+}
+
+CMessage EquNameNotDefinedMessage(std::string_view argument, std::string_view name) {
+  return ArgumentError(std::string(argument) + " names " + std::string(name) +
+                       ", which is not defined before this line.");
+}
+
 CMessage EquNeedsLabelMessage() {
   return SyntaxError(".EQU needs a label.");
 }
@@ -192,6 +214,37 @@ CMessage DirectiveTooLargeMessage(std::string_view name, DirectiveTarget target,
                    "The " + std::string(name) + " value \"" + std::string(word) +
                        "\" does not fit in 32 bits.  The " + std::string(TargetName(target)) +
                        " is not changed.");
+}
+
+CMessage DirectiveExpressionMessage(std::string_view name, DirectiveTarget target,
+                                    std::string_view word, DirectiveRefusal refusal) {
+  std::string_view problem;
+  switch (refusal) {
+    case DirectiveRefusal::REFUSAL_NOT_EXPRESSION:
+      problem = "is not a valid expression";
+      break;
+    case DirectiveRefusal::REFUSAL_TOO_LARGE:
+      problem = "does not fit in 32 bits";
+      break;
+    case DirectiveRefusal::REFUSAL_DIVIDES_BY_ZERO:
+      problem = "divides by zero";
+      break;
+    case DirectiveRefusal::REFUSAL_SHIFT:
+      problem = "shifts by less than 0 or more than 31";
+      break;
+  }
+  return MessageOf(MessageCategory::CATEGORY_ERROR,
+                   "The " + std::string(name) + " value \"" + std::string(word) + "\" " +
+                       std::string(problem) + ".  The " + std::string(TargetName(target)) +
+                       " is not changed.");
+}
+
+CMessage DirectiveNameNotDefinedMessage(std::string_view name, DirectiveTarget target,
+                                        std::string_view word, std::string_view label) {
+  return MessageOf(MessageCategory::CATEGORY_ERROR,
+                   "The " + std::string(name) + " value \"" + std::string(word) + "\" names " +
+                       std::string(label) + ", which is not defined before this line.  The " +
+                       std::string(TargetName(target)) + " is not changed.");
 }
 
 CMessage TextBeforeDirectiveMessage(std::string_view name) {

@@ -83,6 +83,14 @@ CMessage LdaBelowZeroMessage(int32_t value);
 CMessage ImmediateBelowZeroMessage(int32_t value);
 CMessage ZeroStartsTwoByteFormMessage(uint8_t opcode);
 
+// ---- Expressions; `argument` as written (with its '#'), a .BYTE item, or an .EQU value.
+CMessage NotAValidExpressionMessage(std::string_view argument);
+CMessage ExpressionTooLargeMessage(std::string_view argument);
+CMessage ExpressionDividesByZeroMessage(std::string_view argument);
+CMessage ExpressionShiftMessage(std::string_view argument);
+// An .EQU value naming a label that no earlier line defines.
+CMessage EquNameNotDefinedMessage(std::string_view argument, std::string_view name);
+
 // ---- Data lines: .EQU and .BYTE.
 CMessage EquNeedsLabelMessage();
 CMessage EquNeedsValueMessage();
@@ -108,6 +116,17 @@ CMessage DirectiveNotANumberMessage(std::string_view name, DirectiveTarget targe
 CMessage DirectiveTooLargeMessage(std::string_view name, DirectiveTarget target,
                                   std::string_view word);
 CMessage TextBeforeDirectiveMessage(std::string_view name);
+// A directive's value that is an expression and was refused.
+enum class DirectiveRefusal : uint8_t {
+  REFUSAL_NOT_EXPRESSION,
+  REFUSAL_TOO_LARGE,
+  REFUSAL_DIVIDES_BY_ZERO,
+  REFUSAL_SHIFT,
+};
+CMessage DirectiveExpressionMessage(std::string_view name, DirectiveTarget target,
+                                    std::string_view word, DirectiveRefusal refusal);
+CMessage DirectiveNameNotDefinedMessage(std::string_view name, DirectiveTarget target,
+                                        std::string_view word, std::string_view label);
 CMessage OverlapMessage(int32_t address);
 CMessage AddressExceedsMessage(int32_t size);
 

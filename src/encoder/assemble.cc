@@ -2,6 +2,9 @@
 // operand value, noting the label it used on the way.
 #include "encoder/assemble.h"
 
+#include <array>
+#include <vector>
+
 #include "common/messages.h"
 #include "source/characters.h"
 #include "source/numeric.h"
@@ -22,20 +25,81 @@ struct COperand {
   int32_t m_nValue = 0;
   bool m_bLongForm = false;
   NumberForm m_eNumber = NumberForm::NUMBER_OK;  // how a text read as a number reads
-  bool m_bLabel = false;                         // a label, whose use is noted
-  bool m_bForward = false;                       // a label that is not defined (yet)
-  RefKind m_eKind = RefKind::REF_LDJ;            // how a label is used
-  std::string_view m_strLabel;                   // its name
+  bool m_bExpression = false;          // an expression, encoded apart (AssembleExpression)
+  bool m_bLabel = false;               // a label, whose use is noted
+  bool m_bForward = false;             // a label that is not defined (yet)
+  RefKind m_eKind = RefKind::REF_LDJ;  // how a label is used
+  std::string_view m_strLabel;         // its name
 };
+
+// How an operand that no defined label has is read.
+enum class OperandReading : uint8_t {
+  READ_NUMBER,
+  READ_LABEL,  // a name defined further down
+  READ_EXPRESSION,
+};
+
+constexpr uint8_t CLASS_LETTER = 1;
+constexpr uint8_t CLASS_BRACKET = 2;
+constexpr uint8_t CLASS_OPERATOR = 4;
+
+// What each character tells of an operand, so that one pass over it, one
+// load a character, answers both "a name?" and "an expression?".
+constexpr std::array<uint8_t, 256> CHARACTER_CLASSES = [] {
+  std::array<uint8_t, 256> classes{};
+  for (size_t c = 0; c < classes.size(); ++c) {
+    const char character = static_cast<char>(c);
+    classes[c] = static_cast<uint8_t>(
+        (IsLetter(character) ? CLASS_LETTER : 0) |
+        (character == '[' || character == ']' ? CLASS_BRACKET : 0) |
+        (EXPR_OPERATOR_CHARS.find(character) != std::string_view::npos ? CLASS_OPERATOR : 0));
+  }
+  return classes;
+}();
+
+// A text with an operator character is an expression unless it is a
+// number ("-5") or a name the table holds already, defined or used: the
+// reading it had before expressions were read stands.
+// `held`: the table holds the text as a name, only used so far.
+[[gnu::noinline, gnu::cold]] OperandReading ReadingWithOperator(std::string_view text, bool held) {
+  if (IsNumber(text)) {
+    return OperandReading::READ_NUMBER;
+  }
+  return held ? OperandReading::READ_LABEL : OperandReading::READ_EXPRESSION;
+}
+
+// Asked of every operand that no label has: numbers above all, most of
+// which start with '$' (one that holds an operator is found an expression
+// when it is refused as a number).
+OperandReading ReadingOf(std::string_view text, bool held) {
+  if (text.empty() || text.front() == '$') {
+    return OperandReading::READ_NUMBER;
+  }
+  uint8_t classes = 0;
+  for (char c : text) {
+    classes = static_cast<uint8_t>(classes | CHARACTER_CLASSES[static_cast<uint8_t>(c)]);
+  }
+  if ((classes & CLASS_OPERATOR) != 0) [[unlikely]] {
+    return ReadingWithOperator(text, held);
+  }
+  return (classes & (CLASS_LETTER | CLASS_BRACKET)) == CLASS_LETTER ? OperandReading::READ_LABEL
+                                                                    : OperandReading::READ_NUMBER;
+}
 
 // A label known by now gives its address (or its .EQU value); a name that
 // looks like a label but is not defined yet gives 0 in the long form, the
 // length its final address will have. Either way the use is noted.
-bool EvaluateLabel(std::string_view name, RefKind kind, const CLabelLookup& labels,
-                   COperand& operand) {
-  const std::optional<int32_t> address = labels(name);
-  if (!address && !LooksLikeLabel(name)) {
-    return false;
+OperandReading EvaluateLabel(std::string_view name, RefKind kind, const CLabelLookup& labels,
+                             COperand& operand) {
+  // One search tells a defined name, one only used so far and one never seen.
+  const int64_t found = labels.Search(name);
+  const std::optional<int32_t> address =
+      found < INT32_MIN ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
+  if (!address) {
+    const OperandReading reading = ReadingOf(name, found == CLabelLookup::NOT_DEFINED);
+    if (reading != OperandReading::READ_LABEL) {
+      return reading;
+    }
   }
   operand.m_nValue = address.value_or(0);
   operand.m_bLongForm = true;
@@ -43,22 +107,34 @@ bool EvaluateLabel(std::string_view name, RefKind kind, const CLabelLookup& labe
   operand.m_bForward = !address;
   operand.m_eKind = kind;
   operand.m_strLabel = name;
-  return true;
+  return OperandReading::READ_LABEL;
 }
 
-// The whole argument: a label, or '$' and hexadecimal digits, or decimal.
+// The whole argument: a label, or '$' and hexadecimal digits, or decimal,
+// or an expression.
 void EvaluateDirectPage(std::string_view argument, const CLabelLookup& labels, COperand& operand) {
-  if (EvaluateLabel(argument, RefKind::REF_DIRECTPAGE, labels, operand)) {
-    operand.m_bLongForm = false;  // plays no part in a DirectPage encoding
-    return;
+  switch (EvaluateLabel(argument, RefKind::REF_DIRECTPAGE, labels, operand)) {
+    case OperandReading::READ_LABEL:
+      operand.m_bLongForm = false;  // plays no part in a DirectPage encoding
+      return;
+    case OperandReading::READ_EXPRESSION:
+      operand.m_bExpression = true;
+      return;
+    case OperandReading::READ_NUMBER:
+      break;
   }
   const CNumber number = ReadNumber(argument);
+  if (number.m_eForm == NumberForm::NUMBER_MALFORMED && HoldsOperator(argument)) [[unlikely]] {
+    operand.m_bExpression = true;
+    return;
+  }
   operand.m_eNumber = number.m_eForm;
   operand.m_nValue = number.m_nValue;
 }
 
 // After '#' (or a bare name for an address): a label, or '$' and
-// hexadecimal digits (a leading zero asks for the long form), or decimal.
+// hexadecimal digits (a leading zero asks for the long form), or decimal,
+// or an expression.
 void EvaluateImmediate(std::string_view argument, const InstructionEntry& entry,
                        const CLabelLookup& labels, COperand& operand) {
   const RefKind kind =
@@ -67,12 +143,22 @@ void EvaluateImmediate(std::string_view argument, const InstructionEntry& entry,
   if (text.front() == '#') {
     text.remove_prefix(1);
   }
-  if (EvaluateLabel(text, kind, labels, operand)) {
-    // ldp has no two-byte form to ask for: a name gives it its value alone.
-    operand.m_bLongForm = entry.m_eForm != CodeForm::Nibble;
-    return;
+  switch (EvaluateLabel(text, kind, labels, operand)) {
+    case OperandReading::READ_LABEL:
+      // ldp has no two-byte form to ask for: a name gives it its value alone.
+      operand.m_bLongForm = entry.m_eForm != CodeForm::Nibble;
+      return;
+    case OperandReading::READ_EXPRESSION:
+      operand.m_bExpression = true;
+      return;
+    case OperandReading::READ_NUMBER:
+      break;
   }
   const CNumber number = ReadNumber(text);
+  if (number.m_eForm == NumberForm::NUMBER_MALFORMED && HoldsOperator(text)) [[unlikely]] {
+    operand.m_bExpression = true;
+    return;
+  }
   operand.m_eNumber = number.m_eForm;
   operand.m_nValue = number.m_nValue;
   operand.m_bLongForm = number.m_bLeadingZero;
@@ -97,6 +183,11 @@ AddressingType ClassifyArgument(std::string_view argument, const CMnemonicRows& 
     return AddressingType::Indirect;
   }
   if (IsLetter(argument.front()) && TakesBareAddress(rows)) {
+    return AddressingType::Immediate;
+  }
+  // An address is all an ldj takes, so every expression is one, whatever it
+  // starts with.
+  if (TakesBareAddress(rows) && IsExpressionText(argument)) [[unlikely]] {
     return AddressingType::Immediate;
   }
   return AddressingType::DirectPage;
@@ -152,6 +243,11 @@ namespace {
                                     AddressingTypeName(rows.First().m_eType)));
 }
 
+[[gnu::noinline, gnu::cold]] void RefuseExpression(CEncoding& encoding, std::string_view argument,
+                                                   ExprStatus status) {
+  Refuse(encoding, ExpressionErrorMessage(status, argument));
+}
+
 [[gnu::noinline, gnu::cold]] void RefuseNumber(CEncoding& encoding, std::string_view argument,
                                                NumberForm form) {
   Refuse(encoding, form == NumberForm::NUMBER_MALFORMED ? NotANumberMessage(argument)
@@ -162,6 +258,13 @@ namespace {
 
 // One result object, returned from every path, so that it is built in the
 // caller's place and never moved: the code of every line passes here.
+bool ExpressionAsksLongForm(const CExpression& expression, const InstructionEntry& entry) {
+  if (entry.m_eForm == CodeForm::Nibble) {
+    return expression.m_bLeadingZero;
+  }
+  return expression.m_bLeadingZero || expression.m_bHasStar || !expression.m_names.empty();
+}
+
 CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
                    EncodingPass pass) {
   CEncoding encoding;
@@ -189,6 +292,11 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const C
     RefuseNumber(encoding, argument, operand.m_eNumber);
     return encoding;
   }
+  if (operand.m_bExpression) [[unlikely]] {
+    encoding.m_bExpression = true;
+    encoding.m_nExpressionRow = static_cast<uint8_t>(&entry - INSTRUCTION_TABLE.data());
+    return encoding;
+  }
   if (IsProvisional(entry, operand, pass)) {
     EmitCodeInto(encoding, entry, 0, false);
   } else {
@@ -199,6 +307,71 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const C
     encoding.m_use.emplace(CLabelUse{operand.m_strLabel, operand.m_eKind,
                                      static_cast<uint8_t>(&entry - INSTRUCTION_TABLE.data()),
                                      operand.m_bLongForm});
+  }
+  return encoding;
+}
+
+namespace {
+
+// An operand that is an expression: read, its names looked up, and worked
+// out unless one of them is defined further down (then it is 0 for now,
+// as a label used before its definition is).
+ExprStatus EvaluateExpressionOperand(std::string_view argument, const InstructionEntry& entry,
+                                     RefKind kind, const CLabelLookup& labels, int32_t address,
+                                     CExpressionOperand& site, COperand& operand) {
+  const uint32_t offset = argument.front() == '#' ? 1 : 0;
+  const std::string_view text = argument.substr(offset);
+  site = CExpressionOperand{};
+  site.m_expression = ParseExpression(text);
+  site.m_nOffset = offset;
+  site.m_eKind = kind;
+  site.m_nRow = static_cast<uint8_t>(&entry - INSTRUCTION_TABLE.data());
+  const CExpression& expression = site.m_expression;
+  if (!expression.IsRead()) {
+    return expression.m_eStatus;
+  }
+  CExprValues values;
+  values.reserve(expression.m_names.size());
+  for (const CTextSpan name : expression.m_names) {
+    const std::optional<int32_t> value = labels(name.Of(text));
+    site.m_bForward = site.m_bForward || !value;
+    values.push_back(value.value_or(0));
+  }
+  ExprStatus status = ExprStatus::EXPR_OK;
+  if (!site.m_bForward) {
+    site.m_value = EvaluateExpression(expression, values, address);
+    status = site.m_value.m_eStatus;
+    operand.m_nValue = site.m_value.m_nValue;
+  }
+  operand.m_bForward = site.m_bForward;
+  operand.m_bLongForm =
+      kind != RefKind::REF_DIRECTPAGE && ExpressionAsksLongForm(expression, entry);
+  site.m_bLongForm = operand.m_bLongForm;
+  return status;
+}
+
+}  // namespace
+
+[[gnu::cold]] CEncoding AssembleExpression(const InstructionEntry& entry, std::string_view argument,
+                                           const CLabelLookup& labels, EncodingPass pass,
+                                           int32_t address, CExpressionOperand& site) {
+  CEncoding encoding;
+  RefKind kind = RefKind::REF_DIRECTPAGE;
+  if (entry.m_eType != AddressingType::DirectPage) {
+    kind = entry.m_eForm == CodeForm::Address ? RefKind::REF_LDJ : RefKind::REF_IMMEDIATE;
+  }
+  COperand operand;
+  const ExprStatus status =
+      EvaluateExpressionOperand(argument, entry, kind, labels, address, site, operand);
+  // The expression's uses stand even when its value is refused.
+  if (status != ExprStatus::EXPR_OK) {
+    RefuseExpression(encoding, argument, status);
+    return encoding;
+  }
+  if (IsProvisional(entry, operand, pass)) {
+    EmitCodeInto(encoding, entry, 0, false);
+  } else {
+    EmitCodeInto(encoding, entry, operand.m_nValue, operand.m_bLongForm);
   }
   return encoding;
 }

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "encoder/emit_code.h"
+#include "encoder/expression.h"
 #include "encoder/instruction_table.h"
 
 namespace epromasm {
@@ -27,21 +28,35 @@ class CLabelLookup {
       : m_pObject(&lookup), m_pCall(&CallObject<FLookup>) {}
   CLabelLookup(FFunction lookup) : m_pFunction(lookup), m_pCall(&CallFunction) {}
 
-  std::optional<int32_t> operator()(std::string_view name) const {
-    const int64_t found = m_pCall(*this, name);
-    return found == NOT_FOUND ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
-  }
-
- private:
   // The answer crosses the indirect call as one integer: an optional
   // returned from a call goes through memory, which stalls the processor on
-  // reading it back, and every operand is looked up.
+  // reading it back, and every operand is looked up. A lookup with a
+  // Search(name) answers in these terms itself, and can then also tell a
+  // name only used so far (NOT_DEFINED) from one never seen (NOT_FOUND).
   static constexpr int64_t NOT_FOUND = INT64_MIN;
+  static constexpr int64_t NOT_DEFINED = INT64_MIN + 1;
+
+  std::optional<int32_t> operator()(std::string_view name) const {
+    const int64_t found = m_pCall(*this, name);
+    return found < INT32_MIN ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
+  }
+  // Whether the name is in the table at all, defined or only used so far; a
+  // lookup that cannot tell answers for defined names alone.
+  bool Holds(std::string_view name) const { return m_pCall(*this, name) != NOT_FOUND; }
+  // The answer in those terms: the address, NOT_DEFINED or NOT_FOUND.
+  int64_t Search(std::string_view name) const { return m_pCall(*this, name); }
+
+ private:
   static int64_t Pack(std::optional<int32_t> address) { return address ? *address : NOT_FOUND; }
 
   template <typename FLookup>
   static int64_t CallObject(const CLabelLookup& self, std::string_view name) {
-    return Pack((*static_cast<const FLookup*>(self.m_pObject))(name));
+    const FLookup& lookup = *static_cast<const FLookup*>(self.m_pObject);
+    if constexpr (requires { lookup.Search(name); }) {
+      return lookup.Search(name);
+    } else {
+      return Pack(lookup(name));
+    }
   }
   static int64_t CallFunction(const CLabelLookup& self, std::string_view name) {
     return Pack(self.m_pFunction(name));
@@ -70,9 +85,37 @@ bool LooksLikeLabel(std::string_view text);
 // mnemonic or a type the mnemonic does not have.
 const InstructionEntry* FindRowFor(std::string_view mnemonic, std::string_view argument);
 
+// An operand read as an expression: its reading, for the line to record a
+// use of each of its names, and how the code was chosen, for the forward
+// pass to encode it again.
+struct CExpressionOperand {
+  CExpression m_expression;  // its spans are into the argument from m_nOffset on
+  uint32_t m_nOffset = 0;    // where the expression starts in the argument: after its '#'
+  RefKind m_eKind = RefKind::REF_IMMEDIATE;
+  uint8_t m_nRow = 0;  // index of the row in INSTRUCTION_TABLE
+  bool m_bLongForm = false;
+  bool m_bForward = false;  // a name of it is not defined yet: it was taken as 0
+  CExprValue m_value;       // when it was worked out (no name forward)
+};
+
 // Encodes an instruction: finds its row, evaluates the operand (a label from
 // `labels`, or a number) and emits the code. An empty mnemonic gives nothing.
+// An operand that is an expression gives only m_bExpression: the caller
+// encodes the line again with AssembleExpression.
 CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
                    EncodingPass pass);
+
+// Encodes an instruction whose operand Assemble found an expression, with
+// the row it found for it (m_nExpressionRow) and `address` for its '*'; `site` gets its reading,
+// for the line to record a use of each name, and how the code was chosen. (Apart from Assemble, so
+// that the line of every other instruction carries nothing of it.)
+CEncoding AssembleExpression(const InstructionEntry& entry, std::string_view argument,
+                             const CLabelLookup& labels, EncodingPass pass, int32_t address,
+                             CExpressionOperand& site);
+
+// The form an Immediate operand that is an expression asks for: the long
+// one when it holds a name or '*' (not for ldp, which has none to ask for),
+// or a '$' number with a leading zero.
+bool ExpressionAsksLongForm(const CExpression& expression, const InstructionEntry& entry);
 
 }  // namespace epromasm

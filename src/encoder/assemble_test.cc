@@ -138,11 +138,11 @@ TEST(Assemble, ClassifiesTheArgument) {
 // optional '-' and decimal digits. Brackets or a leading '$' make a text with
 // letters no label, so it is read as a number, and refused.
 TEST(Assemble, MalformedNumbersAreRefused) {
+  // (A text with an operator character is an expression: see the tests at the end.)
   const char* const arguments[][2] = {
-      {"add", "#$1g"}, {"add", "#"},    {"add", "#$"},   {"inp", "$G"},  {"sta", "[j]"},
-      {"sta", "[I]"},  {"cmp", "+3"},   {"inp", "$x"},   {"inp", "[x]"}, {"add", "#x]"},
-      {"add", "#5;9"}, {"add", "# 5"},  {"ldp", "#--1"}, {"inp", "-"},   {"inp", "$-1"},
-      {"lda", "#$"},   {"ldj", "#$1G"}, {"ldj", "a[b"},  {"out", "1.5"}, {"sub", "#+3"},
+      {"add", "#$1g"}, {"add", "#"},  {"add", "#$"},   {"inp", "$G"},  {"sta", "[j]"},
+      {"sta", "[I]"},  {"inp", "$x"}, {"inp", "[x]"},  {"add", "#x]"}, {"add", "#5;9"},
+      {"add", "# 5"},  {"lda", "#$"}, {"ldj", "#$1G"}, {"ldj", "a[b"}, {"out", "1.5"},
   };
   for (const auto& [mnemonic, argument] : arguments) {
     SCOPED_TRACE(std::string(mnemonic) + " " + argument);

@@ -61,7 +61,7 @@ TEST(EvaluateEqu, AValueAsDirectivesWriteIt) {
       // A name is no value; neither is anything a directive would refuse.
       {true, "PORT", false, 0, NOT_A_NUMBER + "PORT", FIELD_ARGUMENT},
       {true, "#3", false, 0, NOT_A_NUMBER + "#3", FIELD_ARGUMENT},
-      {true, "+3", false, 0, NOT_A_NUMBER + "+3", FIELD_ARGUMENT},
+      {true, "+3", false, 0, "***Syntax Error: Not a valid expression: +3", FIELD_ARGUMENT},
       {true, "$1G", false, 0, NOT_A_NUMBER + "$1G", FIELD_ARGUMENT},
       {true, "1,2", false, 0, NOT_A_NUMBER + "1,2", FIELD_ARGUMENT},
       {true, "2147483648", false, 0, TOO_LARGE + "2147483648", FIELD_ARGUMENT},
@@ -148,7 +148,7 @@ TEST(EncodeBytes, OneBytePerItemOrTheFirstFailingItemNamed) {
       {"#5", {}, NOT_A_NUMBER + "#5"},
       {"[i]", {}, NOT_A_NUMBER + "[i]"},
       {"$x", {}, NOT_A_NUMBER + "$x"},
-      {"+1", {}, NOT_A_NUMBER + "+1"},
+      {"+1", {}, "***Syntax Error: Not a valid expression: +1"},  // an operator: an expression
       {"1;2", {}, NOT_A_NUMBER + "1;2"},
       // An empty item names the whole argument.
       {"1,", {}, SEPARATED + "1,"},

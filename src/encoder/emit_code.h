@@ -33,6 +33,10 @@ struct CEncoding {
   LineStatus m_eStatus = LineStatus::LINE_OK;
   CMessage m_message;            // an error or a warning; empty when there is none
   bool m_bKnownMnemonic = true;  // false: the message says that no row has the mnemonic
+  // The operand is an expression: nothing else is set but the row found for
+  // it, its index in INSTRUCTION_TABLE (see AssembleExpression).
+  bool m_bExpression = false;
+  uint8_t m_nExpressionRow = 0;
   std::optional<CLabelUse> m_use;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "common/hex.h"
@@ -197,15 +198,39 @@ void AddLabels(CJson& items, const CDocument& document, uint32_t line, size_t st
   }
 }
 
+// What an operand or a value reads as an operator of an expression.
+constexpr std::string_view OPERATOR_CHARACTERS = "+-*/%<>&|^~()";
+
+// The name being typed after the last operator of the word: what a label
+// replaces there. Nothing when the word holds no operator.
+std::optional<size_t> NameAfterOperator(const CWord& word) {
+  const size_t last = word.m_strText.find_last_of(OPERATOR_CHARACTERS);
+  if (last == std::string_view::npos) {
+    return std::nullopt;
+  }
+  return word.m_nStart + last + 1;
+}
+
 // Labels for an operand; "[i]" where the mnemonic has an Indirect row, and
-// only that after a '['. In a .BYTE line, the item after the last comma.
+// only that after a '['. In a .BYTE line, the item after the last comma;
+// after an operator of an expression, the name after it. A value of .EQU,
+// .ORG or .SIZE is offered names after an operator.
 void AddOperands(CJson& items, const CDocument& document, uint32_t line, const CWord& word,
                  size_t end, std::string_view mnemonic) {
+  const std::optional<size_t> afterOperator = NameAfterOperator(word);
   if (mnemonic == ".BYTE") {
     const size_t comma = word.m_strText.rfind(',');
-    const size_t start =
-        comma == std::string_view::npos ? word.m_nStart : word.m_nStart + comma + 1;
+    size_t start = comma == std::string_view::npos ? word.m_nStart : word.m_nStart + comma + 1;
+    if (afterOperator && *afterOperator > start) {
+      start = *afterOperator;
+    }
     AddLabels(items, document, line, start, end, false);
+    return;
+  }
+  if (mnemonic == ".EQU" || mnemonic == ".ORG" || mnemonic == ".SIZE") {
+    if (afterOperator) {
+      AddLabels(items, document, line, *afterOperator, end, false);
+    }
     return;
   }
   const std::vector<const InstructionEntry*> rows = RowsOf(mnemonic);
@@ -214,6 +239,12 @@ void AddOperands(CJson& items, const CDocument& document, uint32_t line, const C
                        [type](const InstructionEntry* row) { return row->m_eType == type; });
   };
   const bool immediate = word.m_strText.starts_with('#');
+  if (afterOperator && !word.m_strText.starts_with('[')) {
+    if (has(AddressingType::Immediate) || has(AddressingType::DirectPage)) {
+      AddLabels(items, document, line, *afterOperator, end, false);
+    }
+    return;
+  }
   if (!word.m_strText.starts_with('[') &&
       (has(AddressingType::Immediate) || has(AddressingType::DirectPage))) {
     AddLabels(items, document, line, word.m_nStart + (immediate ? 1 : 0), end,

@@ -151,3 +151,36 @@ TEST(ListMnemonicForms, TheAddressingTypesTheEncoderFinds) {
 }
 
 }  // namespace
+
+namespace {
+
+// After an operator of an expression the name after it is replaced, in an
+// operand, a .BYTE item and a .EQU or .ORG value.
+TEST(CompleteAt, NamesAfterAnOperator) {
+  const CDocument document(
+      "LOOP: nop\n"       // 0
+      "\tadd #LOOP+\n"    // 1
+      "\t.BYTE 1,2*L\n"   // 2
+      "N:\t.EQU LOOP-\n"  // 3
+      "\t.ORG (L\n"       // 4
+      "\tldj <\n"         // 5
+      "\t.EQU \n",        // 6: a value without an operator: nothing, as before
+      1);
+  const struct {
+    CPosition m_at;
+    CJson m_range;
+  } cases[] = {
+      {{1, 11}, Replaced(1, 11, 11)}, {{2, 12}, Replaced(2, 11, 12)},
+      {{3, 13}, Replaced(3, 13, 13)}, {{4, 8}, Replaced(4, 7, 8)},
+      {{5, 6}, Replaced(5, 6, 6)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m_at.m_nLine);
+    const CJson list = CompleteAt(document, c.m_at);
+    EXPECT_EQ(Labels(list), (std::set<std::string>{"LOOP", "N"}));
+    EXPECT_EQ((*ItemOf(list, "LOOP"))["textEdit"]["range"], c.m_range);
+  }
+  EXPECT_TRUE(Labels(CompleteAt(document, {6, 6})).empty());
+}
+
+}  // namespace

@@ -72,6 +72,26 @@ std::string DiagnosticsOf(const CAnalysis& analysis, int32_t sourceLine) {
   return text;
 }
 
+// The expression of the stored line that holds the column: an operand, a
+// .BYTE item or a .EQU value; nothing when the column is on none.
+const CExpressionItem* FindExpressionAt(const CAnalysis& analysis, size_t storedLine,
+                                        size_t column) {
+  const std::vector<CExpressionItem>& items = analysis.m_syntax.m_expressions;
+  auto found = std::lower_bound(
+      items.begin(), items.end(), storedLine,
+      [](const CExpressionItem& item, size_t line) { return item.m_nLine < line; });
+  // An operand's '#' is the operand's too.
+  const CTextSpan argument = analysis.m_syntax.m_lines[storedLine].m_spanArgument;
+  for (; found != items.end() && found->m_nLine == storedLine; ++found) {
+    const CTextSpan span = found->m_span;
+    const size_t start = span.m_nStart == argument.m_nStart + 1 ? argument.m_nStart : span.m_nStart;
+    if (start <= column && column <= size_t{span.m_nStart} + span.m_nLength) {
+      return &*found;
+    }
+  }
+  return nullptr;
+}
+
 CJson InstructionHover(const CDocument& document, uint32_t line, size_t storedLine, size_t column) {
   const CAnalysis& analysis = document.GetAnalysis();
   const CLineSyntax& syntax = analysis.m_syntax.m_lines[storedLine];
@@ -83,6 +103,12 @@ CJson InstructionHover(const CDocument& document, uint32_t line, size_t storedLi
     return nullptr;
   }
   std::string hover = FormatListingRow(analysis, storedLine);
+  // An expression's value beside the bytes it gave, once every name of it
+  // is known and it was worked out.
+  if (const CExpressionItem* expression = FindExpressionAt(analysis, storedLine, column);
+      expression != nullptr && expression->m_bValued) {
+    hover += " = " + FormatHexAndDecimal(expression->m_nValue);
+  }
   hover += DiagnosticsOf(analysis, analysis.m_lines.ElementAt(storedLine).GetSourceLine());
   const std::span<const uint8_t> code = analysis.m_lines.GetCode(storedLine);
   if (syntax.m_eMnemonic == MnemonicKind::MNEMONIC_EQU ||

@@ -154,3 +154,47 @@ TEST(FindHover, DirectivesShowWhatTheySetOrWhyNot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values and bytes worked out by hand: TBL is 0, PORT $1234, LATER $20.
+const char* const EXPRESSIONS =
+    "PORT:\t.EQU $1234\n"        // 0
+    "TBL:\tadd #TBL+2\n"         // 1: 0000 20 02, a name asks for the two-byte form
+    "\tldj LATER-1\n"            // 2: 0002 4f 10, worked out again in the forward pass
+    "\tadd #>PORT ; hi\n"        // 3: 0004 20 12
+    "BASE:\t.EQU TBL+$10\n"      // 4: 0006, $10
+    "\t.ORG BASE*2\n"            // 5
+    "LATER:\t.BYTE <PORT,1-2\n"  // 6: 0020 34 ff
+    "M:\t.EQU 1-2\n"             // 7: 0022, -1
+    "\tlda #1/0\n";              // 8: 0022, refused: no value
+
+TEST(FindHover, AnExpressionShowsItsValueBesideTheBytes) {
+  const CDocument document(EXPRESSIONS, 1);
+  const struct {
+    uint32_t m_nLine;
+    uint32_t m_nCharacter;
+    std::string m_strText;
+  } cases[] = {
+      {1, 14, "0000: 20 02 = $0002 (2)\nadd, Immediate, two-byte form"},  // on the '2'
+      {1, 9, "0000: 20 02 = $0002 (2)\nadd, Immediate, two-byte form"},   // on the '#'
+      {1, 5, "0000: 20 02\nadd, Immediate, two-byte form"},  // on the mnemonic: no value
+      {2, 11, "0002: 4f 10 = $001F (31)\nldj, Immediate, two-byte address form"},
+      {3, 6, "0004: 20 12 = $0012 (18)\nadd, Immediate, two-byte form"},
+      {4, 15, "0006: = $0010 (16)\n.EQU, a value for its label, no code"},
+      // Each .BYTE item its own value.
+      {6, 13, "0020: 34 ff = $0034 (52)\n.BYTE, 2 bytes of data"},
+      {6, 20, "0020: 34 ff = $FFFFFFFF (-1)\n.BYTE, 2 bytes of data"},
+      {6, 8, "0020: 34 ff\n.BYTE, 2 bytes of data"},
+      {7, 9, "0022: = $FFFFFFFF (-1)\n.EQU, a value for its label, no code"},
+      {8, 8, "0022: error: The expression #1/0 divides by zero.\nlda, Immediate, no code"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HoverText(document, c.m_nLine, c.m_nCharacter), c.m_strText)
+        << c.m_nLine << ":" << c.m_nCharacter;
+  }
+  // A name inside an expression is the label's hover.
+  EXPECT_EQ(HoverText(document, 2, 6).substr(0, 15), "LATER: 000020, ");
+}
+
+}  // namespace

@@ -12,8 +12,9 @@ CLabelSite SiteAt(const CAnalysis& analysis, uint32_t label, int32_t storedLine,
   CLabelSite site;
   site.m_nLabel = label;
   site.m_nStoredLine = static_cast<size_t>(storedLine);
-  site.m_nLine =
-      static_cast<uint32_t>(analysis.m_lines.ElementAt(site.m_nStoredLine).GetSourceLine() - 1);
+  const CSourceLine& line = analysis.m_lines.ElementAt(site.m_nStoredLine);
+  site.m_nLine = static_cast<uint32_t>(line.GetSourceLine() - 1);
+  site.m_nLineOffset = line.GetTextRange().m_nOffset;
   site.m_nStart = column;
   site.m_nEnd = column + static_cast<uint32_t>(analysis.m_labels.ElementAt(label).GetName().size());
   return site;
@@ -33,6 +34,41 @@ CLabelSite UseSite(const CAnalysis& analysis, size_t index, const std::vector<si
   site.m_nDefinition = ref.m_bBackward ? inForce[ref.m_nLabel] : CLabelSite::NO_DEFINITION;
   site.m_nRef = index;
   return site;
+}
+
+// A use in a .ORG or .SIZE value: its line is the directive's, `nextStored`
+// the index of the stored line after it. Its names are defined before.
+CLabelSite DirectiveUseSite(const CAnalysis& analysis, size_t index, size_t nextStored,
+                            const std::vector<size_t>& inForce) {
+  const CLabelRef& ref = analysis.m_labels.RefAt(index);
+  const CDirectiveEvent& event = analysis.m_directives[static_cast<size_t>(-1 - ref.m_nLine)];
+  CLabelSite site;
+  site.m_nLabel = ref.m_nLabel;
+  site.m_nStoredLine = nextStored;
+  site.m_nLine = static_cast<uint32_t>(event.m_nSourceLine - 1);
+  site.m_nLineOffset = event.m_text.m_nOffset;
+  site.m_nStart = ref.m_nColumn;
+  site.m_nEnd = ref.m_nColumn +
+                static_cast<uint32_t>(analysis.m_labels.ElementAt(ref.m_nLabel).GetName().size());
+  site.m_nDefinition = ref.m_bBackward ? inForce[ref.m_nLabel] : CLabelSite::NO_DEFINITION;
+  site.m_nRef = index;
+  site.m_bInDirective = true;
+  return site;
+}
+
+// The index of the first stored line below the source line (from 1).
+size_t StoredLineAfter(const CAnalysis& analysis, int32_t sourceLine) {
+  size_t low = 0;
+  size_t high = analysis.m_lines.GetSize();
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (analysis.m_lines.ElementAt(middle).GetSourceLine() < sourceLine) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
 }
 
 // A line that defines a label with no name (": nop") has no site for it.
@@ -80,11 +116,27 @@ const CLabelSite* CLabelSites::FindDefinitionSite(size_t definition) const {
 }
 
 std::pair<size_t, size_t> CLabelSites::FindLineSites(size_t storedLine) const {
-  const auto first =
+  auto first =
       std::lower_bound(m_sites.begin(), m_sites.end(), storedLine,
                        [](const CLabelSite& s, size_t line) { return s.m_nStoredLine < line; });
+  // A directive's sites come before those of the stored line after it.
+  while (first != m_sites.end() && first->m_nStoredLine == storedLine && first->m_bInDirective) {
+    ++first;
+  }
   auto last = first;
   while (last != m_sites.end() && last->m_nStoredLine == storedLine) {
+    ++last;
+  }
+  return {static_cast<size_t>(first - m_sites.begin()),
+          static_cast<size_t>(last - m_sites.begin())};
+}
+
+std::pair<size_t, size_t> CLabelSites::FindDirectiveSites(uint32_t line) const {
+  const auto first =
+      std::lower_bound(m_sites.begin(), m_sites.end(), line,
+                       [](const CLabelSite& s, uint32_t l) { return s.m_nLine < l; });
+  auto last = first;
+  while (last != m_sites.end() && last->m_nLine == line && last->m_bInDirective) {
     ++last;
   }
   return {static_cast<size_t>(first - m_sites.begin()),
@@ -103,11 +155,36 @@ CLabelSites FindLabelSites(const CAnalysis& analysis) {
   size_t definition = 0;
   for (size_t ref = 0; ref < refs; ++ref) {
     const CLabelRef& use = labels.RefAt(ref);
+    // A use in a directive's value stands on no stored line: the
+    // definitions of the lines before the directive are in force there.
+    if (use.m_nLine < 0) {
+      const CDirectiveEvent& event = analysis.m_directives[static_cast<size_t>(-1 - use.m_nLine)];
+      const size_t next = StoredLineAfter(analysis, event.m_nSourceLine);
+      for (; definition < definitions &&
+             static_cast<size_t>(labels.DefinitionAt(definition).m_nLine) < next;
+           ++definition) {
+        AddDefinition(analysis, definition, inForce, sites);
+      }
+      sites.push_back(DirectiveUseSite(analysis, ref, next, inForce));
+      continue;
+    }
+    // A name in a .EQU value is worked out before the line's own label is
+    // set: it carries the definition in force before the line.
+    for (; use.m_eKind == RefKind::REF_VALUE && definition < definitions &&
+           labels.DefinitionAt(definition).m_nLine < use.m_nLine;
+         ++definition) {
+      AddDefinition(analysis, definition, inForce, sites);
+    }
+    const bool beforeLine = use.m_eKind == RefKind::REF_VALUE;
+    CLabelSite site = UseSite(analysis, ref, inForce);
     for (; definition < definitions && labels.DefinitionAt(definition).m_nLine <= use.m_nLine;
          ++definition) {
       AddDefinition(analysis, definition, inForce, sites);
     }
-    sites.push_back(UseSite(analysis, ref, inForce));
+    if (!beforeLine) {
+      site = UseSite(analysis, ref, inForce);
+    }
+    sites.push_back(site);
   }
   for (; definition < definitions; ++definition) {
     AddDefinition(analysis, definition, inForce, sites);

@@ -23,6 +23,10 @@ struct CLabelSite {
   // NO_DEFINITION for a use of a name that no line defines.
   size_t m_nDefinition = NO_DEFINITION;
   size_t m_nRef = NO_REF;  // a use's record: its index in the label table's uses
+  // A use in the value of a .ORG or .SIZE, whose line is no stored line:
+  // m_nStoredLine is then the index the next stored line has.
+  bool m_bInDirective = false;
+  size_t m_nLineOffset = 0;  // where its line starts in the text, in bytes
   static constexpr size_t NO_REF = SIZE_MAX;
 
   static constexpr size_t NO_DEFINITION = SIZE_MAX;
@@ -42,8 +46,12 @@ class CLabelSites {
   const std::vector<size_t>& GetSitesOf(size_t label) const { return m_byLabel[label]; }
   // The site of a definition, by its index in the label table's.
   const CLabelSite* FindDefinitionSite(size_t definition) const;
-  // The sites of one stored line: [first, last) of GetSites().
+  // The sites of one stored line: [first, last) of GetSites(); a directive's
+  // are no stored line's.
   std::pair<size_t, size_t> FindLineSites(size_t storedLine) const;
+  // The sites in the value of the .ORG or .SIZE on that line (from 0):
+  // [first, last) of GetSites().
+  std::pair<size_t, size_t> FindDirectiveSites(uint32_t line) const;
 
  private:
   std::vector<CLabelSite> m_sites;

@@ -12,8 +12,13 @@ namespace epromasm {
 
 namespace {
 
+// What an operand or a value reads as an operator of an expression: a name
+// holding one would be read as an expression wherever it is not yet known.
+constexpr std::string_view OPERATOR_CHARACTERS = "+-*/%<>&|^~()";
+
 bool FollowsTheRules(std::string_view name) {
   return !name.empty() && std::none_of(name.begin(), name.end(), IsWhiteSpace) &&
+         name.find_first_of(OPERATOR_CHARACTERS) == std::string_view::npos &&
          name.find_first_of("[]") == std::string_view::npos &&
          std::string_view(";$#").find(name.front()) == std::string_view::npos &&
          !name.ends_with(':') && std::any_of(name.begin(), name.end(), IsLetter);
@@ -42,7 +47,8 @@ CRange SiteRange(const CDocument& document, const CLabelSite& site) {
 
 // A use's new text: the name; after a bare ldj a name is an address only
 // when it starts with a letter, and with '#' it is the same address in the
-// same two bytes.
+// same two bytes. (A name inside an expression needs none: ldj takes every
+// expression as its address.)
 std::string NewText(const CDocument& document, const CLabelSite& site, std::string_view newName) {
   std::string name(newName);
   if (site.m_bDefinition || IsLetter(name.front())) {
@@ -50,9 +56,11 @@ std::string NewText(const CDocument& document, const CLabelSite& site, std::stri
   }
   const CAnalysis& analysis = document.GetAnalysis();
   const CLabelRef& ref = analysis.m_labels.RefAt(site.m_nRef);
-  const std::string_view text = analysis.GetLineText(site.m_nStoredLine);
-  const bool hashed = site.m_nStart > 0 && text[site.m_nStart - 1] == '#';
-  return ref.m_eKind == RefKind::REF_LDJ && !hashed ? "#" + name : name;
+  const std::string_view text = std::string_view(*analysis.m_pText).substr(site.m_nLineOffset);
+  const bool alone =
+      site.m_nStart > 0 && IsBlank(text[site.m_nStart - 1]) &&
+      (site.m_nEnd >= text.size() || IsWhiteSpace(text[site.m_nEnd]) || text[site.m_nEnd] == ';');
+  return ref.m_eKind == RefKind::REF_LDJ && alone ? "#" + name : name;
 }
 
 // The first stored line that the renamed text assembles otherwise than
@@ -187,10 +195,8 @@ CReply RenameLabel(const CDocument& document, const std::string& uri, CPosition 
     const CLabelSite& found = sites.GetSites()[index];
     std::string text = NewText(document, found, newName);
     edits.push_back({{"range", WriteRange(SiteRange(document, found))}, {"newText", text}});
-    const size_t start = static_cast<size_t>(analysis.GetLineText(found.m_nStoredLine).data() -
-                                             analysis.m_pText->data());
-    byteEdits.push_back(
-        CByteEdit{start + found.m_nStart, size_t{found.m_nEnd} - found.m_nStart, std::move(text)});
+    byteEdits.push_back(CByteEdit{found.m_nLineOffset + found.m_nStart,
+                                  size_t{found.m_nEnd} - found.m_nStart, std::move(text)});
   }
   // The renamed program must read back as this one, the name aside: a name
   // that reads as more than one item, or as another operand, would change

@@ -182,3 +182,73 @@ TEST(FindDefinition, ALoneCarriageReturnBreaksTheClientsLine) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const EXPRESSIONS =
+    "PORT:\t.EQU $1234\n"        // 0
+    "TBL:\tadd #TBL+2\n"         // 1
+    "\tldj LATER-1\n"            // 2: a forward name
+    "\tadd #>PORT ; hi\n"        // 3
+    "BASE:\t.EQU TBL+$10\n"      // 4: a name in a .EQU value
+    "\t.ORG BASE*2\n"            // 5: and in a .ORG value, which is no stored line
+    "LATER:\t.BYTE <PORT,1-2\n"  // 6
+    "\tldj 1+LATER\n";           // 7: a bare ldj whose expression starts with a digit
+
+TEST(FindDefinition, EveryNameInsideAnExpression) {
+  const CDocument document(EXPRESSIONS, 1);
+  const struct {
+    CPosition m_at;
+    CJson m_location;
+  } cases[] = {
+      {{1, 11}, Location(1, 0, 3)}, {{2, 5}, Location(6, 0, 5)},
+      {{2, 10}, Location(6, 0, 5)},  // right after the name
+      {{3, 8}, Location(0, 0, 4)},  {{4, 12}, Location(1, 0, 3)},
+      {{5, 7}, Location(4, 0, 4)},  {{6, 15}, Location(0, 0, 4)},
+      {{7, 8}, Location(6, 0, 5)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindDefinition(document, URI, c.m_at), c.m_location)
+        << c.m_at.m_nLine << ":" << c.m_at.m_nCharacter;
+  }
+  EXPECT_EQ(FindDefinition(document, URI, {5, 11}), nullptr);  // on the '2' of BASE*2
+}
+
+TEST(FindReferences, NamesInOperandsItemsAndValues) {
+  const CDocument document(EXPRESSIONS, 1);
+  EXPECT_EQ(FindReferences(document, URI, {5, 8}, true),
+            CJson::array({Location(4, 0, 4), Location(5, 6, 10)}));
+  EXPECT_EQ(FindReferences(document, URI, {0, 1}, false),
+            CJson::array({Location(3, 7, 11), Location(6, 14, 18)}));
+  EXPECT_EQ(FindReferences(document, URI, {1, 0}, true),
+            CJson::array({Location(1, 0, 3), Location(1, 10, 13), Location(4, 11, 14)}));
+}
+
+TEST(RenameLabel, NamesInsideExpressionsAndDirectiveValues) {
+  const CDocument document(EXPRESSIONS, 1);
+  const CReply base = RenameLabel(document, URI, {5, 7}, "ORIGIN");
+  ASSERT_FALSE(base.m_error) << base.m_error->m_strMessage;
+  EXPECT_EQ(base.m_result["changes"][URI],
+            CJson::array({Edit(4, 0, 4, "ORIGIN"), Edit(5, 6, 10, "ORIGIN")}));
+  // Inside an expression a name needs no '#' whatever it starts with.
+  const CReply later = RenameLabel(document, URI, {2, 6}, "_end");
+  ASSERT_FALSE(later.m_error) << later.m_error->m_strMessage;
+  EXPECT_EQ(later.m_result["changes"][URI],
+            CJson::array({Edit(2, 5, 10, "_end"), Edit(6, 0, 5, "_end"), Edit(7, 7, 12, "_end")}));
+}
+
+// A name holding an operator character would be read as an expression
+// wherever the table did not yet hold it.
+TEST(RenameLabel, RefusesANameHoldingAnOperatorCharacter) {
+  const CDocument document(EXPRESSIONS, 1);
+  const std::string names[] = {"a+b", "a-b", "x*",  "a/b", "a%b", "<a", "a>",
+                               "a&b", "a|b", "a^b", "~a",  "(a)", "a)"};
+  for (const std::string& name : names) {
+    const CReply reply = RenameLabel(document, URI, {1, 0}, name);
+    ASSERT_TRUE(reply.m_error) << name;
+    EXPECT_EQ(reply.m_error->m_strMessage, name + " is not a valid label name");
+    EXPECT_FALSE(IsValidLabelName(name)) << name;
+  }
+}
+
+}  // namespace

@@ -40,44 +40,51 @@ class CTokenList {
   std::vector<CSemanticToken>& m_tokens;
 };
 
+// One token of an argument, before the argument's tokens are put in order.
+struct CPiece {
+  size_t m_nStart = 0;
+  size_t m_nEnd = 0;
+  TokenType m_eType = TokenType::TOKEN_LABEL;
+};
+
 // The names a line uses, where a definition gives them a value: an
 // undefined name is an error and gets no token.
-void AddUses(CTokenList& list, uint32_t line, const CLabelSites& sites,
+void AddUses(std::vector<CPiece>& pieces, const CLabelSites& sites,
              std::pair<size_t, size_t> range) {
   for (size_t i = range.first; i < range.second; ++i) {
     const CLabelSite& site = sites.GetSites()[i];
     if (!site.m_bDefinition && site.m_nDefinition != CLabelSite::NO_DEFINITION) {
-      list.Add(line, site.m_nStart, site.m_nEnd, TokenType::TOKEN_LABEL);
+      pieces.push_back(CPiece{site.m_nStart, site.m_nEnd, TokenType::TOKEN_LABEL});
     }
   }
 }
 
-// A .BYTE line's items: its names and its numbers, merged in text order.
-void AddByteItems(CTokenList& list, uint32_t line, const CLabelSites& sites,
-                  std::pair<size_t, size_t> range, const std::vector<CNumberItem>& numbers,
-                  size_t storedLine, size_t& number) {
-  size_t site = range.first;
-  for (;;) {
-    const bool hasNumber = number < numbers.size() && numbers[number].m_nLine == storedLine;
-    const bool hasSite = site < range.second;
-    if (!hasNumber && !hasSite) {
-      return;
-    }
-    if (hasSite &&
-        (!hasNumber || sites.GetSites()[site].m_nStart < numbers[number].m_span.m_nStart)) {
-      AddUses(list, line, sites, {site, site + 1});
-      ++site;
-    } else {
-      list.Add(line, numbers[number].m_span, TokenType::TOKEN_NUMBER);
-      ++number;
+// Where the stored lines' records stand, moved on line by line.
+struct CRecordCursor {
+  size_t m_nNumber = 0;      // in the .BYTE number items
+  size_t m_nExpression = 0;  // in the expressions
+  std::vector<CPiece> m_pieces;
+};
+
+// The operators of the line's expressions.
+void AddOperators(std::vector<CPiece>& pieces, const CLineSyntaxTable& syntax, size_t storedLine,
+                  size_t& expression) {
+  for (; expression < syntax.m_expressions.size() &&
+         syntax.m_expressions[expression].m_nLine == storedLine;
+       ++expression) {
+    const CExpressionItem& item = syntax.m_expressions[expression];
+    for (uint32_t i = 0; i < item.m_nOperatorCount; ++i) {
+      const CTextSpan span = syntax.m_operators[item.m_nFirstOperator + i];
+      pieces.push_back(CPiece{span.m_nStart, EndOf(span), TokenType::TOKEN_OPERATOR});
     }
   }
 }
 
 // One stored line: its label, its mnemonic (an unknown one gets no token),
-// its argument's names or number, its comment. `number` is moved past the
-// line's number items.
-void AddStoredLine(CTokenList& list, const CDocument& document, size_t index, size_t& number) {
+// its argument's names, numbers and operators in text order, its comment.
+// `cursor` is moved past the line's records.
+void AddStoredLine(CTokenList& list, const CDocument& document, size_t index,
+                   CRecordCursor& cursor) {
   const CAnalysis& analysis = document.GetAnalysis();
   const CLineSyntax& syntax = analysis.m_syntax.m_lines[index];
   const auto line = static_cast<uint32_t>(analysis.m_lines.ElementAt(index).GetSourceLine() - 1);
@@ -102,24 +109,56 @@ void AddStoredLine(CTokenList& list, const CDocument& document, size_t index, si
     case MnemonicKind::MNEMONIC_UNKNOWN:
       break;
   }
+  std::vector<CPiece>& pieces = cursor.m_pieces;
+  pieces.clear();
+  AddUses(pieces, sites, range);
   if (syntax.m_eMnemonic == MnemonicKind::MNEMONIC_BYTE) {
-    AddByteItems(list, line, sites, range, analysis.m_syntax.m_numberItems, index, number);
-  } else if (range.first < range.second) {
-    AddUses(list, line, sites, range);
-  } else if (syntax.m_bNumberArgument) {
-    list.Add(line, syntax.m_spanArgument, TokenType::TOKEN_NUMBER);
+    const std::vector<CNumberItem>& numbers = analysis.m_syntax.m_numberItems;
+    for (; cursor.m_nNumber < numbers.size() && numbers[cursor.m_nNumber].m_nLine == index;
+         ++cursor.m_nNumber) {
+      const CTextSpan span = numbers[cursor.m_nNumber].m_span;
+      pieces.push_back(CPiece{span.m_nStart, EndOf(span), TokenType::TOKEN_NUMBER});
+    }
+  } else if (range.first == range.second && syntax.m_bNumberArgument) {
+    pieces.push_back(CPiece{syntax.m_spanArgument.m_nStart, EndOf(syntax.m_spanArgument),
+                            TokenType::TOKEN_NUMBER});
+  }
+  AddOperators(pieces, analysis.m_syntax, index, cursor.m_nExpression);
+  // Most lines hold one token or none: put in order only when there are more.
+  if (pieces.size() > 1) {
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const CPiece& a, const CPiece& b) { return a.m_nStart < b.m_nStart; });
+  }
+  for (const CPiece& piece : pieces) {
+    list.Add(line, piece.m_nStart, piece.m_nEnd, piece.m_eType);
   }
   list.Add(line, syntax.m_nCommentStart, analysis.GetLineText(index).size(),
            TokenType::TOKEN_COMMENT);
 }
 
-// The name, its value when it is a number, and a comment after them.
-void AddDirectiveLine(CTokenList& list, const CAnalysis& analysis, const CDirectiveEvent& event) {
+// The name, its value when it is a number, or the names and operators of
+// an expression, and a comment after them.
+void AddDirectiveLine(CTokenList& list, const CDocument& document, const CDirectiveEvent& event,
+                      std::vector<CPiece>& pieces) {
+  const CAnalysis& analysis = document.GetAnalysis();
   const std::string_view text = analysis.GetText(event.m_text);
   const auto line = static_cast<uint32_t>(event.m_nSourceLine - 1);
   list.Add(line, event.m_spanName, TokenType::TOKEN_DIRECTIVE);
-  if (event.m_spanValue.m_nLength > 0 && event.m_error.IsEmpty()) {
-    list.Add(line, event.m_spanValue, TokenType::TOKEN_NUMBER);
+  const std::pair<size_t, size_t> named = document.GetLabelSites().FindDirectiveSites(line);
+  pieces.clear();
+  AddUses(pieces, document.GetLabelSites(), named);
+  for (const CTextSpan span : event.m_operators) {
+    pieces.push_back(CPiece{span.m_nStart, EndOf(span), TokenType::TOKEN_OPERATOR});
+  }
+  if (named.first == named.second && event.m_operators.empty() && event.m_spanValue.m_nLength > 0 &&
+      event.m_error.IsEmpty()) {
+    pieces.push_back(
+        CPiece{event.m_spanValue.m_nStart, EndOf(event.m_spanValue), TokenType::TOKEN_NUMBER});
+  }
+  std::stable_sort(pieces.begin(), pieces.end(),
+                   [](const CPiece& a, const CPiece& b) { return a.m_nStart < b.m_nStart; });
+  for (const CPiece& piece : pieces) {
+    list.Add(line, piece.m_nStart, piece.m_nEnd, piece.m_eType);
   }
   const size_t after = std::max(EndOf(event.m_spanName), EndOf(event.m_spanValue));
   const size_t comment = text.find(';', after);
@@ -136,18 +175,18 @@ std::vector<CSemanticToken> FindSemanticTokens(const CDocument& document) {
   CTokenList list(document, tokens);
   // Directive lines and stored lines are each in text order: merged by line.
   size_t directive = 0;
-  size_t number = 0;
+  CRecordCursor cursor;
   for (size_t index = 0; index < analysis.m_lines.GetSize(); ++index) {
     const int32_t sourceLine = analysis.m_lines.ElementAt(index).GetSourceLine();
     for (; directive < analysis.m_directives.size() &&
            analysis.m_directives[directive].m_nSourceLine < sourceLine;
          ++directive) {
-      AddDirectiveLine(list, analysis, analysis.m_directives[directive]);
+      AddDirectiveLine(list, document, analysis.m_directives[directive], cursor.m_pieces);
     }
-    AddStoredLine(list, document, index, number);
+    AddStoredLine(list, document, index, cursor);
   }
   for (; directive < analysis.m_directives.size(); ++directive) {
-    AddDirectiveLine(list, analysis, analysis.m_directives[directive]);
+    AddDirectiveLine(list, document, analysis.m_directives[directive], cursor.m_pieces);
   }
   return tokens;
 }

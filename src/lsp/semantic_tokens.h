@@ -18,9 +18,10 @@ enum class TokenType : uint32_t {
   TOKEN_NUMBER = 2,     // "number"
   TOKEN_COMMENT = 3,    // "comment"
   TOKEN_DIRECTIVE = 4,  // "macro"
+  TOKEN_OPERATOR = 5,   // "operator": of an expression, its parentheses and its '*'
 };
 inline constexpr std::string_view LSP_TOKEN_TYPE_NAMES[] = {"function", "keyword", "number",
-                                                            "comment", "macro"};
+                                                            "comment",  "macro",   "operator"};
 
 // One token in protocol units.
 struct CSemanticToken {

@@ -98,3 +98,30 @@ TEST(FindSemanticTokens, ATokenBrokenByALoneCarriageReturn) {
 }
 
 }  // namespace
+
+namespace {
+
+// An expression's operators, parentheses and '*' among its names and a
+// .BYTE line's numbers, in text order; those of a .ORG value too.
+TEST(FindSemanticTokens, TheOperatorsOfExpressions) {
+  const CDocument document(
+      "N:\t.EQU 2*3\n"     // 0
+      "\tadd #N+(1)\n"     // 1
+      "\t.BYTE <N,2\n"     // 2
+      "\tldj *+2\n"        // 3: '*' the line's address
+      "\t.ORG N*2 ; o\n",  // 4
+      1);
+  const CExpectedToken expected[] = {
+      {0, 0, 1, TOKEN_LABEL},     {0, 3, 4, TOKEN_DIRECTIVE}, {0, 9, 1, TOKEN_OPERATOR},
+      {1, 1, 3, TOKEN_MNEMONIC},  {1, 6, 1, TOKEN_LABEL},     {1, 7, 1, TOKEN_OPERATOR},
+      {1, 8, 1, TOKEN_OPERATOR},  {1, 10, 1, TOKEN_OPERATOR}, {2, 1, 5, TOKEN_DIRECTIVE},
+      {2, 7, 1, TOKEN_OPERATOR},  {2, 8, 1, TOKEN_LABEL},     {2, 10, 1, TOKEN_NUMBER},
+      {3, 1, 3, TOKEN_MNEMONIC},  {3, 5, 1, TOKEN_OPERATOR},  {3, 6, 1, TOKEN_OPERATOR},
+      {4, 1, 4, TOKEN_DIRECTIVE}, {4, 6, 1, TOKEN_LABEL},     {4, 7, 1, TOKEN_OPERATOR},
+      {4, 10, 3, TOKEN_COMMENT},
+  };
+  ExpectTokens(FindSemanticTokens(document), expected);
+  EXPECT_EQ(LSP_TOKEN_TYPE_NAMES[static_cast<size_t>(TOKEN_OPERATOR)], "operator");
+}
+
+}  // namespace

@@ -17,7 +17,7 @@ namespace epromasm {
 
 // One recorded use of a label.
 struct CLabelRef {
-  int32_t m_nLine;     // index of the referring line in the line list
+  int32_t m_nLine;  // index of the referring line in the line list; a directive's: -1 - its index
   int32_t m_nAddress;  // address of the referring instruction
   // What the user needs to encode the use again once the label's final
   // address is known; the table keeps it and never reads it.

@@ -10,7 +10,8 @@ enum class RefKind : uint8_t {
   REF_IMMEDIATE = 0,
   REF_DIRECTPAGE = 1,
   REF_LDJ = 2,
-  REF_BYTE = 3,  // an item of a .BYTE line
+  REF_BYTE = 3,   // an item of a .BYTE line
+  REF_VALUE = 4,  // a name in the value of .EQU, .ORG or .SIZE
 };
 
 // The kind as the label report and an editor's hover name it.
@@ -24,6 +25,8 @@ constexpr std::string_view RefKindName(RefKind kind) {
       return "LDJ";
     case RefKind::REF_BYTE:
       return "Byte";
+    case RefKind::REF_VALUE:
+      return "Value";
   }
   return "Unknown Type";
 }

@@ -21,6 +21,20 @@ let s:number = '\%(\$\x\+\|-\=\d\+\)'
 " optional '#'), holds no bracket and does not end in ':'.
 let s:name = '\%(#\$\@!\|[#$]\@!\)[^ \t\[\]]*\a[^ \t\[\]]*:\@<!'
 
+" A character that makes a word an expression, unless the word is a number
+" ("-5" is one).
+let s:operator = '[-+*\/%<>&|^~()]'
+" Inside an expression: its '#', numbers, names (runs without operator
+" characters that hold a letter and do not start with '$'), '*' in a term's
+" place (no term ends just before it) and the operators.
+syn match epromasmInExprHash /#/ contained
+syn match epromasmInExprNumber /\$\x\+\|\d\+/ contained
+syn match epromasmInExprName /[$#]\@![^-+*\/%<>&|^~() \t,;\[\]]*\a[^-+*\/%<>&|^~() \t,;\[\]]*/ contained
+syn match epromasmOperator /<<\|>>\|[-+*\/%<>&|^~]/ contained
+syn match epromasmStar /[^ \t#,(+*\/%<>&|^~-]\@<!\*/ contained
+syn match epromasmParen /[()]/ contained
+let s:in_expression = 'contains=epromasmInExpr.*,epromasmOperator,epromasmStar,epromasmParen'
+
 " Where several items start at one place, the one defined last wins: the
 " later an item here, the more a position tells about it.
 exe 'syn match epromasmTrailing /' . s:before_rest . '\@<=[^ \t;].*/'
@@ -29,12 +43,16 @@ exe 'syn match epromasmBadArgument /' . s:before_argument . '\@<=' . s:word . '/
 exe 'syn match epromasmNumber /' . s:before_argument . '\@<=#\=' . s:number . s:end . '/'
 exe 'syn match epromasmName /' . s:before_argument . '\@<=' . s:name . s:end . '/'
 exe 'syn match epromasmIndirect /' . s:before_argument . '\@<=\[i\]' . s:end . '/'
+exe 'syn match epromasmExpression /' . s:before_argument . '\@<=\%(#\=-\=\d\+' . s:end . '\)\@!'
+      \ . '[^ \t;]\@=[^ \t]*' . s:operator . '[^ \t]*/ ' . s:in_expression
 
 " .BYTE v1,v2,...: one word of values and commas (the items first: the
 " list names them by pattern).
 syn match epromasmListBad /[^, \t]\+/ contained
 exe 'syn match epromasmListNumber /[ \t,]\@<=' . s:number . '\%([, \t]\|$\)\@=/ contained'
 exe 'syn match epromasmListName /[ \t,]\@<=[$#]\@![^ \t,\[\]]*\a[^ \t,\[\]]*:\@<!\%([, \t]\|$\)\@=/ contained'
+exe 'syn match epromasmListExpression /[ \t,]\@<=\%(-\=\d\+\%([, \t]\|$\)\)\@![^, \t]*' . s:operator
+      \ . '[^, \t]*\%([, \t]\|$\)\@=/ contained ' . s:in_expression
 syn match epromasmListComma /,/ contained
 " A comma with no value before or after it.
 syn match epromasmListBadComma /[ \t,]\@<=,\|,\%([ \t]\|$\)\@=/ contained
@@ -64,13 +82,20 @@ syn match epromasmOrgIgnored /^[ \t]*\zs\%(\.ORG\)\@![^ \t].\{-}\ze[ \t]*\.ORG/ 
 syn match epromasmSizeIgnored /^[ \t]*\zs\%(\.SIZE\)\@![^ \t].\{-}\ze[ \t]*\.SIZE/ contained
 " A name is followed by one of these; for the value, the most specific is last.
 syn match epromasmOrgName /\.ORG/ contained skipwhite
-      \ nextgroup=epromasmValue,epromasmBadValue,epromasmRestComment,epromasmRestTrailing
+      \ nextgroup=epromasmValue,epromasmBadValue,epromasmValueName,epromasmValueExpression,
+      \ epromasmRestComment,epromasmRestTrailing
 syn match epromasmSizeName /\.SIZE/ contained skipwhite
-      \ nextgroup=epromasmValue,epromasmBadValue,epromasmRestComment,epromasmRestTrailing
+      \ nextgroup=epromasmValue,epromasmBadValue,epromasmValueName,epromasmValueExpression,
+      \ epromasmRestComment,epromasmRestTrailing
 syn match epromasmRestComment /;.*/ contained
 syn match epromasmRestTrailing /[^ \t;].*/ contained
 syn match epromasmBadValue /[^ \t;]\+/ contained skipwhite
       \ nextgroup=epromasmRestComment,epromasmRestTrailing
+" A name defined before, or an expression of such names, is a value too.
+syn match epromasmValueName /\$\@![^ \t;\[\]]*\a[^ \t;\[\]]*\%([ \t;]\|$\)\@=/ contained skipwhite
+      \ nextgroup=epromasmRestComment,epromasmRestTrailing
+exe 'syn match epromasmValueExpression /[^ \t;]*' . s:operator . '[^ \t;]*/ contained skipwhite'
+      \ . ' nextgroup=epromasmRestComment,epromasmRestTrailing ' . s:in_expression
 exe 'syn match epromasmValue /' . s:number . '\%([ \t;]\|$\)\@=/ contained skipwhite'
       \ . ' nextgroup=epromasmRestComment,epromasmRestTrailing'
 
@@ -94,6 +119,13 @@ hi def link epromasmListName Identifier
 hi def link epromasmListComma Delimiter
 hi def link epromasmListBad Error
 hi def link epromasmListBadComma Error
+hi def link epromasmValueName Identifier
+hi def link epromasmInExprHash Special
+hi def link epromasmInExprNumber Number
+hi def link epromasmInExprName Identifier
+hi def link epromasmOperator Operator
+hi def link epromasmStar Special
+hi def link epromasmParen Delimiter
 hi def link epromasmComment Comment
 hi def link epromasmTrailing Comment
 hi def link epromasmRestComment Comment

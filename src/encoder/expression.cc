@@ -1,0 +1,393 @@
+#include "encoder/expression.h"
+
+#include <array>
+#include <limits>
+
+#include "source/characters.h"
+#include "source/numeric.h"
+
+namespace epromasm {
+
+namespace {
+
+// One load per character: every operand that is not a known name is asked.
+constexpr std::array<bool, 256> OPERATOR_TABLE = [] {
+  std::array<bool, 256> table{};
+  for (char c : EXPR_OPERATOR_CHARS) {
+    table[static_cast<uint8_t>(c)] = true;
+  }
+  return table;
+}();
+
+// Binding strength of the operators on the stack, loosest first. '<' and '>'
+// bind looser than any binary operator, so that they take all that follows
+// them; the unary ones tighter than any.
+constexpr int PREC_LOW_HIGH = 0;
+constexpr int PREC_UNARY = 7;
+constexpr int PREC_PAREN = -1;  // an open parenthesis: nothing pops it but ')'
+
+int PrecedenceOf(ExprOp op) {
+  switch (op) {
+    case ExprOp::EXPR_LOW:
+    case ExprOp::EXPR_HIGH:
+      return PREC_LOW_HIGH;
+    case ExprOp::EXPR_OR:
+      return 1;
+    case ExprOp::EXPR_XOR:
+      return 2;
+    case ExprOp::EXPR_AND:
+      return 3;
+    case ExprOp::EXPR_SHL:
+    case ExprOp::EXPR_SHR:
+      return 4;
+    case ExprOp::EXPR_ADD:
+    case ExprOp::EXPR_SUB:
+      return 5;
+    case ExprOp::EXPR_MUL:
+    case ExprOp::EXPR_DIV:
+    case ExprOp::EXPR_MOD:
+      return 6;
+    case ExprOp::EXPR_NEGATE:
+    case ExprOp::EXPR_NOT:
+      return PREC_UNARY;
+    case ExprOp::EXPR_NUMBER:
+    case ExprOp::EXPR_NAME:
+    case ExprOp::EXPR_STAR:
+      break;
+  }
+  return PREC_UNARY;
+}
+
+// An entry of the operator stack: an operator, or an open parenthesis.
+struct CPending {
+  ExprOp m_eOp = ExprOp::EXPR_ADD;
+  bool m_bParen = false;
+
+  int Precedence() const { return m_bParen ? PREC_PAREN : PrecedenceOf(m_eOp); }
+};
+
+// The binary operator a character (or pair) at `p` spells, and its length;
+// 0 for none.
+size_t BinaryAt(std::string_view text, size_t p, ExprOp& op) {
+  const char c = text[p];
+  const bool doubled = p + 1 < text.size() && text[p + 1] == c;
+  switch (c) {
+    case '*':
+      op = ExprOp::EXPR_MUL;
+      return 1;
+    case '/':
+      op = ExprOp::EXPR_DIV;
+      return 1;
+    case '%':
+      op = ExprOp::EXPR_MOD;
+      return 1;
+    case '+':
+      op = ExprOp::EXPR_ADD;
+      return 1;
+    case '-':
+      op = ExprOp::EXPR_SUB;
+      return 1;
+    case '<':
+    case '>':
+      if (!doubled) {
+        return 0;
+      }
+      op = c == '<' ? ExprOp::EXPR_SHL : ExprOp::EXPR_SHR;
+      return 2;
+    case '&':
+      op = ExprOp::EXPR_AND;
+      return 1;
+    case '^':
+      op = ExprOp::EXPR_XOR;
+      return 1;
+    case '|':
+      op = ExprOp::EXPR_OR;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+CTextSpan SpanAt(size_t start, size_t length) {
+  return CTextSpan{static_cast<uint32_t>(start), static_cast<uint32_t>(length)};
+}
+
+// A term: a number, or a name as operands take one.
+bool ReadTerm(std::string_view term, size_t start, CExpression& expression) {
+  if (term.front() == '$' || IsNumber(term)) {
+    const CNumber number = ReadNumber(term);
+    if (number.m_eForm != NumberForm::NUMBER_OK) {
+      expression.m_eStatus = number.m_eForm == NumberForm::NUMBER_TOO_LARGE
+                                 ? ExprStatus::EXPR_TOO_LARGE
+                                 : ExprStatus::EXPR_SYNTAX;
+      return false;
+    }
+    expression.m_bLeadingZero = expression.m_bLeadingZero || number.m_bLeadingZero;
+    expression.m_nodes.push_back(CExprNode{ExprOp::EXPR_NUMBER, number.m_nValue});
+    return true;
+  }
+  bool hasLetter = false;
+  for (char c : term) {
+    if (c == '[' || c == ']') {
+      expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
+      return false;
+    }
+    hasLetter = hasLetter || IsLetter(c);
+  }
+  if (!hasLetter) {
+    expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
+    return false;
+  }
+  expression.m_nodes.push_back(
+      CExprNode{ExprOp::EXPR_NAME, static_cast<int32_t>(expression.m_names.size())});
+  expression.m_names.push_back(SpanAt(start, term.size()));
+  return true;
+}
+
+// Moves operators from the stack to the output while they bind at least as
+// tightly as `precedence` (every operator is left-associative).
+using CPendingStack = CInlineVector<CPending, 8>;
+
+void PopWhile(CPendingStack& stack, int precedence, CExpression& expression) {
+  while (!stack.empty() && !stack.back().m_bParen && stack.back().Precedence() >= precedence) {
+    expression.m_nodes.push_back(CExprNode{stack.back().m_eOp, 0});
+    stack.pop_back();
+  }
+}
+
+CExpression Refused(CExpression expression, ExprStatus status) {
+  expression.m_eStatus = status;
+  return expression;
+}
+
+constexpr int64_t INT32_LOW = std::numeric_limits<int32_t>::min();
+constexpr int64_t INT32_HIGH = std::numeric_limits<int32_t>::max();
+
+bool Fits(int64_t value) {
+  return value >= INT32_LOW && value <= INT32_HIGH;
+}
+
+}  // namespace
+
+bool IsOperatorChar(char c) {
+  return OPERATOR_TABLE[static_cast<uint8_t>(c)];
+}
+
+bool HoldsOperator(std::string_view text) {
+  for (char c : text) {
+    if (IsOperatorChar(c)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsExpressionText(std::string_view text) {
+  return HoldsOperator(text) && !IsNumber(text);
+}
+
+// Operator precedence over an explicit stack, so that no nesting, however
+// deep, costs the call stack anything.
+CExpression ParseExpression(std::string_view text) {
+  CExpression expression;
+  CPendingStack stack;
+  bool expectOperand = true;
+  size_t p = 0;
+  while (p < text.size()) {
+    const char c = text[p];
+    if (!IsOperatorChar(c)) {
+      if (!expectOperand) {
+        return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+      }
+      size_t end = p;
+      while (end < text.size() && !IsOperatorChar(text[end])) {
+        ++end;
+      }
+      if (!ReadTerm(text.substr(p, end - p), p, expression)) {
+        return expression;
+      }
+      p = end;
+      expectOperand = false;
+      continue;
+    }
+    if (expectOperand) {
+      ExprOp prefix = ExprOp::EXPR_NEGATE;
+      bool paren = false;
+      switch (c) {
+        case '(':
+          paren = true;
+          break;
+        case '-':
+          prefix = ExprOp::EXPR_NEGATE;
+          break;
+        case '~':
+          prefix = ExprOp::EXPR_NOT;
+          break;
+        case '<':
+        case '>':
+          // '<<' and '>>' are shifts wherever they stand, and no shift
+          // stands in a term's place.
+          if (p + 1 < text.size() && text[p + 1] == c) {
+            return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+          }
+          prefix = c == '<' ? ExprOp::EXPR_LOW : ExprOp::EXPR_HIGH;
+          break;
+        case '*':
+          expression.m_nodes.push_back(CExprNode{ExprOp::EXPR_STAR, 0});
+          expression.m_operators.push_back(SpanAt(p, 1));
+          expression.m_bHasStar = true;
+          ++p;
+          expectOperand = false;
+          continue;
+        default:
+          return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+      }
+      stack.push_back(CPending{prefix, paren});
+      expression.m_operators.push_back(SpanAt(p, 1));
+      ++p;
+      continue;
+    }
+    if (c == ')') {
+      PopWhile(stack, PREC_LOW_HIGH, expression);
+      if (stack.empty()) {
+        return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+      }
+      stack.pop_back();
+      expression.m_operators.push_back(SpanAt(p, 1));
+      ++p;
+      continue;
+    }
+    ExprOp op = ExprOp::EXPR_ADD;
+    const size_t length = BinaryAt(text, p, op);
+    if (length == 0) {
+      return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+    }
+    PopWhile(stack, PrecedenceOf(op), expression);
+    stack.push_back(CPending{op, false});
+    expression.m_operators.push_back(SpanAt(p, length));
+    p += length;
+    expectOperand = true;
+  }
+  if (expectOperand) {
+    return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+  }
+  PopWhile(stack, PREC_LOW_HIGH, expression);
+  if (!stack.empty()) {  // an open parenthesis left
+    return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+  }
+  expression.m_eStatus = ExprStatus::EXPR_OK;
+  return expression;
+}
+
+CExprValue EvaluateExpression(const CExpression& expression, std::span<const int32_t> names,
+                              int32_t star) {
+  CExprValue result;
+  if (!expression.IsRead()) {
+    result.m_eStatus = expression.m_eStatus;
+    return result;
+  }
+  CInlineVector<int32_t, 12> stack;
+  stack.reserve(expression.m_nodes.size());
+  for (const CExprNode& node : expression.m_nodes) {
+    switch (node.m_eOp) {
+      case ExprOp::EXPR_NUMBER:
+        stack.push_back(node.m_nValue);
+        continue;
+      case ExprOp::EXPR_NAME:
+        stack.push_back(names[static_cast<size_t>(node.m_nValue)]);
+        continue;
+      case ExprOp::EXPR_STAR:
+        stack.push_back(star);
+        continue;
+      case ExprOp::EXPR_NEGATE:
+        if (stack.back() == INT32_LOW) {
+          result.m_eStatus = ExprStatus::EXPR_TOO_LARGE;
+          return result;
+        }
+        stack.back() = -stack.back();
+        continue;
+      case ExprOp::EXPR_NOT:
+        stack.back() = ~stack.back();
+        continue;
+      case ExprOp::EXPR_LOW:
+        stack.back() = stack.back() & 0xFF;
+        continue;
+      case ExprOp::EXPR_HIGH:
+        stack.back() = (stack.back() >> 8) & 0xFF;
+        continue;
+      default:
+        break;
+    }
+    const int64_t right = stack.back();
+    stack.pop_back();
+    const int64_t left = stack.back();
+    int64_t value = 0;
+    switch (node.m_eOp) {
+      case ExprOp::EXPR_MUL:
+        value = left * right;
+        break;
+      case ExprOp::EXPR_DIV:
+      case ExprOp::EXPR_MOD:
+        if (right == 0) {
+          result.m_eStatus = ExprStatus::EXPR_DIVIDE_BY_ZERO;
+          return result;
+        }
+        // Both round toward zero, as C++ does: the remainder takes the
+        // dividend's sign.
+        value = node.m_eOp == ExprOp::EXPR_DIV ? left / right : left % right;
+        break;
+      case ExprOp::EXPR_ADD:
+        value = left + right;
+        break;
+      case ExprOp::EXPR_SUB:
+        value = left - right;
+        break;
+      case ExprOp::EXPR_SHL:
+      case ExprOp::EXPR_SHR:
+        if (right < 0 || right > 31) {
+          result.m_eStatus = ExprStatus::EXPR_SHIFT_RANGE;
+          return result;
+        }
+        // '<<' works on the 32-bit pattern; '>>' keeps the sign.
+        value = node.m_eOp == ExprOp::EXPR_SHL
+                    ? static_cast<int32_t>(static_cast<uint32_t>(left) << right)
+                    : static_cast<int32_t>(left) >> right;
+        break;
+      case ExprOp::EXPR_AND:
+        value = left & right;
+        break;
+      case ExprOp::EXPR_XOR:
+        value = left ^ right;
+        break;
+      case ExprOp::EXPR_OR:
+        value = left | right;
+        break;
+      default:
+        break;
+    }
+    if (!Fits(value)) {
+      result.m_eStatus = ExprStatus::EXPR_TOO_LARGE;
+      return result;
+    }
+    stack.back() = static_cast<int32_t>(value);
+  }
+  result.m_nValue = stack.back();
+  return result;
+}
+
+CMessage ExpressionErrorMessage(ExprStatus status, std::string_view argument) {
+  switch (status) {
+    case ExprStatus::EXPR_TOO_LARGE:
+      return ExpressionTooLargeMessage(argument);
+    case ExprStatus::EXPR_DIVIDE_BY_ZERO:
+      return ExpressionDividesByZeroMessage(argument);
+    case ExprStatus::EXPR_SHIFT_RANGE:
+      return ExpressionShiftMessage(argument);
+    case ExprStatus::EXPR_OK:
+    case ExprStatus::EXPR_SYNTAX:
+      break;
+  }
+  return NotAValidExpressionMessage(argument);
+}
+
+}  // namespace epromasm
