@@ -197,8 +197,8 @@ void CarryOutOrigin(CDirectiveEvent& event, std::string_view line, CPendingOrigi
   if (!value) {
     return;
   }
-  // -1 stood for "no origin" in the assembler's records for so long that
-  // sources never use it; it is refused rather than taken.
+  // -1 is refused with its own message, though an origin is a flag now:
+  // listings and sources rely on that refusal, and no EPROM has the address.
   if (*value == -1) {
     event.m_error = OriginErrorMessage();
     return;
