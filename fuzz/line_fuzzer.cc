@@ -98,13 +98,21 @@ CEncodingSeen EncodingOf(const CSourceLineArray& lines, size_t i) {
                        std::vector<uint8_t>(code.begin(), code.end())};
 }
 
+// As the forward pass does: a use in an expression is worked out again
+// from the expression, any other from its fixup.
 void ReencodeForwardUses(const CLabelTable& labels, const std::vector<std::string_view>& texts,
-                         CSourceLineArray& lines) {
+                         CSourceLineArray& lines, CLineSyntaxTable& syntax) {
   for (size_t i = 0; i < labels.GetSize(); ++i) {
     const CLabel& label = labels.ElementAt(i);
     for (const CLabelRef& ref : labels.GetRefs(label)) {
-      if (!ref.m_bBackward) {
-        ReencodeForwardUse(ref, label, texts[static_cast<size_t>(ref.m_nLine)], lines);
+      if (ref.m_bBackward) {
+        continue;
+      }
+      const std::string_view text = texts[static_cast<size_t>(ref.m_nLine)];
+      if (IsExpressionFixup(ref.m_nFixup)) {
+        ReencodeForwardExpression(ref, label, text, labels, lines, &syntax);
+      } else {
+        ReencodeForwardUse(ref, label, text, lines);
       }
     }
   }
@@ -145,17 +153,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Fail(i, "the record does not hold the place as handed in");
     }
     // A label stands for its line's address, or for the value of an .EQU
-    // line that has no error.
+    // line that has no error: its number, or what its expression gave, which
+    // the line's own definition record holds.
     const CLineFields fields = TokenizeLine(text);
     if (fields.m_bHasLabel) {
       int32_t value = address;
       const CNumber number = ReadNumber(fields.m_spanArgument.Of(text));
       if (DataLineOf(fields.m_spanMnemonic.Of(text)) == DataLine::DATA_EQU &&
           line.GetStatus() == LineStatus::LINE_OK) {
-        if (number.m_eForm != NumberForm::NUMBER_OK) {
-          Fail(i, "an .EQU line without error whose value is no number");
+        const size_t definitions = labels.GetDefinitionCount();
+        const CLabelDefinition* own =
+            definitions > 0 ? &labels.DefinitionAt(definitions - 1) : nullptr;
+        if (own == nullptr || own->m_nLine != static_cast<int32_t>(i)) {
+          Fail(i, "an .EQU line without error that defined nothing");
         }
-        value = number.m_nValue;
+        value = number.m_eForm == NumberForm::NUMBER_OK ? number.m_nValue : own->m_nAddress;
       }
       if (labels.LookupLabel(fields.m_spanLabel.Of(text)) != value) {
         Fail(i, "the line's label does not stand for its address or its value");
@@ -174,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const CSourceLine& line : lines) {
     addresses.push_back(line.GetAddress());
   }
-  ReencodeForwardUses(labels, texts, lines);
+  ReencodeForwardUses(labels, texts, lines, syntax);
   std::vector<CEncodingSeen> once;
   for (size_t i = 0; i < lines.GetSize(); ++i) {
     CheckRecord(lines, i, texts[i], true);
@@ -183,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     once.push_back(EncodingOf(lines, i));
   }
-  ReencodeForwardUses(labels, texts, lines);
+  ReencodeForwardUses(labels, texts, lines, syntax);
   for (size_t i = 0; i < lines.GetSize(); ++i) {
     if (!(EncodingOf(lines, i) == once[i])) {
       Fail(i, "a second re-encoding gave another result");
