@@ -5,9 +5,11 @@
  * It reads the source with one read(), then writes four images and a listing of the sizes
  * the assembler writes, with one write() each, every file to a temporary name beside its
  * own, and renames the five into place under an exclusive lock on the folder, the images
- * first and the listing last, as the assembler does. It does no more than that: no
- * signal handlers, no check of the names, no removal of the earlier files (the renames
- * replace them) and no unlock (the lock goes with the process).
+ * first and the listing last, as the assembler does. Under the lock it removes the earlier
+ * five files first, as the assembler does too: a rename over an existing file has ext4
+ * start writing the new file's data out at once (auto_da_alloc), which costs more than the
+ * removals. It does no more than that: no signal handlers, no check of the names, no
+ * unlock (the lock goes with the process).
  *
  * What it writes depends on the input, so that none of it can be left out: the listing is
  * the source's text over and over to the given size, the images are the erased value FF
@@ -180,6 +182,11 @@ int main(int argc, char **argv) {
 
   if (flock(folder, LOCK_EX) != 0) {
     return fail("cannot lock", folder_name);
+  }
+  for (int file = 0; file < FILES; ++file) {
+    if (unlinkat(folder, final_names[file], 0) != 0 && errno != ENOENT) {
+      return fail("cannot remove", final_names[file]);
+    }
   }
   for (int file = 0; file < FILES; ++file) { /* the listing, last in the list, goes last */
     if (renameat(folder, temporary_names[file], folder, final_names[file]) != 0) {
