@@ -5,8 +5,8 @@
 # - a source of 10 million blank lines, for peak memory alone (goal e);
 # - the real-sized workload, a clean 16 KiB program, against the bound (bench/bound_static.c:
 #   the least an all-or-nothing run must ask of the system, one read() and one write() a
-#   file to temporary files renamed into place under the folder's lock, from a static C
-#   program; goal f, on the medians) and against 64tass, acme and xa assembling the same
+#   file to temporary files put in place under the folder's lock as the assembler puts its
+#   own, from a static C program; goal f, on the medians) and against 64tass, acme and xa assembling the same
 #   program in 6502 syntax (goal g), all taking turns; beside them the earlier C++ bound
 #   (bench/bound.cc, built as the assembler is) writing in place and with --rename, for what
 #   temporary files and renames cost;
