@@ -358,7 +358,7 @@ done
     printf "- temporary files and renames (not a goal): the C++ bound with --rename %.2f ms, without %.2f ms: %+.2f ms (%+.0f %%); medians %.2f and %.2f ms: %+.2f ms (%+.0f %%)\n",
            tr * 1000, tb * 1000, (tr - tb) * 1000, (tr - tb) / tb * 100,
            mr * 1000, mb * 1000, (mr - mb) * 1000, (mr - mb) / mb * 100
-    printf "- the C++ bound with --rename against the static C bound (not a goal: the C++ runtime'"'"'s start-up, mkstemp and fchmod): medians %.2f and %.2f ms: %+.2f ms (%+.0f %%)\n",
+    printf "- the C++ bound with --rename against the static C bound (not a goal: its renames replace the earlier files, which the static bound removes first as the assembler does, and it has the C++ runtime'"'"'s start-up, mkstemp and fchmod): medians %.2f and %.2f ms: %+.2f ms (%+.0f %%)\n",
            mr * 1000, ms * 1000, (mr - ms) * 1000, (mr - ms) / ms * 100
     exit !(f && g)
   }' >"$WORK/real_report.txt" || failed=1
