@@ -1,8 +1,9 @@
 // bound: the least that a run of the assembler has to ask of the system: read the source
 // with one read(), then write four images and a listing with one write() each, of the sizes
-// the assembler writes them. The benchmark compares the assembler's time against this on
-// the real-sized program. It is built with the assembler's compiler options and
-// interprocedural optimisation, and links the same libraries.
+// the assembler writes them. The benchmark runs it beside the real-sized program's bound
+// (bound_static.c), in place and with --rename, for what temporary files and renames cost.
+// It is built with the assembler's compiler options and interprocedural optimisation, and
+// links the same libraries.
 //
 // What it writes depends on the input, so that none of it can be left out: the listing is
 // the source's text over and over to the given size, the images are the erased value FF

@@ -3,11 +3,14 @@
 # - generated sources of 10k, 100k and 1M lines, each against the floor program (goals a, b
 #   and c: time against the floor, linear time, peak memory);
 # - a source of 10 million blank lines, for peak memory alone (goal e);
-# - the real-sized workload, a clean 16 KiB program, against the bound (the least reading
-#   and writing an assembler can do, goal f), against 64tass, acme and xa assembling the
-#   same program in 6502 syntax (goal g), and its variant with expressions on a quarter of
-#   its lines against it (goal l), all taking turns; and what temporary files and renames
-#   cost the bound;
+# - the real-sized workload, a clean 16 KiB program, against the bound (bench/bound_static.c:
+#   the least an all-or-nothing run must ask of the system, one read() and one write() a
+#   file to temporary files put in place under the folder's lock as the assembler puts its
+#   own, from a static C program; goal f, on the medians) and against 64tass, acme and xa assembling the same
+#   program in 6502 syntax (goal g), and its variant with expressions on a quarter of its
+#   lines against it (goal l), all taking turns; beside them the earlier C++ bound
+#   (bench/bound.cc, built as the assembler is) writing in place and with --rename, for what
+#   temporary files and renames cost;
 # - the disassembler on four 4096-byte images against the floor on the source it writes
 #   (goal d);
 # - the language server's latency from a change of the real-sized program to its
@@ -53,6 +56,7 @@ cmake --build "$BUILD" -j"$(nproc)" >>"$BUILD/build.log" 2>&1 || { cat "$BUILD/b
 EPROMASM="$BUILD/epromasm/epromasm"
 FLOOR="$BUILD/floor"
 BOUND="$BUILD/bound"
+BOUND_STATIC="$BUILD/bound_static"
 MEASURE="$BUILD/measure"
 GEN="$BUILD/gen_source"
 GEN_PROGRAM="$BUILD/gen_program"
@@ -135,14 +139,15 @@ listing_problem() {
   echo "$problem"
 }
 
-# The real-sized program: epromasm, the bound in both modes and the peers in turns, each in
-# a folder of its own, REAL_RUNS rounds; the best time of each wins. Its runs take a few ms,
+# The real-sized program: epromasm, the static bound, the C++ bound in both modes and the
+# peers in turns, each in a folder of its own, REAL_RUNS rounds; goal (f) compares the
+# medians, goal (g) the best times. Its runs take a few ms,
 # so it goes first, after a sync, before the large sources leave the disk busy; its report
 # is printed after theirs.
 sync
 real_dir="$WORK/real"
-mkdir -p "$real_dir/epromasm" "$real_dir/bound" "$real_dir/rename" "$real_dir/peers" \
-  "$real_dir/expressions"
+mkdir -p "$real_dir/epromasm" "$real_dir/static" "$real_dir/bound" "$real_dir/rename" \
+  "$real_dir/peers" "$real_dir/expressions"
 real="$real_dir/epromasm/real16k.asm"
 real_counts=$("$GEN_PROGRAM" --counts epromasm "$real")
 real_lines=$(count lines "$real_counts")
@@ -151,6 +156,7 @@ real_forward=$(count forward "$real_counts")
 real_backward=$(count backward "$real_counts")
 real_code=$(count code_bytes "$real_counts")
 real_bytes=$(count source_bytes "$real_counts")
+cp "$real" "$real_dir/static/real16k.asm"
 cp "$real" "$real_dir/bound/real16k.asm"
 cp "$real" "$real_dir/rename/real16k.asm"
 
@@ -194,6 +200,8 @@ CMD_epromasm=("$EPROMASM" "$real")
 # shellcheck disable=SC2034
 CMD_epromasm_expressions=("$EPROMASM" "$real_expressions")
 # shellcheck disable=SC2034
+CMD_bound_static=("$BOUND_STATIC" "$real_dir/static/real16k.asm" "$real_listing" "$real_image")
+# shellcheck disable=SC2034
 CMD_bound=("$BOUND" "$real_dir/bound/real16k.asm" "$real_listing" "$real_image")
 # shellcheck disable=SC2034
 CMD_bound_rename=("$BOUND" --rename "$real_dir/rename/real16k.asm" "$real_listing" "$real_image")
@@ -204,7 +212,9 @@ CMD_64tass=(64tass -q -a -C -b -o "$p.64tass.bin" -L "$p.64tass.lst" "$p.64tass.
 CMD_acme=(acme -f plain -o "$p.acme.bin" -r "$p.acme.report" "$p.acme.a")
 # shellcheck disable=SC2034
 CMD_xa=(xa -o "$p.xa.bin" -l "$p.xa.labels" -r "$p.xa.s")
-real_programs=(epromasm epromasm_expressions bound bound_rename)
+real_programs=(epromasm epromasm_expressions bound_static bound bound_rename)
+# How epromasm is linked, which the program preset decides and the bench follows.
+linkage=$(file -b "$EPROMASM" | grep -o -E '(statically|dynamically) linked' || echo "linked as file cannot tell")
 declare -A peer_source=([64tass]="$p.64tass.s" [acme]="$p.acme.a" [xa]="$p.xa.s")
 declare -A peer_counts
 if [[ -z $peer_problem ]]; then
@@ -267,8 +277,9 @@ done
 r_problem[epromasm]+="${r_problem[epromasm]:+${real_problem:+; }}$real_problem"
 r_problem[epromasm_expressions]+="${r_problem[epromasm_expressions]:+${expressions_problem:+; }}"
 r_problem[epromasm_expressions]+="$expressions_problem"
-for name in bound bound_rename; do
-  folder=$([[ $name == bound ]] && echo bound || echo rename)
+declare -A bound_folder=([bound_static]=static [bound]=bound [bound_rename]=rename)
+for name in bound_static bound bound_rename; do
+  folder=${bound_folder[$name]}
   [[ $(stat -c %s "$real_dir/$folder/real16k.asm.out" 2>/dev/null) == "$real_listing" ]] ||
     r_problem[$name]+="${r_problem[$name]:+; }listing size"
   for ext in t7 p7 u7 r7; do
@@ -307,11 +318,11 @@ done
   done
 } | awk -v rounds="$REAL_RUNS" -v lines="$real_lines" -v labels="$real_labels" \
   -v fwd="$real_forward" -v bwd="$real_backward" -v code="$real_code" -v size="$real_bytes" \
-  -v peer_problem="$peer_problem" '
+  -v peer_problem="$peer_problem" -v linkage="$linkage" '
   {
     name[NR] = $1; t[NR] = $2; rss[NR] = $3; st[NR] = $4; cl[NR] = $5; row[$1] = NR
     gsub("_", " ", st[NR])
-    # The median of the runs, to show how far the best one is from the usual.
+    # The median of the runs: goal (f) is on it, the best run being the luckiest.
     count = split($6, times, ",")
     for (i = 2; i <= count; i++) {
       v = times[i]
@@ -323,25 +334,27 @@ done
   END {
     label["epromasm"] = "epromasm"
     label["epromasm_expressions"] = "epromasm, with expressions"
-    label["bound"] = "bound"
-    label["bound_rename"] = "bound --rename"
+    label["bound_static"] = "bound (static C)"
+    label["bound"] = "C++ bound, in place"
+    label["bound_rename"] = "C++ bound --rename"
     label["64tass"] = "64tass"
     label["acme"] = "acme"
     label["xa"] = "xa"
-    tb = t[row["bound"]]
+    ms = med[row["bound_static"]]
+    me = med[row["epromasm"]]
     te = t[row["epromasm"]]
-    printf "\nThe real-sized program: %d lines, %d labels, %d label uses (%d forward, %d backward), %d of 16384 bytes placed, %.0f KB of source; best of %d rounds, the programs taking turns.\n\n",
-           lines, labels, fwd + bwd, fwd, bwd, code, size / 1000, rounds
-    printf "| program | best ms | x bound | x epromasm | median ms | peak RSS MiB | exit status | clean |\n"
+    printf "\nThe real-sized program: %d lines, %d labels, %d label uses (%d forward, %d backward), %d of 16384 bytes placed, %.0f KB of source; %d rounds, the programs taking turns; epromasm %s. x bound: median over the bound'"'"'s median; x epromasm: best over epromasm'"'"'s best.\n\n",
+           lines, labels, fwd + bwd, fwd, bwd, code, size / 1000, rounds, linkage
+    printf "| program | median ms | x bound | best ms | x epromasm | peak RSS MiB | exit status | clean |\n"
     printf "|:---|---:|---:|---:|---:|---:|:---|:---|\n"
     for (i = 1; i <= NR; i++) {
-      printf "| %s | %.2f | %.2f | %.2f | %.2f | %.1f | %s | %s |\n", label[name[i]], t[i] * 1000,
-             t[i] / tb, t[i] / te, med[i] * 1000, rss[i] / 1024, st[i], cl[i]
+      printf "| %s | %.2f | %.2f | %.2f | %.2f | %.1f | %s | %s |\n", label[name[i]], med[i] * 1000,
+             med[i] / ms, t[i] * 1000, t[i] / te, rss[i] / 1024, st[i], cl[i]
     }
-    clean_asm = cl[row["epromasm"]] == "yes" && cl[row["bound"]] == "yes"
-    f = te <= 1.5 * tb && clean_asm
-    printf "\n- (f) the real-sized program in at most 1.5 x the bound: epromasm %.2f ms, the bound %.2f ms: %.2f x, %s%s\n",
-           te * 1000, tb * 1000, te / tb, f ? "met" : "FAILED", clean_asm ? "" : " (not a clean run)"
+    clean_asm = cl[row["epromasm"]] == "yes" && cl[row["bound_static"]] == "yes"
+    f = me <= 1.5 * ms && clean_asm
+    printf "\n- (f) the real-sized program in at most 1.5 x the bound, on the medians: epromasm %.2f ms, the bound %.2f ms: %.2f x, %s%s\n",
+           me * 1000, ms * 1000, me / ms, f ? "met" : "FAILED", clean_asm ? "" : " (not a clean run)"
     g = peer_problem == "" && clean_asm
     peers = ""
     n = split("64tass acme xa", peer, " ")
@@ -361,12 +374,15 @@ done
     l = tx <= 1.1 * te && clean_x && clean_asm
     printf "- (l) its variant with expressions on a quarter of its lines in at most 1.1 x the plain one: %.2f ms, the plain one %.2f ms: %.2f x, %s%s\n",
            tx * 1000, te * 1000, tx / te, l ? "met" : "FAILED", clean_x && clean_asm ? "" : " (not a clean run)"
+    tb = t[row["bound"]]
     tr = t[row["bound_rename"]]
     mr = med[row["bound_rename"]]
     mb = med[row["bound"]]
-    printf "- temporary files and renames (not a goal): the bound with --rename %.2f ms, without %.2f ms: %+.2f ms (%+.0f %%); medians %.2f and %.2f ms: %+.2f ms (%+.0f %%)\n",
+    printf "- temporary files and renames (not a goal): the C++ bound with --rename %.2f ms, without %.2f ms: %+.2f ms (%+.0f %%); medians %.2f and %.2f ms: %+.2f ms (%+.0f %%)\n",
            tr * 1000, tb * 1000, (tr - tb) * 1000, (tr - tb) / tb * 100,
            mr * 1000, mb * 1000, (mr - mb) * 1000, (mr - mb) / mb * 100
+    printf "- the C++ bound with --rename against the static C bound (not a goal: its renames replace the earlier files, which the static bound removes first as the assembler does, and it has the C++ runtime'"'"'s start-up, mkstemp and fchmod): medians %.2f and %.2f ms: %+.2f ms (%+.0f %%)\n",
+           mr * 1000, ms * 1000, (mr - ms) * 1000, (mr - ms) / ms * 100
     exit !(f && g && l)
   }' >"$WORK/real_report.txt" || failed=1
 
