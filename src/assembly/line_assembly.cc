@@ -599,7 +599,8 @@ void ReencodeForwardExpression(const CLabelRef& ref, const CLabel& label, std::s
                                CLineSyntaxTable* syntax) {
   const auto index = static_cast<size_t>(ref.m_nLine);
   const CFoundExpression found = FindExpressionOf(ref, text);
-  const CExpression expression = ParseExpression(found.m_strText);
+  CExpression expression;
+  ParseExpressionInto(found.m_strText, expression);
   const CExprValue value =
       EvaluateWithFinalValues(expression, found.m_strText, ref.m_nAddress, labels);
   if (CExpressionItem* item = FindExpressionItem(syntax, index, found.m_span)) {

@@ -155,11 +155,6 @@ void PopWhile(CPendingStack& stack, int precedence, CExpression& expression) {
   }
 }
 
-CExpression Refused(CExpression expression, ExprStatus status) {
-  expression.m_eStatus = status;
-  return expression;
-}
-
 constexpr int64_t INT32_LOW = std::numeric_limits<int32_t>::min();
 constexpr int64_t INT32_HIGH = std::numeric_limits<int32_t>::max();
 
@@ -188,8 +183,13 @@ bool IsExpressionText(std::string_view text) {
 
 // Operator precedence over an explicit stack, so that no nesting, however
 // deep, costs the call stack anything.
-CExpression ParseExpression(std::string_view text) {
-  CExpression expression;
+void ParseExpressionInto(std::string_view text, CExpression& expression) {
+  expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
+  expression.m_nodes.clear();
+  expression.m_names.clear();
+  expression.m_operators.clear();
+  expression.m_bHasStar = false;
+  expression.m_bLeadingZero = false;
   CPendingStack stack;
   bool expectOperand = true;
   size_t p = 0;
@@ -197,14 +197,15 @@ CExpression ParseExpression(std::string_view text) {
     const char c = text[p];
     if (!IsOperatorChar(c)) {
       if (!expectOperand) {
-        return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+        expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
+        return;
       }
       size_t end = p;
       while (end < text.size() && !IsOperatorChar(text[end])) {
         ++end;
       }
       if (!ReadTerm(text.substr(p, end - p), p, expression)) {
-        return expression;
+        return;
       }
       p = end;
       expectOperand = false;
@@ -228,7 +229,8 @@ CExpression ParseExpression(std::string_view text) {
           // '<<' and '>>' are shifts wherever they stand, and no shift
           // stands in a term's place.
           if (p + 1 < text.size() && text[p + 1] == c) {
-            return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+            expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
+            return;
           }
           prefix = c == '<' ? ExprOp::EXPR_LOW : ExprOp::EXPR_HIGH;
           break;
@@ -240,7 +242,8 @@ CExpression ParseExpression(std::string_view text) {
           expectOperand = false;
           continue;
         default:
-          return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+          expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
+          return;
       }
       stack.push_back(CPending{prefix, paren});
       expression.m_operators.push_back(SpanAt(p, 1));
@@ -250,7 +253,8 @@ CExpression ParseExpression(std::string_view text) {
     if (c == ')') {
       PopWhile(stack, PREC_LOW_HIGH, expression);
       if (stack.empty()) {
-        return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+        expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
+        return;
       }
       stack.pop_back();
       expression.m_operators.push_back(SpanAt(p, 1));
@@ -260,7 +264,8 @@ CExpression ParseExpression(std::string_view text) {
     ExprOp op = ExprOp::EXPR_ADD;
     const size_t length = BinaryAt(text, p, op);
     if (length == 0) {
-      return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+      expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
+      return;
     }
     PopWhile(stack, PrecedenceOf(op), expression);
     stack.push_back(CPending{op, false});
@@ -269,13 +274,20 @@ CExpression ParseExpression(std::string_view text) {
     expectOperand = true;
   }
   if (expectOperand) {
-    return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+    expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
+    return;
   }
   PopWhile(stack, PREC_LOW_HIGH, expression);
   if (!stack.empty()) {  // an open parenthesis left
-    return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+    expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
+    return;
   }
   expression.m_eStatus = ExprStatus::EXPR_OK;
+}
+
+CExpression ParseExpression(std::string_view text) {
+  CExpression expression;
+  ParseExpressionInto(text, expression);
   return expression;
 }
 

@@ -73,6 +73,9 @@ struct CExpression {
 
 // Reads the text left to right; the first problem met stops it.
 CExpression ParseExpression(std::string_view text);
+// The same, into an expression in place (what it held is dropped): an
+// expression is large enough that moving one costs as much as reading it.
+void ParseExpressionInto(std::string_view text, CExpression& expression);
 
 struct CExprValue {
   int32_t m_nValue = 0;
