@@ -63,25 +63,18 @@ class CInlineVector {
   const T& back() const { return data()[m_nSize - 1]; }
 
   void push_back(const T& value) {
-    if (m_nSize < INLINE) {
+    if (m_nSize < INLINE) [[likely]] {
       m_inline.m_items[m_nSize++] = value;
       return;
     }
-    if (m_nSize == INLINE) {
-      m_heap.assign(m_inline.m_items, m_inline.m_items + INLINE);
-    }
-    m_heap.push_back(value);
-    ++m_nSize;
+    PushSpilled(value);
   }
   void pop_back() {
-    --m_nSize;
-    if (m_nSize >= INLINE) {
-      m_heap.pop_back();
-      if (m_nSize == INLINE) {  // back into the object
-        std::copy(m_heap.begin(), m_heap.end(), m_inline.m_items);
-        m_heap.clear();
-      }
+    if (m_nSize <= INLINE) [[likely]] {
+      --m_nSize;
+      return;
     }
+    PopSpilled();
   }
   void clear() {
     m_nSize = 0;
@@ -95,6 +88,24 @@ class CInlineVector {
   }
 
  private:
+  // Out of line, so that the common path of push_back and pop_back stays
+  // short enough to be inlined.
+  [[gnu::noinline]] void PushSpilled(const T& value) {
+    if (m_nSize == INLINE) {
+      m_heap.assign(m_inline.m_items, m_inline.m_items + INLINE);
+    }
+    m_heap.push_back(value);
+    ++m_nSize;
+  }
+  [[gnu::noinline]] void PopSpilled() {
+    --m_nSize;
+    m_heap.pop_back();
+    if (m_nSize == INLINE) {  // back into the object
+      std::copy(m_heap.begin(), m_heap.end(), m_inline.m_items);
+      m_heap.clear();
+    }
+  }
+
   bool Spilled() const { return m_nSize > INLINE; }
   void CopyInline(const CInlineVector& other) {
     if (!other.Spilled()) {

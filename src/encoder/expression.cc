@@ -22,9 +22,9 @@ constexpr std::array<bool, 256> OPERATOR_TABLE = [] {
 // Binding strength of the operators on the stack, loosest first. '<' and '>'
 // bind looser than any binary operator, so that they take all that follows
 // them; the unary ones tighter than any.
-constexpr int PREC_LOW_HIGH = 0;
-constexpr int PREC_UNARY = 7;
-constexpr int PREC_PAREN = -1;  // an open parenthesis: nothing pops it but ')'
+constexpr int8_t PREC_LOW_HIGH = 0;
+constexpr int8_t PREC_UNARY = 7;
+constexpr int8_t PREC_PAREN = -1;  // an open parenthesis: nothing pops it but ')'
 
 int PrecedenceOf(ExprOp op) {
   switch (op) {
@@ -58,12 +58,11 @@ int PrecedenceOf(ExprOp op) {
   return PREC_UNARY;
 }
 
-// An entry of the operator stack: an operator, or an open parenthesis.
+// An entry of the operator stack: an operator, or an open parenthesis
+// (PREC_PAREN), with its binding strength worked out once, when pushed.
 struct CPending {
   ExprOp m_eOp = ExprOp::EXPR_ADD;
-  bool m_bParen = false;
-
-  int Precedence() const { return m_bParen ? PREC_PAREN : PrecedenceOf(m_eOp); }
+  int8_t m_nPrecedence = PREC_PAREN;
 };
 
 // The binary operator a character (or pair) at `p` spells, and its length;
@@ -112,9 +111,29 @@ CTextSpan SpanAt(size_t start, size_t length) {
   return CTextSpan{static_cast<uint32_t>(start), static_cast<uint32_t>(length)};
 }
 
-// A term: a number, or a name as operands take one.
-bool ReadTerm(std::string_view term, size_t start, CExpression& expression) {
-  if (term.front() == '$' || IsNumber(term)) {
+constexpr uint8_t CLASS_OPERATOR = 1;
+constexpr uint8_t CLASS_LETTER = 2;
+constexpr uint8_t CLASS_BRACKET = 4;
+constexpr uint8_t CLASS_DIGIT = 8;
+
+// What each character tells of a term.
+constexpr std::array<uint8_t, 256> TERM_CLASSES = [] {
+  std::array<uint8_t, 256> table{};
+  for (size_t c = 0; c < table.size(); ++c) {
+    const char character = static_cast<char>(c);
+    table[c] = static_cast<uint8_t>((OPERATOR_TABLE[c] ? CLASS_OPERATOR : 0) |
+                                    (IsLetter(character) ? CLASS_LETTER : 0) |
+                                    (character == '[' || character == ']' ? CLASS_BRACKET : 0) |
+                                    (character >= '0' && character <= '9' ? CLASS_DIGIT : 0));
+  }
+  return table;
+}();
+
+// A term: a number, or a name as operands take one. `classes` are those of
+// its characters; `decimal`: all of them are digits.
+bool ReadTerm(std::string_view term, size_t start, uint8_t classes, bool decimal,
+              CExpression& expression) {
+  if (term.front() == '$' || decimal) {
     const CNumber number = ReadNumber(term);
     if (number.m_eForm != NumberForm::NUMBER_OK) {
       expression.m_eStatus = number.m_eForm == NumberForm::NUMBER_TOO_LARGE
@@ -126,15 +145,7 @@ bool ReadTerm(std::string_view term, size_t start, CExpression& expression) {
     expression.m_nodes.push_back(CExprNode{ExprOp::EXPR_NUMBER, number.m_nValue});
     return true;
   }
-  bool hasLetter = false;
-  for (char c : term) {
-    if (c == '[' || c == ']') {
-      expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
-      return false;
-    }
-    hasLetter = hasLetter || IsLetter(c);
-  }
-  if (!hasLetter) {
+  if ((classes & (CLASS_LETTER | CLASS_BRACKET)) != CLASS_LETTER) {
     expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
     return false;
   }
@@ -148,8 +159,9 @@ bool ReadTerm(std::string_view term, size_t start, CExpression& expression) {
 // tightly as `precedence` (every operator is left-associative).
 using CPendingStack = CInlineVector<CPending, 8>;
 
+// An open parenthesis binds looser than anything popped.
 void PopWhile(CPendingStack& stack, int precedence, CExpression& expression) {
-  while (!stack.empty() && !stack.back().m_bParen && stack.back().Precedence() >= precedence) {
+  while (!stack.empty() && stack.back().m_nPrecedence >= precedence) {
     expression.m_nodes.push_back(CExprNode{stack.back().m_eOp, 0});
     stack.pop_back();
   }
@@ -182,7 +194,9 @@ bool IsExpressionText(std::string_view text) {
 }
 
 // Operator precedence over an explicit stack, so that no nesting, however
-// deep, costs the call stack anything.
+// deep, costs the call stack anything. One pass over the text: each
+// character's class is one load, and a term is told a number or a name as
+// it is scanned.
 void ParseExpressionInto(std::string_view text, CExpression& expression) {
   expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
   expression.m_nodes.clear();
@@ -192,19 +206,27 @@ void ParseExpressionInto(std::string_view text, CExpression& expression) {
   expression.m_bLeadingZero = false;
   CPendingStack stack;
   bool expectOperand = true;
+  const size_t size = text.size();
   size_t p = 0;
-  while (p < text.size()) {
+  while (p < size) {
     const char c = text[p];
     if (!IsOperatorChar(c)) {
       if (!expectOperand) {
-        expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
         return;
       }
+      // Every class met, and whether all were decimal digits.
+      uint8_t classes = 0;
+      uint8_t digits = CLASS_DIGIT;
       size_t end = p;
-      while (end < text.size() && !IsOperatorChar(text[end])) {
-        ++end;
+      for (; end < size; ++end) {
+        const uint8_t cls = TERM_CLASSES[static_cast<uint8_t>(text[end])];
+        if ((cls & CLASS_OPERATOR) != 0) {
+          break;
+        }
+        classes = static_cast<uint8_t>(classes | cls);
+        digits = static_cast<uint8_t>(digits & cls);
       }
-      if (!ReadTerm(text.substr(p, end - p), p, expression)) {
+      if (!ReadTerm(text.substr(p, end - p), p, classes, digits != 0, expression)) {
         return;
       }
       p = end;
@@ -213,13 +235,12 @@ void ParseExpressionInto(std::string_view text, CExpression& expression) {
     }
     if (expectOperand) {
       ExprOp prefix = ExprOp::EXPR_NEGATE;
-      bool paren = false;
+      int8_t precedence = PREC_UNARY;
       switch (c) {
         case '(':
-          paren = true;
+          precedence = PREC_PAREN;
           break;
         case '-':
-          prefix = ExprOp::EXPR_NEGATE;
           break;
         case '~':
           prefix = ExprOp::EXPR_NOT;
@@ -228,11 +249,11 @@ void ParseExpressionInto(std::string_view text, CExpression& expression) {
         case '>':
           // '<<' and '>>' are shifts wherever they stand, and no shift
           // stands in a term's place.
-          if (p + 1 < text.size() && text[p + 1] == c) {
-            expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
+          if (p + 1 < size && text[p + 1] == c) {
             return;
           }
           prefix = c == '<' ? ExprOp::EXPR_LOW : ExprOp::EXPR_HIGH;
+          precedence = PREC_LOW_HIGH;
           break;
         case '*':
           expression.m_nodes.push_back(CExprNode{ExprOp::EXPR_STAR, 0});
@@ -242,10 +263,9 @@ void ParseExpressionInto(std::string_view text, CExpression& expression) {
           expectOperand = false;
           continue;
         default:
-          expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
           return;
       }
-      stack.push_back(CPending{prefix, paren});
+      stack.push_back(CPending{prefix, precedence});
       expression.m_operators.push_back(SpanAt(p, 1));
       ++p;
       continue;
@@ -253,7 +273,6 @@ void ParseExpressionInto(std::string_view text, CExpression& expression) {
     if (c == ')') {
       PopWhile(stack, PREC_LOW_HIGH, expression);
       if (stack.empty()) {
-        expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
         return;
       }
       stack.pop_back();
@@ -264,22 +283,20 @@ void ParseExpressionInto(std::string_view text, CExpression& expression) {
     ExprOp op = ExprOp::EXPR_ADD;
     const size_t length = BinaryAt(text, p, op);
     if (length == 0) {
-      expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
       return;
     }
-    PopWhile(stack, PrecedenceOf(op), expression);
-    stack.push_back(CPending{op, false});
+    const auto precedence = static_cast<int8_t>(PrecedenceOf(op));
+    PopWhile(stack, precedence, expression);
+    stack.push_back(CPending{op, precedence});
     expression.m_operators.push_back(SpanAt(p, length));
     p += length;
     expectOperand = true;
   }
   if (expectOperand) {
-    expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
     return;
   }
   PopWhile(stack, PREC_LOW_HIGH, expression);
   if (!stack.empty()) {  // an open parenthesis left
-    expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
     return;
   }
   expression.m_eStatus = ExprStatus::EXPR_OK;
