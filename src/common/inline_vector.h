@@ -107,11 +107,9 @@ class CInlineVector {
   }
 
   bool Spilled() const { return m_nSize > INLINE; }
-  void CopyInline(const CInlineVector& other) {
-    if (!other.Spilled()) {
-      std::copy(other.m_inline.m_items, other.m_inline.m_items + other.m_nSize, m_inline.m_items);
-    }
-  }
+  // The room whole, a fixed size the compiler copies in a few moves,
+  // cheaper than a copy of as many as are held.
+  void CopyInline(const CInlineVector& other) { m_inline = other.m_inline; }
 
   // Left unset: an expression's vectors are made for every line that has
   // one, and most of their room is never used.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <vector>
 
 #include "source/characters.h"
 #include "source/numeric.h"
@@ -308,48 +309,51 @@ CExpression ParseExpression(std::string_view text) {
   return expression;
 }
 
-CExprValue EvaluateExpression(const CExpression& expression, std::span<const int32_t> names,
-                              int32_t star) {
+CExprValue EvaluateNodes(std::span<const CExprNode> nodes, std::span<const int32_t> names,
+                         int32_t star) {
   CExprValue result;
-  if (!expression.IsRead()) {
-    result.m_eStatus = expression.m_eStatus;
-    return result;
+  // A plain array: the values a read expression stacks are at most its
+  // nodes, known before the first.
+  std::array<int32_t, 16> room;
+  std::vector<int32_t> spilled;
+  int32_t* top = room.data();  // past the value on top
+  if (nodes.size() > room.size()) {
+    spilled.resize(nodes.size());
+    top = spilled.data();
   }
-  CInlineVector<int32_t, 12> stack;
-  stack.reserve(expression.m_nodes.size());
-  for (const CExprNode& node : expression.m_nodes) {
+  for (const CExprNode& node : nodes) {
     switch (node.m_eOp) {
       case ExprOp::EXPR_NUMBER:
-        stack.push_back(node.m_nValue);
+        *top++ = node.m_nValue;
         continue;
       case ExprOp::EXPR_NAME:
-        stack.push_back(names[static_cast<size_t>(node.m_nValue)]);
+        *top++ = names[static_cast<size_t>(node.m_nValue)];
         continue;
       case ExprOp::EXPR_STAR:
-        stack.push_back(star);
+        *top++ = star;
         continue;
       case ExprOp::EXPR_NEGATE:
-        if (stack.back() == INT32_LOW) {
+        if (top[-1] == INT32_LOW) {
           result.m_eStatus = ExprStatus::EXPR_TOO_LARGE;
           return result;
         }
-        stack.back() = -stack.back();
+        top[-1] = -top[-1];
         continue;
       case ExprOp::EXPR_NOT:
-        stack.back() = ~stack.back();
+        top[-1] = ~top[-1];
         continue;
       case ExprOp::EXPR_LOW:
-        stack.back() = stack.back() & 0xFF;
+        top[-1] = top[-1] & 0xFF;
         continue;
       case ExprOp::EXPR_HIGH:
-        stack.back() = (stack.back() >> 8) & 0xFF;
+        top[-1] = (top[-1] >> 8) & 0xFF;
         continue;
       default:
         break;
     }
-    const int64_t right = stack.back();
-    stack.pop_back();
-    const int64_t left = stack.back();
+    --top;
+    const int64_t right = *top;
+    const int64_t left = top[-1];
     int64_t value = 0;
     switch (node.m_eOp) {
       case ExprOp::EXPR_MUL:
@@ -398,9 +402,9 @@ CExprValue EvaluateExpression(const CExpression& expression, std::span<const int
       result.m_eStatus = ExprStatus::EXPR_TOO_LARGE;
       return result;
     }
-    stack.back() = static_cast<int32_t>(value);
+    top[-1] = static_cast<int32_t>(value);
   }
-  result.m_nValue = stack.back();
+  result.m_nValue = top[-1];
   return result;
 }
 

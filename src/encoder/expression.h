@@ -88,8 +88,18 @@ using CExprValues = CInlineVector<int32_t, 4>;
 // The value of a read expression, with `names` the value of each of its
 // names (one per entry of m_names) and `star` what '*' stands for. The
 // left operand is worked out before the right, the operator after both.
-CExprValue EvaluateExpression(const CExpression& expression, std::span<const int32_t> names,
-                              int32_t star);
+// The same from the postfix nodes of a read expression alone.
+CExprValue EvaluateNodes(std::span<const CExprNode> nodes, std::span<const int32_t> names,
+                         int32_t star);
+inline CExprValue EvaluateExpression(const CExpression& expression, std::span<const int32_t> names,
+                                     int32_t star) {
+  if (!expression.IsRead()) {
+    return CExprValue{0, expression.m_eStatus};
+  }
+  return EvaluateNodes(
+      std::span<const CExprNode>(expression.m_nodes.data(), expression.m_nodes.size()), names,
+      star);
+}
 
 // The message of an expression that failed (status not EXPR_OK), about
 // `argument` as written.

@@ -218,9 +218,11 @@ bool CLabelTable::DefineLabel(std::string_view name, int32_t address, int32_t li
   return redefined;
 }
 
-void CLabelTable::RecordUse(std::string_view name, int32_t address, RefKind kind, int32_t line,
-                            uint32_t fixup, uint32_t column) {
-  RecordUseAt(EntryOf(name), address, kind, line, fixup, column);
+size_t CLabelTable::RecordUse(std::string_view name, int32_t address, RefKind kind, int32_t line,
+                              uint32_t fixup, uint32_t column) {
+  const size_t index = EntryOf(name);
+  RecordUseAt(index, address, kind, line, fixup, column);
+  return index;
 }
 
 void CLabelTable::RecordUseAt(size_t index, int32_t address, RefKind kind, int32_t line,
