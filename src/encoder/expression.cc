@@ -66,46 +66,39 @@ struct CPending {
   int8_t m_nPrecedence = PREC_PAREN;
 };
 
+// The binary operator each character starts, plus one; 0 for none. '<' and
+// '>' spell one only doubled.
+constexpr std::array<uint8_t, 256> BINARY_TABLE = [] {
+  std::array<uint8_t, 256> table{};
+  const auto set = [&table](char c, ExprOp op) {
+    table[static_cast<uint8_t>(c)] = static_cast<uint8_t>(static_cast<uint8_t>(op) + 1);
+  };
+  set('*', ExprOp::EXPR_MUL);
+  set('/', ExprOp::EXPR_DIV);
+  set('%', ExprOp::EXPR_MOD);
+  set('+', ExprOp::EXPR_ADD);
+  set('-', ExprOp::EXPR_SUB);
+  set('<', ExprOp::EXPR_SHL);
+  set('>', ExprOp::EXPR_SHR);
+  set('&', ExprOp::EXPR_AND);
+  set('^', ExprOp::EXPR_XOR);
+  set('|', ExprOp::EXPR_OR);
+  return table;
+}();
+
 // The binary operator a character (or pair) at `p` spells, and its length;
 // 0 for none.
 size_t BinaryAt(std::string_view text, size_t p, ExprOp& op) {
   const char c = text[p];
-  const bool doubled = p + 1 < text.size() && text[p + 1] == c;
-  switch (c) {
-    case '*':
-      op = ExprOp::EXPR_MUL;
-      return 1;
-    case '/':
-      op = ExprOp::EXPR_DIV;
-      return 1;
-    case '%':
-      op = ExprOp::EXPR_MOD;
-      return 1;
-    case '+':
-      op = ExprOp::EXPR_ADD;
-      return 1;
-    case '-':
-      op = ExprOp::EXPR_SUB;
-      return 1;
-    case '<':
-    case '>':
-      if (!doubled) {
-        return 0;
-      }
-      op = c == '<' ? ExprOp::EXPR_SHL : ExprOp::EXPR_SHR;
-      return 2;
-    case '&':
-      op = ExprOp::EXPR_AND;
-      return 1;
-    case '^':
-      op = ExprOp::EXPR_XOR;
-      return 1;
-    case '|':
-      op = ExprOp::EXPR_OR;
-      return 1;
-    default:
-      return 0;
+  const uint8_t entry = BINARY_TABLE[static_cast<uint8_t>(c)];
+  if (entry == 0) {
+    return 0;
   }
+  op = static_cast<ExprOp>(entry - 1);
+  if (c != '<' && c != '>') {
+    return 1;
+  }
+  return p + 1 < text.size() && text[p + 1] == c ? 2 : 0;
 }
 
 CTextSpan SpanAt(size_t start, size_t length) {
@@ -115,7 +108,7 @@ CTextSpan SpanAt(size_t start, size_t length) {
 constexpr uint8_t CLASS_OPERATOR = 1;
 constexpr uint8_t CLASS_LETTER = 2;
 constexpr uint8_t CLASS_BRACKET = 4;
-constexpr uint8_t CLASS_DIGIT = 8;
+constexpr uint8_t CLASS_NOT_DIGIT = 8;  // every character but '0' to '9'
 
 // What each character tells of a term.
 constexpr std::array<uint8_t, 256> TERM_CLASSES = [] {
@@ -125,7 +118,7 @@ constexpr std::array<uint8_t, 256> TERM_CLASSES = [] {
     table[c] = static_cast<uint8_t>((OPERATOR_TABLE[c] ? CLASS_OPERATOR : 0) |
                                     (IsLetter(character) ? CLASS_LETTER : 0) |
                                     (character == '[' || character == ']' ? CLASS_BRACKET : 0) |
-                                    (character >= '0' && character <= '9' ? CLASS_DIGIT : 0));
+                                    (character >= '0' && character <= '9' ? 0 : CLASS_NOT_DIGIT));
   }
   return table;
 }();
@@ -215,9 +208,9 @@ void ParseExpressionInto(std::string_view text, CExpression& expression) {
       if (!expectOperand) {
         return;
       }
-      // Every class met, and whether all were decimal digits.
+      // Every class met: one OR a character tells letters, brackets and
+      // whether all were decimal digits.
       uint8_t classes = 0;
-      uint8_t digits = CLASS_DIGIT;
       size_t end = p;
       for (; end < size; ++end) {
         const uint8_t cls = TERM_CLASSES[static_cast<uint8_t>(text[end])];
@@ -225,9 +218,9 @@ void ParseExpressionInto(std::string_view text, CExpression& expression) {
           break;
         }
         classes = static_cast<uint8_t>(classes | cls);
-        digits = static_cast<uint8_t>(digits & cls);
       }
-      if (!ReadTerm(text.substr(p, end - p), p, classes, digits != 0, expression)) {
+      if (!ReadTerm(text.substr(p, end - p), p, classes, (classes & CLASS_NOT_DIGIT) == 0,
+                    expression)) {
         return;
       }
       p = end;
