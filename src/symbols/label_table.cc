@@ -257,8 +257,10 @@ const CLabel* CLabelTable::FindLabel(std::string_view name) const {
   return index == NO_LABEL ? nullptr : &m_labels[index];
 }
 
-size_t CLabelTable::FindIndex(std::string_view name) const {
-  if (!m_firstChars.test(FirstCharOf(name))) {
+// Flattened: the search of every operand's name is this function, and a
+// call of FindSlot in it cost as much as the probe.
+[[gnu::flatten]] size_t CLabelTable::FindIndex(std::string_view name) const {
+  if (!m_firstChars[FirstCharOf(name)]) {
     return NO_LABEL;
   }
   const uint32_t entry = m_slots[FindSlot(name, HashName(name, m_hashKeys))].m_nEntry;
