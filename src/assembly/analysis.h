@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assembly/kept_expression.h"
 #include "assembly/line_syntax.h"
 #include "common/image_layout.h"
 #include "common/messages.h"
@@ -99,6 +100,9 @@ struct CAnalysis {
   CLabelTable m_labels;
   std::vector<CDirectiveEvent> m_directives;  // in source order
   std::vector<CForwardNote> m_notes;          // in the order they were encoded again
+  // Operand expressions with a forward name, as the first pass read them;
+  // their uses' fixups index them.
+  CKeptExpressions m_kept;
   CPlacedImage m_image;
   int32_t m_nEpromSize = EPROM_DEFAULT_SIZE;
   // In physical line order; one line's in the order of its listing lines.

@@ -262,8 +262,9 @@ void RunFirstPass(CAnalysis& analysis, bool keepSyntax) {
       address = origin.m_nAddress;
       origin.m_bSet = false;
     }
-    const size_t index = AssembleLine(line, range, address, splitter.GetLineNumber(),
-                                      analysis.m_lines, analysis.m_labels, syntax);
+    const size_t index =
+        AssembleLine(line, range, address, splitter.GetLineNumber(), analysis.m_lines,
+                     analysis.m_labels, syntax, &analysis.m_kept);
     address = AddToAddress(address, analysis.m_lines.ElementAt(index).GetLength());
   }
 }

@@ -18,6 +18,11 @@ void RunForwardPass(CAnalysis& analysis) {
       analysis.m_notes.push_back(CForwardNote{ref.m_nLine, ref.m_nAddress});
       const std::string_view text = analysis.GetLineText(static_cast<size_t>(ref.m_nLine));
       if (IsExpressionFixup(ref.m_nFixup)) [[unlikely]] {
+        if (IsKeptFixup(ref.m_nFixup)) {
+          ReencodeKeptExpression(ref, label, analysis.m_kept[KeptIndexOf(ref.m_nFixup)], text,
+                                 labels, analysis.m_lines, &analysis.m_syntax);
+          continue;
+        }
         ReencodeForwardExpression(ref, label, text, labels, analysis.m_lines, &analysis.m_syntax);
         continue;
       }

@@ -26,6 +26,11 @@ constexpr uint32_t FIXUP_BYTE_ITEM = 0x80000000u;
 // and works it out with every name's final value. Offsets of items stay
 // below 2^30: a line that long is beyond what the source reader takes.
 constexpr uint32_t FIXUP_EXPRESSION = 0x40000000u;
+// With FIXUP_EXPRESSION on an instruction's use: the rest of the word is the
+// index of the expression the first pass kept (CKeptExpressions), and the
+// forward pass reads nothing again.
+constexpr uint32_t FIXUP_KEPT = 0x20000000u;
+constexpr size_t KEPT_LIMIT = FIXUP_KEPT;
 
 uint32_t PackFixup(const CLabelUse& use) {
   return (uint32_t{use.m_nRow} << 1) | (use.m_bLongForm ? 1u : 0u);
@@ -252,21 +257,29 @@ class CRememberingLookup {
 
 // An operand's uses of the names in its expression, each at its column.
 // (Out of line: rare.)
-template <typename FLookup>
+// With KEEP, the uses' fixups index `kept` (`keptIndex`) and it gets each
+// name's table entry.
+template <bool KEEP, typename FLookup>
 void RecordExpressionUses(const CExpressionOperand& operand, std::string_view argument,
                           std::string_view text, int32_t address, size_t index,
-                          const FLookup& lookup, CLabelTable& labels) {
+                          const FLookup& lookup, CLabelTable& labels, CKeptExpression* kept,
+                          size_t keptIndex) {
   const uint32_t fixup =
-      FIXUP_EXPRESSION | (uint32_t{operand.m_nRow} << 1) | (operand.m_bLongForm ? 1u : 0u);
+      KEEP ? FIXUP_EXPRESSION | FIXUP_KEPT | static_cast<uint32_t>(keptIndex)
+           : FIXUP_EXPRESSION | (uint32_t{operand.m_nRow} << 1) | (operand.m_bLongForm ? 1u : 0u);
   const std::string_view expression = argument.substr(operand.m_nOffset);
   const auto line = static_cast<int32_t>(index);
   for (const CTextSpan span : operand.m_expression.m_names) {
     const std::string_view name = span.Of(expression);
     const uint32_t column = ColumnOf(name, text);
-    if (const size_t known = lookup.IndexOf(name); known != CLabelTable::NO_LABEL) {
-      labels.RecordUseAt(known, address, operand.m_eKind, line, fixup, column);
+    size_t entry = lookup.IndexOf(name);
+    if (entry != CLabelTable::NO_LABEL) {
+      labels.RecordUseAt(entry, address, operand.m_eKind, line, fixup, column);
     } else {
-      labels.RecordUse(name, address, operand.m_eKind, line, fixup, column);
+      entry = labels.RecordUse(name, address, operand.m_eKind, line, fixup, column);
+    }
+    if constexpr (KEEP) {
+      kept->m_labels.push_back(static_cast<uint32_t>(entry));
     }
   }
 }
@@ -311,12 +324,30 @@ class CIndexingLookup {
   mutable CInlineVector<CFound, 4> m_found;
 };
 
+// An expression with a forward name: its uses index the copy kept of it.
+// (Out of line: the few such lines leave the others' path as it was.)
+[[gnu::noinline]] void KeepForwardExpression(const CLineFields& fields, std::string_view text,
+                                             int32_t address, size_t index,
+                                             const CIndexingLookup& lookup, CLabelTable& labels,
+                                             CExpressionOperand& operand, CKeptExpressions& kept) {
+  const size_t keptIndex = kept.size();
+  CKeptExpression& entry = kept.emplace_back();
+  RecordExpressionUses<true>(operand, fields.m_spanArgument.Unclipped(text), text, address, index,
+                             lookup, labels, &entry, keptIndex);
+  entry.m_spanArgument = fields.m_spanArgument;
+  entry.m_nOffset = operand.m_nOffset;
+  entry.m_nRow = operand.m_nRow;
+  entry.m_bLongForm = operand.m_bLongForm;
+  entry.m_nodes = std::move(operand.m_expression.m_nodes);
+}
+
 // An instruction whose operand is an expression, encoded with the line's
 // address for its '*' and the row Assemble found; each name records a use
 // at its column.
 [[gnu::noinline, gnu::cold]] void AssembleExpressionLine(
     const CLineFields& fields, std::string_view text, int32_t address, size_t index, uint8_t row,
-    CSourceLineArray& lines, CLabelTable& labels, CLineSyntaxTable* syntax) {
+    CSourceLineArray& lines, CLabelTable& labels, CLineSyntaxTable* syntax,
+    CKeptExpressions* kept) {
   const std::string_view argument = fields.m_spanArgument.Unclipped(text);
   CExpressionOperand operand;
   const CIndexingLookup lookup(labels);
@@ -324,15 +355,21 @@ class CIndexingLookup {
                                                 EncodingPass::PASS_FIRST, address, operand);
   ApplyCode(lines, index, encoding,
             [&] { return SpanOfField(fields, FieldOf(encoding, argument)); });
-  if (operand.m_expression.IsRead()) {
-    RecordExpressionUses(operand, argument, text, address, index, lookup, labels);
-  }
   if (syntax != nullptr) {
     KeepExpression(*syntax, index,
                    CTextSpan{fields.m_spanArgument.m_nStart + operand.m_nOffset,
                              fields.m_spanArgument.m_nLength - operand.m_nOffset},
                    operand.m_expression, operand.m_bForward, operand.m_value);
   }
+  if (!operand.m_expression.IsRead()) {
+    return;
+  }
+  // Only an expression with a forward name is worked out again.
+  if (kept != nullptr && operand.m_bForward && kept->size() < KEPT_LIMIT) {
+    KeepForwardExpression(fields, text, address, index, lookup, labels, operand, *kept);
+    return;
+  }
+  RecordExpressionUses<false>(operand, argument, text, address, index, lookup, labels, nullptr, 0);
 }
 
 // A forward .BYTE item with the label's final value: its own byte, or the
@@ -414,7 +451,8 @@ MnemonicKind KindOf(DataLine data, std::string_view mnemonic) {
 }  // namespace
 
 size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, int32_t sourceLine,
-                    CSourceLineArray& lines, CLabelTable& labels, CLineSyntaxTable* syntax) {
+                    CSourceLineArray& lines, CLabelTable& labels, CLineSyntaxTable* syntax,
+                    CKeptExpressions* kept) {
   const CLineFields fields = TokenizeSourceLine(text);
   const size_t index = lines.Add(range, address, sourceLine);
   if (syntax != nullptr) {
@@ -468,7 +506,7 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
   }
   if (encoding.m_bExpression) [[unlikely]] {
     AssembleExpressionLine(fields, text, address, index, encoding.m_nExpressionRow, lines, labels,
-                           syntax);
+                           syntax, kept);
     return index;
   }
   ApplyCode(lines, index, encoding,
@@ -521,6 +559,15 @@ namespace epromasm {
 
 bool IsExpressionFixup(uint32_t fixup) {
   return (fixup & FIXUP_EXPRESSION) != 0;
+}
+
+bool IsKeptFixup(uint32_t fixup) {
+  return (fixup & (FIXUP_BYTE_ITEM | FIXUP_EXPRESSION | FIXUP_KEPT)) ==
+         (FIXUP_EXPRESSION | FIXUP_KEPT);
+}
+
+size_t KeptIndexOf(uint32_t fixup) {
+  return fixup & (FIXUP_KEPT - 1);
 }
 
 namespace {
@@ -594,14 +641,14 @@ CExpressionItem* FindExpressionItem(CLineSyntaxTable* syntax, size_t index, CTex
 
 }  // namespace
 
-void ReencodeForwardExpression(const CLabelRef& ref, const CLabel& label, std::string_view text,
-                               const CLabelTable& labels, CSourceLineArray& lines,
-                               CLineSyntaxTable* syntax) {
+namespace {
+
+// A forward expression's final value carried into its line: the editor's
+// record, then the code (or the refusal) of a line without an error.
+void ApplyExpressionValue(const CLabelRef& ref, const CLabel& label, const CFoundExpression& found,
+                          const CExprValue& value, CSourceLineArray& lines,
+                          CLineSyntaxTable* syntax) {
   const auto index = static_cast<size_t>(ref.m_nLine);
-  const CFoundExpression found = FindExpressionOf(ref, text);
-  const CExpression expression = ParseExpression(found.m_strText);
-  const CExprValue value =
-      EvaluateWithFinalValues(expression, found.m_strText, ref.m_nAddress, labels);
   if (CExpressionItem* item = FindExpressionItem(syntax, index, found.m_span)) {
     item->m_bValued = value.m_eStatus == ExprStatus::EXPR_OK;
     item->m_nValue = value.m_nValue;
@@ -626,6 +673,42 @@ void ReencodeForwardExpression(const CLabelRef& ref, const CLabel& label, std::s
     lines.SetMessage(index, UndefinedLabelMessage(label.GetName()), LineStatus::LINE_ERROR,
                      CTextSpan{ref.m_nColumn, static_cast<uint32_t>(label.GetName().size())});
   }
+}
+
+}  // namespace
+
+void ReencodeForwardExpression(const CLabelRef& ref, const CLabel& label, std::string_view text,
+                               const CLabelTable& labels, CSourceLineArray& lines,
+                               CLineSyntaxTable* syntax) {
+  const CFoundExpression found = FindExpressionOf(ref, text);
+  CExpression expression;
+  ParseExpressionInto(found.m_strText, expression);
+  const CExprValue value =
+      EvaluateWithFinalValues(expression, found.m_strText, ref.m_nAddress, labels);
+  ApplyExpressionValue(ref, label, found, value, lines, syntax);
+}
+
+void ReencodeKeptExpression(const CLabelRef& ref, const CLabel& label, const CKeptExpression& kept,
+                            std::string_view text, const CLabelTable& labels,
+                            CSourceLineArray& lines, CLineSyntaxTable* syntax) {
+  CExprValues values;
+  values.reserve(kept.m_labels.size());
+  for (const uint32_t entry : kept.m_labels) {
+    const CLabel& name = labels.ElementAt(entry);
+    values.push_back(name.IsDefined() ? name.GetAddress() : 0);
+  }
+  const CExprValue value = EvaluateNodes(
+      std::span<const CExprNode>(kept.m_nodes.data(), kept.m_nodes.size()), values, ref.m_nAddress);
+  CFoundExpression found;
+  found.m_strWritten = kept.m_spanArgument.Of(text);
+  found.m_span = CTextSpan{kept.m_spanArgument.m_nStart + kept.m_nOffset,
+                           kept.m_spanArgument.m_nLength - kept.m_nOffset};
+  found.m_spanMessage = kept.m_spanArgument;
+  // The code is encoded with the row and form the first pass chose, as a
+  // fixup that is not kept carries them.
+  CLabelRef coded = ref;
+  coded.m_nFixup = (uint32_t{kept.m_nRow} << 1) | (kept.m_bLongForm ? 1u : 0u);
+  ApplyExpressionValue(coded, label, found, value, lines, syntax);
 }
 
 }  // namespace epromasm

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "assembly/kept_expression.h"
 #include "assembly/line_syntax.h"
 #include "source/source_line_array.h"
 #include "symbols/label_table.h"
@@ -21,9 +22,11 @@ namespace epromasm {
 // std::string is); `range` is where it stands in the run's source (label
 // names are views into it), `sourceLine` its physical number. Returns the
 // record's index. With `syntax`, the line's fields are kept there too, for
-// an editor.
+// an editor. With `kept`, an operand expression with a forward name is kept
+// there as read, for ReencodeKeptExpression.
 size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, int32_t sourceLine,
-                    CSourceLineArray& lines, CLabelTable& labels, CLineSyntaxTable* syntax);
+                    CSourceLineArray& lines, CLabelTable& labels, CLineSyntaxTable* syntax,
+                    CKeptExpressions* kept = nullptr);
 
 // Encodes a forward use of `label` again from the row and form its first
 // encoding chose (or, for a .BYTE item, its byte) and the label's final
@@ -34,8 +37,11 @@ void ReencodeForwardUse(const CLabelRef& ref, const CLabel& label, std::string_v
                         CSourceLineArray& lines);
 
 // Whether a use is of a name inside an expression; its line is then encoded
-// again by ReencodeForwardExpression.
+// again by ReencodeKeptExpression when the expression was kept (the
+// fixup's index, KeptIndexOf), by ReencodeForwardExpression otherwise.
 bool IsExpressionFixup(uint32_t fixup);
+bool IsKeptFixup(uint32_t fixup);
+size_t KeptIndexOf(uint32_t fixup);
 
 // Reads the expression of a forward use again from its line and works it
 // out with every name's final value (`labels`: the whole table), re-encoding
@@ -45,5 +51,11 @@ bool IsExpressionFixup(uint32_t fixup);
 void ReencodeForwardExpression(const CLabelRef& ref, const CLabel& label, std::string_view text,
                                const CLabelTable& labels, CSourceLineArray& lines,
                                CLineSyntaxTable* syntax);
+
+// The same for an expression the first pass kept: worked out with every
+// name's final value, nothing read again.
+void ReencodeKeptExpression(const CLabelRef& ref, const CLabel& label, const CKeptExpression& kept,
+                            std::string_view text, const CLabelTable& labels,
+                            CSourceLineArray& lines, CLineSyntaxTable* syntax);
 
 }  // namespace epromasm

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -19,18 +18,31 @@ requires std::is_trivially_copyable_v<T>
 class CInlineVector {
  public:
   CInlineVector() = default;
-  CInlineVector(const CInlineVector&) = default;
-  CInlineVector& operator=(const CInlineVector&) = default;
+  // Only the elements held are copied: the room past them holds nothing.
+  CInlineVector(const CInlineVector& other) : m_heap(other.m_heap), m_nSize(other.m_nSize) {
+    CopyInline(other);
+  }
+  CInlineVector& operator=(const CInlineVector& other) {
+    if (this != &other) {
+      m_heap = other.m_heap;
+      m_nSize = other.m_nSize;
+      CopyInline(other);
+    }
+    return *this;
+  }
   // A vector moved from is empty, as std::vector's is.
   CInlineVector(CInlineVector&& other) noexcept
-      : m_inline(other.m_inline), m_heap(std::move(other.m_heap)), m_nSize(other.m_nSize) {
+      : m_heap(std::move(other.m_heap)), m_nSize(other.m_nSize) {
+    CopyInline(other);
     other.m_nSize = 0;
   }
   CInlineVector& operator=(CInlineVector&& other) noexcept {
-    m_inline = other.m_inline;
-    m_heap = std::move(other.m_heap);
-    m_nSize = other.m_nSize;
-    other.m_nSize = 0;
+    if (this != &other) {
+      m_heap = std::move(other.m_heap);
+      m_nSize = other.m_nSize;
+      CopyInline(other);
+      other.m_nSize = 0;
+    }
     return *this;
   }
   ~CInlineVector() = default;
@@ -38,8 +50,8 @@ class CInlineVector {
   size_t size() const { return m_nSize; }
   bool empty() const { return m_nSize == 0; }
 
-  T* data() { return Spilled() ? m_heap.data() : m_inline.data(); }
-  const T* data() const { return Spilled() ? m_heap.data() : m_inline.data(); }
+  T* data() { return Spilled() ? m_heap.data() : m_inline.m_items; }
+  const T* data() const { return Spilled() ? m_heap.data() : m_inline.m_items; }
   T* begin() { return data(); }
   T* end() { return data() + m_nSize; }
   const T* begin() const { return data(); }
@@ -51,25 +63,18 @@ class CInlineVector {
   const T& back() const { return data()[m_nSize - 1]; }
 
   void push_back(const T& value) {
-    if (m_nSize < INLINE) {
-      m_inline[m_nSize++] = value;
+    if (m_nSize < INLINE) [[likely]] {
+      m_inline.m_items[m_nSize++] = value;
       return;
     }
-    if (m_nSize == INLINE) {
-      m_heap.assign(m_inline.begin(), m_inline.end());
-    }
-    m_heap.push_back(value);
-    ++m_nSize;
+    PushSpilled(value);
   }
   void pop_back() {
-    --m_nSize;
-    if (m_nSize >= INLINE) {
-      m_heap.pop_back();
-      if (m_nSize == INLINE) {  // back into the object
-        std::copy(m_heap.begin(), m_heap.end(), m_inline.begin());
-        m_heap.clear();
-      }
+    if (m_nSize <= INLINE) [[likely]] {
+      --m_nSize;
+      return;
     }
+    PopSpilled();
   }
   void clear() {
     m_nSize = 0;
@@ -83,9 +88,36 @@ class CInlineVector {
   }
 
  private:
-  bool Spilled() const { return m_nSize > INLINE; }
+  // Out of line, so that the common path of push_back and pop_back stays
+  // short enough to be inlined.
+  [[gnu::noinline]] void PushSpilled(const T& value) {
+    if (m_nSize == INLINE) {
+      m_heap.assign(m_inline.m_items, m_inline.m_items + INLINE);
+    }
+    m_heap.push_back(value);
+    ++m_nSize;
+  }
+  [[gnu::noinline]] void PopSpilled() {
+    --m_nSize;
+    m_heap.pop_back();
+    if (m_nSize == INLINE) {  // back into the object
+      std::copy(m_heap.begin(), m_heap.end(), m_inline.m_items);
+      m_heap.clear();
+    }
+  }
 
-  std::array<T, INLINE> m_inline{};
+  bool Spilled() const { return m_nSize > INLINE; }
+  // The room whole, a fixed size the compiler copies in a few moves,
+  // cheaper than a copy of as many as are held.
+  void CopyInline(const CInlineVector& other) { m_inline = other.m_inline; }
+
+  // Left unset: an expression's vectors are made for every line that has
+  // one, and most of their room is never used.
+  union CStorage {
+    CStorage() {}
+    T m_items[INLINE];
+  };
+  CStorage m_inline;
   std::vector<T> m_heap;  // every element, once there are more than INLINE
   size_t m_nSize = 0;
 };

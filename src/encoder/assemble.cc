@@ -321,8 +321,10 @@ ExprStatus EvaluateExpressionOperand(std::string_view argument, const Instructio
                                      CExpressionOperand& site, COperand& operand) {
   const uint32_t offset = argument.front() == '#' ? 1 : 0;
   const std::string_view text = argument.substr(offset);
-  site = CExpressionOperand{};
-  site.m_expression = ParseExpression(text);
+  ParseExpressionInto(text, site.m_expression);
+  site.m_bForward = false;
+  site.m_bLongForm = false;
+  site.m_value = CExprValue{};
   site.m_nOffset = offset;
   site.m_eKind = kind;
   site.m_nRow = static_cast<uint8_t>(&entry - INSTRUCTION_TABLE.data());

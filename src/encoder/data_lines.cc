@@ -21,7 +21,7 @@ CNamedValue EvaluateNamedValue(std::string_view word, const CLabelLookup& labels
     return value;
   }
   value.m_bExpression = true;
-  value.m_expression = ParseExpression(word);
+  ParseExpressionInto(word, value.m_expression);
   const CExpression& expression = value.m_expression;
   if (!expression.IsRead()) {
     value.m_eProblem = ValueProblem::VALUE_EXPRESSION;
@@ -127,7 +127,7 @@ namespace {
                                                        CByteEncoding& encoding, int32_t& value) {
   CByteExpression& entry = encoding.m_expressions.emplace_back();
   entry.m_spanItem = span;
-  entry.m_expression = ParseExpression(item);
+  ParseExpressionInto(item, entry.m_expression);
   const CExpression& expression = entry.m_expression;
   if (!expression.IsRead()) {
     encoding.m_message = ExpressionErrorMessage(expression.m_eStatus, item);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <vector>
 
 #include "source/characters.h"
 #include "source/numeric.h"
@@ -22,9 +23,9 @@ constexpr std::array<bool, 256> OPERATOR_TABLE = [] {
 // Binding strength of the operators on the stack, loosest first. '<' and '>'
 // bind looser than any binary operator, so that they take all that follows
 // them; the unary ones tighter than any.
-constexpr int PREC_LOW_HIGH = 0;
-constexpr int PREC_UNARY = 7;
-constexpr int PREC_PAREN = -1;  // an open parenthesis: nothing pops it but ')'
+constexpr int8_t PREC_LOW_HIGH = 0;
+constexpr int8_t PREC_UNARY = 7;
+constexpr int8_t PREC_PAREN = -1;  // an open parenthesis: nothing pops it but ')'
 
 int PrecedenceOf(ExprOp op) {
   switch (op) {
@@ -58,63 +59,75 @@ int PrecedenceOf(ExprOp op) {
   return PREC_UNARY;
 }
 
-// An entry of the operator stack: an operator, or an open parenthesis.
+// An entry of the operator stack: an operator, or an open parenthesis
+// (PREC_PAREN), with its binding strength worked out once, when pushed.
 struct CPending {
   ExprOp m_eOp = ExprOp::EXPR_ADD;
-  bool m_bParen = false;
-
-  int Precedence() const { return m_bParen ? PREC_PAREN : PrecedenceOf(m_eOp); }
+  int8_t m_nPrecedence = PREC_PAREN;
 };
+
+// The binary operator each character starts, plus one; 0 for none. '<' and
+// '>' spell one only doubled.
+constexpr std::array<uint8_t, 256> BINARY_TABLE = [] {
+  std::array<uint8_t, 256> table{};
+  const auto set = [&table](char c, ExprOp op) {
+    table[static_cast<uint8_t>(c)] = static_cast<uint8_t>(static_cast<uint8_t>(op) + 1);
+  };
+  set('*', ExprOp::EXPR_MUL);
+  set('/', ExprOp::EXPR_DIV);
+  set('%', ExprOp::EXPR_MOD);
+  set('+', ExprOp::EXPR_ADD);
+  set('-', ExprOp::EXPR_SUB);
+  set('<', ExprOp::EXPR_SHL);
+  set('>', ExprOp::EXPR_SHR);
+  set('&', ExprOp::EXPR_AND);
+  set('^', ExprOp::EXPR_XOR);
+  set('|', ExprOp::EXPR_OR);
+  return table;
+}();
 
 // The binary operator a character (or pair) at `p` spells, and its length;
 // 0 for none.
 size_t BinaryAt(std::string_view text, size_t p, ExprOp& op) {
   const char c = text[p];
-  const bool doubled = p + 1 < text.size() && text[p + 1] == c;
-  switch (c) {
-    case '*':
-      op = ExprOp::EXPR_MUL;
-      return 1;
-    case '/':
-      op = ExprOp::EXPR_DIV;
-      return 1;
-    case '%':
-      op = ExprOp::EXPR_MOD;
-      return 1;
-    case '+':
-      op = ExprOp::EXPR_ADD;
-      return 1;
-    case '-':
-      op = ExprOp::EXPR_SUB;
-      return 1;
-    case '<':
-    case '>':
-      if (!doubled) {
-        return 0;
-      }
-      op = c == '<' ? ExprOp::EXPR_SHL : ExprOp::EXPR_SHR;
-      return 2;
-    case '&':
-      op = ExprOp::EXPR_AND;
-      return 1;
-    case '^':
-      op = ExprOp::EXPR_XOR;
-      return 1;
-    case '|':
-      op = ExprOp::EXPR_OR;
-      return 1;
-    default:
-      return 0;
+  const uint8_t entry = BINARY_TABLE[static_cast<uint8_t>(c)];
+  if (entry == 0) {
+    return 0;
   }
+  op = static_cast<ExprOp>(entry - 1);
+  if (c != '<' && c != '>') {
+    return 1;
+  }
+  return p + 1 < text.size() && text[p + 1] == c ? 2 : 0;
 }
 
 CTextSpan SpanAt(size_t start, size_t length) {
   return CTextSpan{static_cast<uint32_t>(start), static_cast<uint32_t>(length)};
 }
 
-// A term: a number, or a name as operands take one.
-bool ReadTerm(std::string_view term, size_t start, CExpression& expression) {
-  if (term.front() == '$' || IsNumber(term)) {
+constexpr uint8_t CLASS_OPERATOR = 1;
+constexpr uint8_t CLASS_LETTER = 2;
+constexpr uint8_t CLASS_BRACKET = 4;
+constexpr uint8_t CLASS_NOT_DIGIT = 8;  // every character but '0' to '9'
+
+// What each character tells of a term.
+constexpr std::array<uint8_t, 256> TERM_CLASSES = [] {
+  std::array<uint8_t, 256> table{};
+  for (size_t c = 0; c < table.size(); ++c) {
+    const char character = static_cast<char>(c);
+    table[c] = static_cast<uint8_t>((OPERATOR_TABLE[c] ? CLASS_OPERATOR : 0) |
+                                    (IsLetter(character) ? CLASS_LETTER : 0) |
+                                    (character == '[' || character == ']' ? CLASS_BRACKET : 0) |
+                                    (character >= '0' && character <= '9' ? 0 : CLASS_NOT_DIGIT));
+  }
+  return table;
+}();
+
+// A term: a number, or a name as operands take one. `classes` are those of
+// its characters; `decimal`: all of them are digits.
+bool ReadTerm(std::string_view term, size_t start, uint8_t classes, bool decimal,
+              CExpression& expression) {
+  if (term.front() == '$' || decimal) {
     const CNumber number = ReadNumber(term);
     if (number.m_eForm != NumberForm::NUMBER_OK) {
       expression.m_eStatus = number.m_eForm == NumberForm::NUMBER_TOO_LARGE
@@ -126,15 +139,7 @@ bool ReadTerm(std::string_view term, size_t start, CExpression& expression) {
     expression.m_nodes.push_back(CExprNode{ExprOp::EXPR_NUMBER, number.m_nValue});
     return true;
   }
-  bool hasLetter = false;
-  for (char c : term) {
-    if (c == '[' || c == ']') {
-      expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
-      return false;
-    }
-    hasLetter = hasLetter || IsLetter(c);
-  }
-  if (!hasLetter) {
+  if ((classes & (CLASS_LETTER | CLASS_BRACKET)) != CLASS_LETTER) {
     expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
     return false;
   }
@@ -148,16 +153,12 @@ bool ReadTerm(std::string_view term, size_t start, CExpression& expression) {
 // tightly as `precedence` (every operator is left-associative).
 using CPendingStack = CInlineVector<CPending, 8>;
 
+// An open parenthesis binds looser than anything popped.
 void PopWhile(CPendingStack& stack, int precedence, CExpression& expression) {
-  while (!stack.empty() && !stack.back().m_bParen && stack.back().Precedence() >= precedence) {
+  while (!stack.empty() && stack.back().m_nPrecedence >= precedence) {
     expression.m_nodes.push_back(CExprNode{stack.back().m_eOp, 0});
     stack.pop_back();
   }
-}
-
-CExpression Refused(CExpression expression, ExprStatus status) {
-  expression.m_eStatus = status;
-  return expression;
 }
 
 constexpr int64_t INT32_LOW = std::numeric_limits<int32_t>::min();
@@ -187,24 +188,40 @@ bool IsExpressionText(std::string_view text) {
 }
 
 // Operator precedence over an explicit stack, so that no nesting, however
-// deep, costs the call stack anything.
-CExpression ParseExpression(std::string_view text) {
-  CExpression expression;
+// deep, costs the call stack anything. One pass over the text: each
+// character's class is one load, and a term is told a number or a name as
+// it is scanned.
+void ParseExpressionInto(std::string_view text, CExpression& expression) {
+  expression.m_eStatus = ExprStatus::EXPR_SYNTAX;
+  expression.m_nodes.clear();
+  expression.m_names.clear();
+  expression.m_operators.clear();
+  expression.m_bHasStar = false;
+  expression.m_bLeadingZero = false;
   CPendingStack stack;
   bool expectOperand = true;
+  const size_t size = text.size();
   size_t p = 0;
-  while (p < text.size()) {
+  while (p < size) {
     const char c = text[p];
     if (!IsOperatorChar(c)) {
       if (!expectOperand) {
-        return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+        return;
       }
+      // Every class met: one OR a character tells letters, brackets and
+      // whether all were decimal digits.
+      uint8_t classes = 0;
       size_t end = p;
-      while (end < text.size() && !IsOperatorChar(text[end])) {
-        ++end;
+      for (; end < size; ++end) {
+        const uint8_t cls = TERM_CLASSES[static_cast<uint8_t>(text[end])];
+        if ((cls & CLASS_OPERATOR) != 0) {
+          break;
+        }
+        classes = static_cast<uint8_t>(classes | cls);
       }
-      if (!ReadTerm(text.substr(p, end - p), p, expression)) {
-        return expression;
+      if (!ReadTerm(text.substr(p, end - p), p, classes, (classes & CLASS_NOT_DIGIT) == 0,
+                    expression)) {
+        return;
       }
       p = end;
       expectOperand = false;
@@ -212,13 +229,12 @@ CExpression ParseExpression(std::string_view text) {
     }
     if (expectOperand) {
       ExprOp prefix = ExprOp::EXPR_NEGATE;
-      bool paren = false;
+      int8_t precedence = PREC_UNARY;
       switch (c) {
         case '(':
-          paren = true;
+          precedence = PREC_PAREN;
           break;
         case '-':
-          prefix = ExprOp::EXPR_NEGATE;
           break;
         case '~':
           prefix = ExprOp::EXPR_NOT;
@@ -227,10 +243,11 @@ CExpression ParseExpression(std::string_view text) {
         case '>':
           // '<<' and '>>' are shifts wherever they stand, and no shift
           // stands in a term's place.
-          if (p + 1 < text.size() && text[p + 1] == c) {
-            return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+          if (p + 1 < size && text[p + 1] == c) {
+            return;
           }
           prefix = c == '<' ? ExprOp::EXPR_LOW : ExprOp::EXPR_HIGH;
+          precedence = PREC_LOW_HIGH;
           break;
         case '*':
           expression.m_nodes.push_back(CExprNode{ExprOp::EXPR_STAR, 0});
@@ -240,9 +257,9 @@ CExpression ParseExpression(std::string_view text) {
           expectOperand = false;
           continue;
         default:
-          return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+          return;
       }
-      stack.push_back(CPending{prefix, paren});
+      stack.push_back(CPending{prefix, precedence});
       expression.m_operators.push_back(SpanAt(p, 1));
       ++p;
       continue;
@@ -250,7 +267,7 @@ CExpression ParseExpression(std::string_view text) {
     if (c == ')') {
       PopWhile(stack, PREC_LOW_HIGH, expression);
       if (stack.empty()) {
-        return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+        return;
       }
       stack.pop_back();
       expression.m_operators.push_back(SpanAt(p, 1));
@@ -260,67 +277,76 @@ CExpression ParseExpression(std::string_view text) {
     ExprOp op = ExprOp::EXPR_ADD;
     const size_t length = BinaryAt(text, p, op);
     if (length == 0) {
-      return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+      return;
     }
-    PopWhile(stack, PrecedenceOf(op), expression);
-    stack.push_back(CPending{op, false});
+    const auto precedence = static_cast<int8_t>(PrecedenceOf(op));
+    PopWhile(stack, precedence, expression);
+    stack.push_back(CPending{op, precedence});
     expression.m_operators.push_back(SpanAt(p, length));
     p += length;
     expectOperand = true;
   }
   if (expectOperand) {
-    return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+    return;
   }
   PopWhile(stack, PREC_LOW_HIGH, expression);
   if (!stack.empty()) {  // an open parenthesis left
-    return Refused(std::move(expression), ExprStatus::EXPR_SYNTAX);
+    return;
   }
   expression.m_eStatus = ExprStatus::EXPR_OK;
+}
+
+CExpression ParseExpression(std::string_view text) {
+  CExpression expression;
+  ParseExpressionInto(text, expression);
   return expression;
 }
 
-CExprValue EvaluateExpression(const CExpression& expression, std::span<const int32_t> names,
-                              int32_t star) {
+CExprValue EvaluateNodes(std::span<const CExprNode> nodes, std::span<const int32_t> names,
+                         int32_t star) {
   CExprValue result;
-  if (!expression.IsRead()) {
-    result.m_eStatus = expression.m_eStatus;
-    return result;
+  // A plain array: the values a read expression stacks are at most its
+  // nodes, known before the first.
+  std::array<int32_t, 16> room;
+  std::vector<int32_t> spilled;
+  int32_t* top = room.data();  // past the value on top
+  if (nodes.size() > room.size()) {
+    spilled.resize(nodes.size());
+    top = spilled.data();
   }
-  CInlineVector<int32_t, 12> stack;
-  stack.reserve(expression.m_nodes.size());
-  for (const CExprNode& node : expression.m_nodes) {
+  for (const CExprNode& node : nodes) {
     switch (node.m_eOp) {
       case ExprOp::EXPR_NUMBER:
-        stack.push_back(node.m_nValue);
+        *top++ = node.m_nValue;
         continue;
       case ExprOp::EXPR_NAME:
-        stack.push_back(names[static_cast<size_t>(node.m_nValue)]);
+        *top++ = names[static_cast<size_t>(node.m_nValue)];
         continue;
       case ExprOp::EXPR_STAR:
-        stack.push_back(star);
+        *top++ = star;
         continue;
       case ExprOp::EXPR_NEGATE:
-        if (stack.back() == INT32_LOW) {
+        if (top[-1] == INT32_LOW) {
           result.m_eStatus = ExprStatus::EXPR_TOO_LARGE;
           return result;
         }
-        stack.back() = -stack.back();
+        top[-1] = -top[-1];
         continue;
       case ExprOp::EXPR_NOT:
-        stack.back() = ~stack.back();
+        top[-1] = ~top[-1];
         continue;
       case ExprOp::EXPR_LOW:
-        stack.back() = stack.back() & 0xFF;
+        top[-1] = top[-1] & 0xFF;
         continue;
       case ExprOp::EXPR_HIGH:
-        stack.back() = (stack.back() >> 8) & 0xFF;
+        top[-1] = (top[-1] >> 8) & 0xFF;
         continue;
       default:
         break;
     }
-    const int64_t right = stack.back();
-    stack.pop_back();
-    const int64_t left = stack.back();
+    --top;
+    const int64_t right = *top;
+    const int64_t left = top[-1];
     int64_t value = 0;
     switch (node.m_eOp) {
       case ExprOp::EXPR_MUL:
@@ -369,9 +395,9 @@ CExprValue EvaluateExpression(const CExpression& expression, std::span<const int
       result.m_eStatus = ExprStatus::EXPR_TOO_LARGE;
       return result;
     }
-    stack.back() = static_cast<int32_t>(value);
+    top[-1] = static_cast<int32_t>(value);
   }
-  result.m_nValue = stack.back();
+  result.m_nValue = top[-1];
   return result;
 }
 

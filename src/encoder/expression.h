@@ -73,6 +73,9 @@ struct CExpression {
 
 // Reads the text left to right; the first problem met stops it.
 CExpression ParseExpression(std::string_view text);
+// The same, into an expression in place (what it held is dropped): an
+// expression is large enough that moving one costs as much as reading it.
+void ParseExpressionInto(std::string_view text, CExpression& expression);
 
 struct CExprValue {
   int32_t m_nValue = 0;
@@ -85,8 +88,18 @@ using CExprValues = CInlineVector<int32_t, 4>;
 // The value of a read expression, with `names` the value of each of its
 // names (one per entry of m_names) and `star` what '*' stands for. The
 // left operand is worked out before the right, the operator after both.
-CExprValue EvaluateExpression(const CExpression& expression, std::span<const int32_t> names,
-                              int32_t star);
+// The same from the postfix nodes of a read expression alone.
+CExprValue EvaluateNodes(std::span<const CExprNode> nodes, std::span<const int32_t> names,
+                         int32_t star);
+inline CExprValue EvaluateExpression(const CExpression& expression, std::span<const int32_t> names,
+                                     int32_t star) {
+  if (!expression.IsRead()) {
+    return CExprValue{0, expression.m_eStatus};
+  }
+  return EvaluateNodes(
+      std::span<const CExprNode>(expression.m_nodes.data(), expression.m_nodes.size()), names,
+      star);
+}
 
 // The message of an expression that failed (status not EXPR_OK), about
 // `argument` as written.

@@ -218,9 +218,11 @@ bool CLabelTable::DefineLabel(std::string_view name, int32_t address, int32_t li
   return redefined;
 }
 
-void CLabelTable::RecordUse(std::string_view name, int32_t address, RefKind kind, int32_t line,
-                            uint32_t fixup, uint32_t column) {
-  RecordUseAt(EntryOf(name), address, kind, line, fixup, column);
+size_t CLabelTable::RecordUse(std::string_view name, int32_t address, RefKind kind, int32_t line,
+                              uint32_t fixup, uint32_t column) {
+  const size_t index = EntryOf(name);
+  RecordUseAt(index, address, kind, line, fixup, column);
+  return index;
 }
 
 void CLabelTable::RecordUseAt(size_t index, int32_t address, RefKind kind, int32_t line,
@@ -255,8 +257,10 @@ const CLabel* CLabelTable::FindLabel(std::string_view name) const {
   return index == NO_LABEL ? nullptr : &m_labels[index];
 }
 
-size_t CLabelTable::FindIndex(std::string_view name) const {
-  if (!m_firstChars.test(FirstCharOf(name))) {
+// Flattened: the search of every operand's name is this function, and a
+// call of FindSlot in it cost as much as the probe.
+[[gnu::flatten]] size_t CLabelTable::FindIndex(std::string_view name) const {
+  if (!m_firstChars[FirstCharOf(name)]) {
     return NO_LABEL;
   }
   const uint32_t entry = m_slots[FindSlot(name, HashName(name, m_hashKeys))].m_nEntry;

@@ -151,9 +151,9 @@ class CLabelTable {
                    DefinitionKind kind = DefinitionKind::DEF_CODE);
   // Records a use: backward when the label is defined by now, forward
   // otherwise (a new name enters the table, undefined at address 0).
-  // `column` is where the name starts in the line.
-  void RecordUse(std::string_view name, int32_t address, RefKind kind, int32_t line,
-                 uint32_t fixup = 0, uint32_t column = 0);
+  // `column` is where the name starts in the line. Returns the name's entry.
+  size_t RecordUse(std::string_view name, int32_t address, RefKind kind, int32_t line,
+                   uint32_t fixup = 0, uint32_t column = 0);
   // The address of a defined label; nothing for a name that no definition
   // has reached yet.
   std::optional<int32_t> LookupLabel(std::string_view name) const;
