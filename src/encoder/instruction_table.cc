@@ -44,46 +44,12 @@ constexpr std::array<InstructionEntry, INSTRUCTION_COUNT> INSTRUCTION_TABLE = {{
     {0x00, "---", EndOfList, None},
 }};
 
+using namespace mnemonic_index;
+
 namespace {
 
 constexpr size_t END_ROW = INSTRUCTION_COUNT - 1;
 constexpr auto END_INDEX = static_cast<uint8_t>(END_ROW);
-
-// A mnemonic's bytes and length packed into one integer are a key that
-// stands for the text itself, so a lookup compares one integer and never
-// the characters.
-constexpr uint64_t NO_KEY = 0;  // a text that is no mnemonic
-
-constexpr uint64_t ByteAt(std::string_view text, size_t at) {
-  return uint64_t{static_cast<uint8_t>(text[at])} << (8 * at);
-}
-
-// Every mnemonic has three or four characters: the three, then the fourth,
-// with no loop whose count the branch predictor would guess on every line.
-// Any other text is no mnemonic.
-constexpr uint64_t KeyOf(std::string_view text) {
-  const size_t size = text.size();
-  if (size != 3 && size != 4) {
-    return NO_KEY;
-  }
-  const uint64_t key = uint64_t{size} << 32 | ByteAt(text, 0) | ByteAt(text, 1) | ByteAt(text, 2);
-  return size == 4 ? key | ByteAt(text, 3) : key;
-}
-
-// The index by key: a table that the mnemonics fill to a third, with a
-// multiplier chosen so that no two of them share a slot (checked below),
-// so that a lookup is a multiplication and one compare.
-constexpr size_t SLOT_COUNT = 128;
-constexpr uint64_t SLOT_MULTIPLIER = 0x7A1BE0C015E38799u;
-
-struct CMnemonicSlot {
-  uint64_t m_nKey = NO_KEY;
-  CMnemonicRows m_rows{};
-};
-
-constexpr size_t SlotOf(uint64_t key) {
-  return static_cast<size_t>((key * SLOT_MULTIPLIER) >> 57);  // the top 7 bits
-}
 
 constexpr bool EveryMnemonicHasAKey() {
   for (size_t row = 0; row < END_ROW; ++row) {
@@ -111,8 +77,8 @@ constexpr bool NoTwoMnemonicsShareASlot() {
 
 static_assert(NoTwoMnemonicsShareASlot(), "two mnemonics share a slot: choose another multiplier");
 
-constexpr std::array<CMnemonicSlot, SLOT_COUNT> BuildIndex() {
-  std::array<CMnemonicSlot, SLOT_COUNT> built{};
+constexpr std::array<CMnemonicSlot, MNEMONIC_SLOT_COUNT> BuildIndex() {
+  std::array<CMnemonicSlot, MNEMONIC_SLOT_COUNT> built{};
   for (size_t row = 0; row < END_ROW; ++row) {
     const InstructionEntry& entry = INSTRUCTION_TABLE[row];
     const uint64_t key = KeyOf(entry.m_strMnemonic);
@@ -130,16 +96,11 @@ constexpr std::array<CMnemonicSlot, SLOT_COUNT> BuildIndex() {
   return built;
 }
 
-// Built by the compiler: a lookup needs no first-use check.
-constexpr std::array<CMnemonicSlot, SLOT_COUNT> MNEMONIC_INDEX = BuildIndex();
-
 }  // namespace
 
-const CMnemonicRows* FindMnemonicRows(std::string_view mnemonic) {
-  const uint64_t key = KeyOf(mnemonic);
-  const CMnemonicSlot& slot = MNEMONIC_INDEX[SlotOf(key)];
-  return key != NO_KEY && slot.m_nKey == key ? &slot.m_rows : nullptr;
-}
+// Built by the compiler: a lookup needs no first-use check.
+constexpr std::array<mnemonic_index::CMnemonicSlot, mnemonic_index::MNEMONIC_SLOT_COUNT>
+    mnemonic_index::MNEMONIC_INDEX = BuildIndex();
 
 std::string_view AddressingTypeName(AddressingType type) {
   static constexpr std::string_view NAMES[] = {"Unknown", "Implied", "Immediate", "DirectPage",

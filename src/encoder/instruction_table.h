@@ -59,9 +59,57 @@ struct CMnemonicRows {
   }
 };
 
-// The rows of that mnemonic; nullptr when no row has it. Every line that
-// has a mnemonic looks it up.
-const CMnemonicRows* FindMnemonicRows(std::string_view mnemonic);
+// The mnemonic index, in the header so that every caller inlines its
+// lookup: every line that has a mnemonic looks it up.
+namespace mnemonic_index {
+
+// A mnemonic's bytes and length packed into one integer are a key that
+// stands for the text itself, so a lookup compares one integer and never
+// the characters.
+inline constexpr uint64_t NO_KEY = 0;  // a text that is no mnemonic
+
+constexpr uint64_t ByteAt(std::string_view text, size_t at) {
+  return uint64_t{static_cast<uint8_t>(text[at])} << (8 * at);
+}
+
+// Every mnemonic has three or four characters: the three, then the fourth,
+// with no loop whose count the branch predictor would guess on every line.
+// Any other text is no mnemonic.
+constexpr uint64_t KeyOf(std::string_view text) {
+  const size_t size = text.size();
+  if (size != 3 && size != 4) {
+    return NO_KEY;
+  }
+  const uint64_t key = uint64_t{size} << 32 | ByteAt(text, 0) | ByteAt(text, 1) | ByteAt(text, 2);
+  return size == 4 ? key | ByteAt(text, 3) : key;
+}
+
+// The index by key: a table that the mnemonics fill to a third, with a
+// multiplier chosen so that no two of them share a slot (checked below),
+// so that a lookup is a multiplication and one compare.
+inline constexpr size_t MNEMONIC_SLOT_COUNT = 128;
+inline constexpr uint64_t SLOT_MULTIPLIER = 0x7A1BE0C015E38799u;
+
+struct CMnemonicSlot {
+  uint64_t m_nKey = NO_KEY;
+  CMnemonicRows m_rows{};
+};
+
+constexpr size_t SlotOf(uint64_t key) {
+  return static_cast<size_t>((key * SLOT_MULTIPLIER) >> 57);  // the top 7 bits
+}
+
+extern const std::array<CMnemonicSlot, MNEMONIC_SLOT_COUNT> MNEMONIC_INDEX;
+
+}  // namespace mnemonic_index
+
+// The rows of that mnemonic; nullptr when no row has it.
+inline const CMnemonicRows* FindMnemonicRows(std::string_view mnemonic) {
+  using namespace mnemonic_index;
+  const uint64_t key = KeyOf(mnemonic);
+  const CMnemonicSlot& slot = MNEMONIC_INDEX[SlotOf(key)];
+  return key != NO_KEY && slot.m_nKey == key ? &slot.m_rows : nullptr;
+}
 
 // Name of an addressing type for messages; empty for EndOfList.
 std::string_view AddressingTypeName(AddressingType type);

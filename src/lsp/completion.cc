@@ -15,20 +15,21 @@ namespace epromasm {
 
 namespace {
 
-// The rows the encoder finds for the mnemonic: its first of each type, in
-// the order of the table. (Scanned here rather than asked of the encoder's
-// mnemonic index: one more caller of the index costs the encoder of every
-// line its inlining.)
+// The rows the encoder finds for the mnemonic, from its index: its first of
+// each type, in the order of the table.
 std::vector<const InstructionEntry*> RowsOf(std::string_view mnemonic) {
   std::vector<const InstructionEntry*> rows;
-  std::array<bool, ADDRESSING_TYPE_COUNT> seen{};
-  for (const InstructionEntry& row : INSTRUCTION_TABLE) {
-    const auto type = static_cast<size_t>(row.m_eType);
-    if (row.m_strMnemonic == mnemonic && type < seen.size() && !seen[type]) {
-      seen[type] = true;
+  const CMnemonicRows* found = FindMnemonicRows(mnemonic);
+  if (found == nullptr) {
+    return rows;
+  }
+  for (size_t type = 0; type < ADDRESSING_TYPE_COUNT; ++type) {
+    const InstructionEntry& row = found->OfType(static_cast<AddressingType>(type));
+    if (row.m_eType != AddressingType::EndOfList) {
       rows.push_back(&row);
     }
   }
+  std::sort(rows.begin(), rows.end());
   return rows;
 }
 
