@@ -110,6 +110,20 @@ OperandReading EvaluateLabel(std::string_view name, RefKind kind, const CLabelLo
   return OperandReading::READ_LABEL;
 }
 
+// A text that is no label: a number, or an expression when no number reads
+// it and it holds an operator. True for a number written with a leading
+// zero.
+bool EvaluateNumber(std::string_view text, COperand& operand) {
+  const CNumber number = ReadNumber(text);
+  if (number.m_eForm == NumberForm::NUMBER_MALFORMED && HoldsOperator(text)) [[unlikely]] {
+    operand.m_bExpression = true;
+    return false;
+  }
+  operand.m_eNumber = number.m_eForm;
+  operand.m_nValue = number.m_nValue;
+  return number.m_bLeadingZero;
+}
+
 // The whole argument: a label, or '$' and hexadecimal digits, or decimal,
 // or an expression.
 void EvaluateDirectPage(std::string_view argument, const CLabelLookup& labels, COperand& operand) {
@@ -123,13 +137,7 @@ void EvaluateDirectPage(std::string_view argument, const CLabelLookup& labels, C
     case OperandReading::READ_NUMBER:
       break;
   }
-  const CNumber number = ReadNumber(argument);
-  if (number.m_eForm == NumberForm::NUMBER_MALFORMED && HoldsOperator(argument)) [[unlikely]] {
-    operand.m_bExpression = true;
-    return;
-  }
-  operand.m_eNumber = number.m_eForm;
-  operand.m_nValue = number.m_nValue;
+  EvaluateNumber(argument, operand);
 }
 
 // After '#' (or a bare name for an address): a label, or '$' and
@@ -154,14 +162,7 @@ void EvaluateImmediate(std::string_view argument, const InstructionEntry& entry,
     case OperandReading::READ_NUMBER:
       break;
   }
-  const CNumber number = ReadNumber(text);
-  if (number.m_eForm == NumberForm::NUMBER_MALFORMED && HoldsOperator(text)) [[unlikely]] {
-    operand.m_bExpression = true;
-    return;
-  }
-  operand.m_eNumber = number.m_eForm;
-  operand.m_nValue = number.m_nValue;
-  operand.m_bLongForm = number.m_bLeadingZero;
+  operand.m_bLongForm = EvaluateNumber(text, operand);
 }
 
 // An lda of a label defined further down cannot be judged before the
