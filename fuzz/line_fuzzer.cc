@@ -108,12 +108,9 @@ void ReencodeForwardUses(const CLabelTable& labels, const std::vector<std::strin
       if (ref.m_bBackward) {
         continue;
       }
-      const std::string_view text = texts[static_cast<size_t>(ref.m_nLine)];
-      if (IsExpressionFixup(ref.m_nFixup)) {
-        ReencodeForwardExpression(ref, label, text, labels, lines, &syntax);
-      } else {
-        ReencodeForwardUse(ref, label, text, lines);
-      }
+      // The fuzzer's first pass keeps no expressions: each is read again.
+      ReencodeForwardRef(ref, label, texts[static_cast<size_t>(ref.m_nLine)], labels, {}, lines,
+                         &syntax);
     }
   }
 }

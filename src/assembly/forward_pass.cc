@@ -16,17 +16,8 @@ void RunForwardPass(CAnalysis& analysis) {
         continue;
       }
       analysis.m_notes.push_back(CForwardNote{ref.m_nLine, ref.m_nAddress});
-      const std::string_view text = analysis.GetLineText(static_cast<size_t>(ref.m_nLine));
-      if (IsExpressionFixup(ref.m_nFixup)) [[unlikely]] {
-        if (IsKeptFixup(ref.m_nFixup)) {
-          ReencodeKeptExpression(ref, label, analysis.m_kept[KeptIndexOf(ref.m_nFixup)], text,
-                                 labels, analysis.m_lines, &analysis.m_syntax);
-          continue;
-        }
-        ReencodeForwardExpression(ref, label, text, labels, analysis.m_lines, &analysis.m_syntax);
-        continue;
-      }
-      ReencodeForwardUse(ref, label, text, analysis.m_lines);
+      ReencodeForwardRef(ref, label, analysis.GetLineText(static_cast<size_t>(ref.m_nLine)), labels,
+                         analysis.m_kept, analysis.m_lines, &analysis.m_syntax);
     }
   }
 }

@@ -711,4 +711,19 @@ void ReencodeKeptExpression(const CLabelRef& ref, const CLabel& label, const CKe
   ApplyExpressionValue(coded, label, found, value, lines, syntax);
 }
 
+void ReencodeForwardRef(const CLabelRef& ref, const CLabel& label, std::string_view text,
+                        const CLabelTable& labels, const CKeptExpressions& kept,
+                        CSourceLineArray& lines, CLineSyntaxTable* syntax) {
+  if (IsExpressionFixup(ref.m_nFixup)) [[unlikely]] {
+    if (IsKeptFixup(ref.m_nFixup)) {
+      ReencodeKeptExpression(ref, label, kept[KeptIndexOf(ref.m_nFixup)], text, labels, lines,
+                             syntax);
+      return;
+    }
+    ReencodeForwardExpression(ref, label, text, labels, lines, syntax);
+    return;
+  }
+  ReencodeForwardUse(ref, label, text, lines);
+}
+
 }  // namespace epromasm

@@ -58,4 +58,11 @@ void ReencodeKeptExpression(const CLabelRef& ref, const CLabel& label, const CKe
                             std::string_view text, const CLabelTable& labels,
                             CSourceLineArray& lines, CLineSyntaxTable* syntax);
 
+// A forward use encoded again the way its fixup says: from the expression
+// the first pass kept (in `kept`), from its expression read again, or from
+// its row and form.
+void ReencodeForwardRef(const CLabelRef& ref, const CLabel& label, std::string_view text,
+                        const CLabelTable& labels, const CKeptExpressions& kept,
+                        CSourceLineArray& lines, CLineSyntaxTable* syntax);
+
 }  // namespace epromasm
