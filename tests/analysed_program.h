@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "assembly/analysis.h"
-#include "driver/listing.h"
+#include "message_line.h"
 
 namespace test {
 

@@ -7,7 +7,7 @@
 
 #include "assembly/analysis.h"
 #include "common/messages.h"
-#include "driver/listing.h"
+#include "message_line.h"
 
 namespace {
 

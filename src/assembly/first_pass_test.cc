@@ -18,6 +18,7 @@
 #include "analysed_program.h"
 #include "assembly/analysis.h"
 #include "driver/listing.h"
+#include "message_line.h"
 #include "test_util.h"
 
 namespace {

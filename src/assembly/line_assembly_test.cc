@@ -14,7 +14,7 @@
 #include "analysed_program.h"
 #include "assembly/analysis.h"
 #include "common/messages.h"
-#include "driver/listing.h"
+#include "message_line.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/listing.h"
 #include "encoder/assemble.h"
+#include "message_line.h"
 
 namespace {
 

@@ -273,13 +273,6 @@ std::string_view ListingPrefix(MessageCategory category) {
   return {};
 }
 
-std::string ListingMessageLine(const CMessage& message) {
-  if (message.IsEmpty()) {
-    return {};
-  }
-  return std::string(ListingPrefix(message.m_eCategory)).append(message.m_strText);
-}
-
 namespace {
 
 template <typename Sink>

@@ -20,8 +20,6 @@ enum class ListingExtent {
 // The listing's prefix of a message's category: "***Syntax Error: ",
 // "CSourceLine::CSourceLine: **Warning: ", " *** Error: " ...
 std::string_view ListingPrefix(MessageCategory category);
-// A message as its line of the listing: the prefix, then the text.
-std::string ListingMessageLine(const CMessage& message);
 
 // Header; each directive line with its messages and what it set; the notes
 // on forward uses; one row per stored line with its messages; the label

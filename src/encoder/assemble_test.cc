@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/messages.h"
-#include "driver/listing.h"
+#include "message_line.h"
 
 namespace {
 

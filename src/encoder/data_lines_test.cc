@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/listing.h"
+#include "message_line.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/messages.h"
-#include "driver/listing.h"
 #include "encoder/assemble.h"
 #include "encoder/instruction_table.h"
+#include "message_line.h"
 
 namespace {
 

@@ -55,8 +55,6 @@ class CDocument {
   CPosition GetLineEnd(uint32_t line) const;
   // The assembler's line and byte column of a protocol position.
   CLinePlace FindPlace(CPosition position) const;
-  // The byte column of a protocol position within its assembler line.
-  size_t FindByteColumnOf(CPosition position) const { return FindPlace(position).m_nColumn; }
   size_t GetProtocolLineCount() const { return m_protocolLines.GetLineCount(); }
   // The end of a line of the protocol, in its units.
   uint32_t GetProtocolLineLength(uint32_t line) const;

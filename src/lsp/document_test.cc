@@ -74,7 +74,7 @@ TEST(CDocument, RangesOfBytesAreInUnitsOfTheirLine) {
   EXPECT_EQ(range.m_start.m_nCharacter, 3u);
   EXPECT_EQ(range.m_end.m_nCharacter, 6u);
   EXPECT_EQ(document.GetLineEnd(1).m_nCharacter, 6u);  // the CR is no part of the line
-  EXPECT_EQ(document.FindByteColumnOf(CPosition{1, 2}), 4u);
+  EXPECT_EQ(document.FindPlace(CPosition{1, 2}).m_nColumn, 4u);
 }
 
 // The assembler reads line 1 without a byte-order mark; the protocol counts
@@ -88,8 +88,8 @@ TEST(CDocument, AByteOrderMarkIsNoPartOfTheFirstLine) {
   EXPECT_EQ(range.m_end.m_nCharacter, 5u);
   EXPECT_EQ(document.GetLineEnd(0).m_nCharacter, 5u);
   EXPECT_EQ(document.MakeRange(1, 1, 4).m_start.m_nCharacter, 1u);
-  EXPECT_EQ(document.FindByteColumnOf(CPosition{0, 2}), 1u);
-  EXPECT_EQ(document.FindByteColumnOf(CPosition{0, 0}), 0u);  // before the mark: the start
+  EXPECT_EQ(document.FindPlace(CPosition{0, 2}).m_nColumn, 1u);
+  EXPECT_EQ(document.FindPlace(CPosition{0, 0}).m_nColumn, 0u);  // before the mark: the start
   ASSERT_EQ(document.GetAnalysis().m_diagnostics.size(), 1u);
   EXPECT_EQ(document.GetAnalysis().m_diagnostics[0].m_nColumnStart, 1u);
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/messages.h"
-#include "driver/listing.h"
+#include "message_line.h"
 
 namespace {
 
