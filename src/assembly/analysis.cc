@@ -1,5 +1,8 @@
 #include "assembly/analysis.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "assembly/diagnostics.h"
 #include "assembly/first_pass.h"
 #include "assembly/forward_pass.h"
@@ -9,13 +12,33 @@
 namespace epromasm {
 
 CAnalysis Analyse(std::string text, AnalysisDetail detail) {
+  CProgramSource source;
+  source.m_strText = std::move(text);
+  return Analyse(std::move(source), detail);
+}
+
+CAnalysis Analyse(CProgramSource source, AnalysisDetail detail) {
+  CProgramFiles files = LoadProgramFiles(std::move(source));
   CAnalysis analysis;
-  analysis.m_pText = std::make_shared<const std::string>(std::move(text));
+  analysis.m_pText = std::make_shared<const std::string>(std::move(files.m_strText));
+  analysis.m_files = std::move(files.m_files);
+  analysis.m_visits = std::move(files.m_visits);
+  analysis.m_includes = std::move(files.m_includes);
   RunFirstPass(analysis, detail == AnalysisDetail::DETAIL_EDITOR);
   RunForwardPass(analysis);
   PlaceLines(analysis);
   CollectDiagnostics(analysis);
   return analysis;
+}
+
+uint32_t CAnalysis::VisitOfLine(size_t line) const {
+  if (m_visitRuns.size() <= 1) {
+    return 0;
+  }
+  const auto after = std::upper_bound(
+      m_visitRuns.begin(), m_visitRuns.end(), line,
+      [](size_t at, const CVisitRun& run) { return at < run.m_nFirstLine; });
+  return after == m_visitRuns.begin() ? 0 : std::prev(after)->m_nVisit;
 }
 
 CMessage PlacementIssueMessage(const CPlacementIssue& issue, int32_t epromSize) {

@@ -13,6 +13,7 @@
 
 #include "assembly/kept_expression.h"
 #include "assembly/line_syntax.h"
+#include "assembly/program_files.h"
 #include "common/image_layout.h"
 #include "common/messages.h"
 #include "source/source_line_array.h"
@@ -34,7 +35,8 @@ enum class Severity : uint8_t {
 
 // One problem of the program: its message and where it stands.
 struct CDiagnostic {
-  int32_t m_nSourceLine = 0;  // physical, from 1
+  uint32_t m_nVisit = 0;      // the file's visit that holds the line (CAnalysis::m_visits)
+  int32_t m_nSourceLine = 0;  // physical, from 1, in that file
   // The field it is about, as 0-based byte offsets into the line: [start, end).
   uint32_t m_nColumnStart = 0;
   uint32_t m_nColumnEnd = 0;
@@ -51,6 +53,8 @@ enum class DirectiveKind : uint8_t {
 
 // A directive line as the first pass carried it out.
 struct CDirectiveEvent {
+  uint32_t m_nVisit = 0;      // the file's visit that holds the line
+  uint32_t m_nBeforeLine = 0;  // the stored lines before it: the next one's index
   int32_t m_nSourceLine = 0;
   CTextRange m_text;  // the whole line
   DirectiveKind m_eKind = DirectiveKind::DIRECTIVE_ORG;
@@ -94,8 +98,17 @@ struct CPlacedImage {
 
 // Everything a source text assembles to.
 struct CAnalysis {
-  // The source, held once; records refer to it by offsets, labels by views.
+  // The source and every file it included, held once; records refer to it
+  // by offsets, labels by views.
   std::shared_ptr<const std::string> m_pText;
+  // The source first, then each file read, in the order first read.
+  std::vector<CProgramFile> m_files;
+  // Each time a file's lines were assembled, the source's first.
+  std::vector<CFileVisit> m_visits;
+  // Which visit each stored line belongs to (VisitOfLine).
+  std::vector<CVisitRun> m_visitRuns;
+  // The .INCLUDE and .INCBIN lines carried out, in line order.
+  std::vector<CIncludeLine> m_includes;
   CSourceLineArray m_lines;
   CLabelTable m_labels;
   std::vector<CDirectiveEvent> m_directives;  // in source order
@@ -120,6 +133,10 @@ struct CAnalysis {
   }
   // A source without a stored line is empty: only directives, or nothing.
   bool IsEmpty() const { return m_lines.GetSize() == 0; }
+  // The visit (in m_visits) whose file holds the stored line.
+  uint32_t VisitOfLine(size_t line) const;
+  // The path the diagnostics of a visit's lines name.
+  const std::string& PathOfVisit(uint32_t visit) const { return m_visits[visit].m_strPath; }
 };
 
 // How much an analysis keeps: what the listing and the images need, or
@@ -131,6 +148,9 @@ enum class AnalysisDetail : uint8_t {
 
 // Assembles the text. Never fails: every problem is in the result.
 CAnalysis Analyse(std::string text, AnalysisDetail detail = AnalysisDetail::DETAIL_OUTPUTS);
+// The same for a program whose .INCLUDE and .INCBIN lines read files
+// through the source's reader.
+CAnalysis Analyse(CProgramSource source, AnalysisDetail detail = AnalysisDetail::DETAIL_OUTPUTS);
 
 // The message of a placement issue.
 CMessage PlacementIssueMessage(const CPlacementIssue& issue, int32_t epromSize);

@@ -27,8 +27,10 @@ class CCollector {
  public:
   explicit CCollector(CAnalysis& analysis) : m_analysis(analysis) {}
 
-  void Add(int32_t sourceLine, CTextSpan span, Severity severity, const CMessage& message) {
+  void Add(uint32_t visit, int32_t sourceLine, CTextSpan span, Severity severity,
+           const CMessage& message) {
     CDiagnostic& diagnostic = m_analysis.m_diagnostics.emplace_back();
+    diagnostic.m_nVisit = visit;
     diagnostic.m_nSourceLine = sourceLine;
     diagnostic.m_nColumnStart = span.m_nStart;
     diagnostic.m_nColumnEnd = span.m_nStart + span.m_nLength;
@@ -41,12 +43,12 @@ class CCollector {
 
   void AddDirective(const CDirectiveEvent& event) {
     if (!event.m_warning.IsEmpty()) {
-      Add(event.m_nSourceLine, event.m_spanName, Severity::SEVERITY_WARNING, event.m_warning);
+      Add(event.m_nVisit, event.m_nSourceLine, event.m_spanName, Severity::SEVERITY_WARNING, event.m_warning);
     }
     if (!event.m_error.IsEmpty()) {
       const CTextSpan span =
           event.m_spanValue.m_nLength == 0 ? event.m_spanName : event.m_spanValue;
-      Add(event.m_nSourceLine, span, Severity::SEVERITY_ERROR, event.m_error);
+      Add(event.m_nVisit, event.m_nSourceLine, span, Severity::SEVERITY_ERROR, event.m_error);
     }
   }
 
@@ -55,9 +57,10 @@ class CCollector {
   void AddLine(size_t index, size_t& issue) {
     const CSourceLine& line = m_analysis.m_lines.ElementAt(index);
     const std::vector<CPlacementIssue>& issues = m_analysis.m_image.m_issues;
+    const uint32_t visit = m_analysis.VisitOfLine(index);
     if (const CLineMessage* message = m_analysis.m_lines.GetMessage(index)) {
       // Warnings are shown like errors: each one is about the program burnt.
-      Add(line.GetSourceLine(), message->m_span,
+      Add(visit, line.GetSourceLine(), message->m_span,
           line.GetStatus() != LineStatus::LINE_OK ? Severity::SEVERITY_ERROR
                                                   : Severity::SEVERITY_WARNING,
           message->m_message);
@@ -66,7 +69,7 @@ class CCollector {
       // Worked out once for all the line's bytes: a .BYTE line of many.
       const CTextSpan whole = WholeLine(m_analysis.GetLineText(index));
       for (; issue < issues.size() && issues[issue].m_nLine == index; ++issue) {
-        Add(line.GetSourceLine(), whole, SeverityOf(issues[issue].m_eProblem),
+        Add(visit, line.GetSourceLine(), whole, SeverityOf(issues[issue].m_eProblem),
             PlacementIssueMessage(issues[issue], m_analysis.m_nEpromSize));
       }
     }
@@ -83,8 +86,8 @@ void CollectDiagnostics(CAnalysis& analysis) {
   analysis.m_nErrors = 0;
   analysis.m_nWarnings = 0;
   CCollector collector(analysis);
-  // Directive lines and stored lines are each in source order; merged by
-  // line number, they are in the source's.
+  // Directive lines and stored lines are each in the order assembled; a
+  // directive knows how many stored lines came before it.
   const std::vector<CDirectiveEvent>& directives = analysis.m_directives;
   const std::vector<CPlacementIssue>& issues = analysis.m_image.m_issues;
   // Only the lines that have something to say, from the few that have a
@@ -97,9 +100,7 @@ void CollectDiagnostics(CAnalysis& analysis) {
   while (message < messages.size() || issue < issues.size()) {
     const size_t line = std::min(message < messages.size() ? messages[message] : SIZE_MAX,
                                  issue < issues.size() ? size_t{issues[issue].m_nLine} : SIZE_MAX);
-    const CSourceLine& record = analysis.m_lines.ElementAt(line);
-    for (; directive < directives.size() &&
-           directives[directive].m_nSourceLine < record.GetSourceLine();
+    for (; directive < directives.size() && directives[directive].m_nBeforeLine <= line;
          ++directive) {
       collector.AddDirective(directives[directive]);
     }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
+#include <vector>
 #include <string>
 
+#include "assembly/directive_name.h"
 #include "assembly/line_assembly.h"
 #include "common/messages.h"
 #include "encoder/data_lines.h"
@@ -14,14 +17,6 @@
 namespace epromasm {
 
 namespace {
-
-// A directive found in a line: which one, and where its name stands.
-struct CDirectiveName {
-  bool m_bFound = false;
-  DirectiveKind m_eKind = DirectiveKind::DIRECTIVE_ORG;
-  size_t m_nPosition = 0;
-  std::string_view m_strName;
-};
 
 // Where the text's next '.' stands, searched for once for all the lines it
 // passes: every directive name starts with one, and most lines have none.
@@ -42,25 +37,6 @@ class CDotCursor {
   std::string_view m_strText;
   size_t m_nNext;  // npos: no dot further on
 };
-
-constexpr std::string_view ORG_NAME = ".ORG";
-constexpr std::string_view SIZE_NAME = ".SIZE";
-
-// Directives are found anywhere in the line, exact case, comments too; a line
-// with both names is an origin. One search for the dot serves both names.
-CDirectiveName FindDirective(std::string_view line) {
-  CDirectiveName size;
-  for (size_t dot = line.find('.'); dot != std::string_view::npos; dot = line.find('.', dot + 1)) {
-    const std::string_view rest = line.substr(dot);
-    if (rest.starts_with(ORG_NAME)) {
-      return CDirectiveName{true, DirectiveKind::DIRECTIVE_ORG, dot, ORG_NAME};
-    }
-    if (!size.m_bFound && rest.starts_with(SIZE_NAME)) {
-      size = CDirectiveName{true, DirectiveKind::DIRECTIVE_SIZE, dot, SIZE_NAME};
-    }
-  }
-  return size;
-}
 
 CTextSpan SpanAt(size_t start, size_t length) {
   return CTextSpan{static_cast<uint32_t>(start), static_cast<uint32_t>(length)};
@@ -226,25 +202,119 @@ CTextRange RangeOf(std::string_view text, std::string_view line) {
                     static_cast<uint32_t>(line.size())};
 }
 
+// The lines of the source and of the files it includes, in the order they
+// are assembled: an .INCLUDE line's file is walked right after it. Which
+// lines are include lines, and what each read, the loader found.
+class CIncludeCursor {
+ public:
+  explicit CIncludeCursor(CAnalysis& analysis) : m_analysis(analysis) {}
+
+  // Starts walking the visit's file.
+  void Begin(uint32_t visit) {
+    const CProgramFile& file = m_analysis.m_files[m_analysis.m_visits[visit].m_nFile];
+    m_stack.push_back(CWalk{visit, CLineSplitter(m_analysis.GetText(file.m_range))});
+    Mark();
+  }
+
+  bool Next(std::string_view& line) {
+    while (!m_stack.empty()) {
+      if (m_stack.back().m_splitter.Next(line)) {
+        return true;
+      }
+      m_stack.pop_back();
+      if (!m_stack.empty()) {
+        Mark();
+      }
+    }
+    return false;
+  }
+
+  uint32_t GetVisit() const { return m_stack.back().m_nVisit; }
+  int32_t GetLineNumber() const { return m_stack.back().m_splitter.GetLineNumber(); }
+
+  // Whether the line last given, which starts at `offset`, is the next
+  // include line.
+  bool IsIncludeLine(uint32_t offset) const {
+    if (m_nNext >= m_analysis.m_includes.size()) {
+      return false;
+    }
+    const CIncludeLine& include = m_analysis.m_includes[m_nNext];
+    return include.m_nLineOffset == offset && include.m_nVisit == GetVisit();
+  }
+
+  // The include line just stored as `index`: its message, its bytes, or
+  // its file's lines next.
+  void CarryOut(size_t index) {
+    CIncludeLine& include = m_analysis.m_includes[m_nNext++];
+    include.m_nLine = static_cast<int32_t>(index);
+    CSourceLineArray& lines = m_analysis.m_lines;
+    if (include.m_nFile < 0) {
+      lines.SetMessage(index, include.m_message, LineStatus::LINE_ERROR, include.m_span);
+      return;
+    }
+    if (include.m_bBinary) {
+      const std::string_view bytes =
+          m_analysis.GetText(m_analysis.m_files[static_cast<size_t>(include.m_nFile)].m_range);
+      lines.SetCode(index, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+      return;
+    }
+    Begin(static_cast<uint32_t>(include.m_nVisitBegun));
+  }
+
+ private:
+  struct CWalk {
+    uint32_t m_nVisit;
+    CLineSplitter m_splitter;
+  };
+
+  // The lines stored from now on are the visit's.
+  void Mark() {
+    const auto first = static_cast<uint32_t>(m_analysis.m_lines.GetSize());
+    std::vector<CVisitRun>& runs = m_analysis.m_visitRuns;
+    if (!runs.empty() && runs.back().m_nFirstLine == first) {
+      runs.back().m_nVisit = GetVisit();  // the visit before stored nothing
+    } else {
+      runs.push_back(CVisitRun{first, GetVisit()});
+    }
+  }
+
+  CAnalysis& m_analysis;
+  std::vector<CWalk> m_stack;
+  size_t m_nNext = 0;  // the next include line, in m_analysis.m_includes
+};
+
+// How many lines the walk can store at most: every file's lines as often
+// as it is walked.
+size_t CountStoredLines(const CAnalysis& analysis) {
+  size_t count = 0;
+  for (const CFileVisit& visit : analysis.m_visits) {
+    count += CLineSplitter::CountLines(analysis.GetText(analysis.m_files[visit.m_nFile].m_range));
+  }
+  return count;
+}
+
 }  // namespace
 
 void RunFirstPass(CAnalysis& analysis, bool keepSyntax) {
   CLineSyntaxTable* const syntax = keepSyntax ? &analysis.m_syntax : nullptr;
   const std::string_view text = *analysis.m_pText;
-  analysis.m_lines.Reserve(CLineSplitter::CountLines(text));
+  analysis.m_lines.Reserve(CountStoredLines(analysis));
   int32_t address = 0;
   CPendingOrigin origin;  // set by .ORG, taken by the next stored line
-  CLineSplitter splitter(text);
   CDotCursor dots(text);
+  CIncludeCursor includes(analysis);
+  includes.Begin(0);
   std::string_view line;
-  while (splitter.Next(line)) {
+  while (includes.Next(line)) {
     const CTextRange range = RangeOf(text, line);
     const CDirectiveName directive = dots.AnyIn(range.m_nOffset, range.m_nOffset + range.m_nLength)
                                          ? FindDirective(line)
                                          : CDirectiveName{};
     if (directive.m_bFound) {
       CDirectiveEvent& event = analysis.m_directives.emplace_back();
-      event.m_nSourceLine = splitter.GetLineNumber();
+      event.m_nVisit = includes.GetVisit();
+      event.m_nBeforeLine = static_cast<uint32_t>(analysis.m_lines.GetSize());
+      event.m_nSourceLine = includes.GetLineNumber();
       event.m_text = range;
       event.m_eKind = directive.m_eKind;
       event.m_spanName = SpanAt(directive.m_nPosition, directive.m_strName.size());
@@ -263,8 +333,11 @@ void RunFirstPass(CAnalysis& analysis, bool keepSyntax) {
       origin.m_bSet = false;
     }
     const size_t index =
-        AssembleLine(line, range, address, splitter.GetLineNumber(), analysis.m_lines,
+        AssembleLine(line, range, address, includes.GetLineNumber(), analysis.m_lines,
                      analysis.m_labels, syntax, &analysis.m_kept);
+    if (includes.IsIncludeLine(range.m_nOffset)) [[unlikely]] {
+      includes.CarryOut(index);
+    }
     address = AddToAddress(address, analysis.m_lines.ElementAt(index).GetLength());
   }
 }

@@ -418,6 +418,10 @@ MnemonicKind KindOf(DataLine data, std::string_view mnemonic) {
       return MnemonicKind::MNEMONIC_EQU;
     case DataLine::DATA_BYTE:
       return MnemonicKind::MNEMONIC_BYTE;
+    case DataLine::DATA_INCLUDE:
+      return MnemonicKind::MNEMONIC_INCLUDE;
+    case DataLine::DATA_INCBIN:
+      return MnemonicKind::MNEMONIC_INCBIN;
     case DataLine::DATA_NONE:
       break;
   }
@@ -477,7 +481,8 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
     const std::string_view label = fields.m_spanLabel.Unclipped(text);
     const bool redefined = labels.DefineLabel(
         label, address, static_cast<int32_t>(index), fields.m_spanLabel.m_nStart,
-        data == DataLine::DATA_BYTE ? DefinitionKind::DEF_BYTE : DefinitionKind::DEF_CODE);
+        data == DataLine::DATA_BYTE || data == DataLine::DATA_INCBIN ? DefinitionKind::DEF_BYTE
+                                                                      : DefinitionKind::DEF_CODE);
     if (redefined && fields.m_eStatus == LineStatus::LINE_OK) {
       lines.SetMessage(index, DefinedTwiceMessage(label), LineStatus::LINE_OK,
                        SpanOfField(fields, MessageField::FIELD_LABEL));
@@ -487,6 +492,11 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
     return index;
   }
   const std::string_view argument = fields.m_spanArgument.Unclipped(text);
+  // The first pass reads the file an include line names, and gives the
+  // line its code or its message.
+  if (data == DataLine::DATA_INCLUDE || data == DataLine::DATA_INCBIN) {
+    return index;
+  }
   if (data != DataLine::DATA_NONE) {
     if (fields.m_eStatus == LineStatus::LINE_OK) {
       AssembleBytes(fields, text, address, index, lines, labels, syntax);

@@ -16,6 +16,8 @@ enum class MnemonicKind : uint8_t {
   MNEMONIC_UNKNOWN,
   MNEMONIC_EQU,
   MNEMONIC_BYTE,
+  MNEMONIC_INCLUDE,
+  MNEMONIC_INCBIN,
 };
 
 struct CLineSyntax {

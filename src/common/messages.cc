@@ -175,6 +175,19 @@ CMessage ByteNeedsValueMessage() {
   return SyntaxError(".BYTE needs a value.");
 }
 
+CMessage IncludeNeedsNameMessage(std::string_view directive) {
+  return SyntaxError(std::string(directive) + " needs a file name in double quotes.");
+}
+
+CMessage IncludeOpenFailedMessage(std::string_view name, std::string_view reason) {
+  return ArgumentError("Couldn't open the file \"" + std::string(name) + "\": " +
+                       std::string(reason));
+}
+
+CMessage AlreadyIncludedMessage(std::string_view name) {
+  return ArgumentError("The file \"" + std::string(name) + "\" is already being included.");
+}
+
 CMessage ByteSeparatorMessage(std::string_view argument) {
   return SyntaxError(".BYTE values are separated by commas without blanks: " +
                      std::string(argument));

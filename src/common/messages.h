@@ -95,6 +95,11 @@ CMessage EquNameNotDefinedMessage(std::string_view argument, std::string_view na
 CMessage EquNeedsLabelMessage();
 CMessage EquNeedsValueMessage();
 CMessage ByteNeedsValueMessage();
+// .INCLUDE and .INCBIN: `directive` is the line's mnemonic, `name` the
+// file's name as written between the quotes.
+CMessage IncludeNeedsNameMessage(std::string_view directive);
+CMessage IncludeOpenFailedMessage(std::string_view name, std::string_view reason);
+CMessage AlreadyIncludedMessage(std::string_view name);
 // An empty item: `argument` is the whole argument.
 CMessage ByteSeparatorMessage(std::string_view argument);
 CMessage ByteRangeMessage(int32_t value);

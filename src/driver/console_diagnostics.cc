@@ -26,7 +26,10 @@ void PrintDiagnostics(CConsole& console, const CAnalysis& analysis, const std::s
   const std::string file = EscapeControls(sourceName);
   std::string line;
   for (const CDiagnostic& diagnostic : analysis.m_diagnostics) {
-    line.assign(file)
+    // The source as the command line named it; an included file by the
+    // path it was found by.
+    line.assign(diagnostic.m_nVisit == 0 ? file
+                                         : EscapeControls(analysis.PathOfVisit(diagnostic.m_nVisit)))
         .append(":")
         .append(std::to_string(diagnostic.m_nSourceLine))
         .append(":")

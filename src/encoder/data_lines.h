@@ -16,11 +16,15 @@ namespace epromasm {
 
 inline constexpr std::string_view EQU_MNEMONIC = ".EQU";
 inline constexpr std::string_view BYTE_MNEMONIC = ".BYTE";
+inline constexpr std::string_view INCLUDE_MNEMONIC = ".INCLUDE";
+inline constexpr std::string_view INCBIN_MNEMONIC = ".INCBIN";
 
 enum class DataLine : uint8_t {
   DATA_NONE,  // an instruction, or no mnemonic
   DATA_EQU,
   DATA_BYTE,
+  DATA_INCLUDE,  // another file's lines follow; the line has no code
+  DATA_INCBIN,   // a file's bytes are the line's code
 };
 
 // Which data line a mnemonic names. Every line asks, so an instruction's
@@ -32,7 +36,13 @@ inline DataLine DataLineOf(std::string_view mnemonic) {
   if (mnemonic == EQU_MNEMONIC) {
     return DataLine::DATA_EQU;
   }
-  return mnemonic == BYTE_MNEMONIC ? DataLine::DATA_BYTE : DataLine::DATA_NONE;
+  if (mnemonic == BYTE_MNEMONIC) {
+    return DataLine::DATA_BYTE;
+  }
+  if (mnemonic == INCLUDE_MNEMONIC) {
+    return DataLine::DATA_INCLUDE;
+  }
+  return mnemonic == INCBIN_MNEMONIC ? DataLine::DATA_INCBIN : DataLine::DATA_NONE;
 }
 
 // What an .EQU line gives its label.

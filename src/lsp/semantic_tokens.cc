@@ -102,6 +102,8 @@ void AddStoredLine(CTokenList& list, const CDocument& document, size_t index,
       break;
     case MnemonicKind::MNEMONIC_EQU:
     case MnemonicKind::MNEMONIC_BYTE:
+    case MnemonicKind::MNEMONIC_INCLUDE:
+    case MnemonicKind::MNEMONIC_INCBIN:
       // Upper case like the directives', and shown as theirs.
       list.Add(line, syntax.m_spanMnemonic, TokenType::TOKEN_DIRECTIVE);
       break;
