@@ -35,9 +35,9 @@ uint32_t CAnalysis::VisitOfLine(size_t line) const {
   if (m_visitRuns.size() <= 1) {
     return 0;
   }
-  const auto after = std::upper_bound(
-      m_visitRuns.begin(), m_visitRuns.end(), line,
-      [](size_t at, const CVisitRun& run) { return at < run.m_nFirstLine; });
+  const auto after =
+      std::upper_bound(m_visitRuns.begin(), m_visitRuns.end(), line,
+                       [](size_t at, const CVisitRun& run) { return at < run.m_nFirstLine; });
   return after == m_visitRuns.begin() ? 0 : std::prev(after)->m_nVisit;
 }
 

@@ -53,7 +53,7 @@ enum class DirectiveKind : uint8_t {
 
 // A directive line as the first pass carried it out.
 struct CDirectiveEvent {
-  uint32_t m_nVisit = 0;      // the file's visit that holds the line
+  uint32_t m_nVisit = 0;       // the file's visit that holds the line
   uint32_t m_nBeforeLine = 0;  // the stored lines before it: the next one's index
   int32_t m_nSourceLine = 0;
   CTextRange m_text;  // the whole line

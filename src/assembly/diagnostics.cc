@@ -43,7 +43,8 @@ class CCollector {
 
   void AddDirective(const CDirectiveEvent& event) {
     if (!event.m_warning.IsEmpty()) {
-      Add(event.m_nVisit, event.m_nSourceLine, event.m_spanName, Severity::SEVERITY_WARNING, event.m_warning);
+      Add(event.m_nVisit, event.m_nSourceLine, event.m_spanName, Severity::SEVERITY_WARNING,
+          event.m_warning);
     }
     if (!event.m_error.IsEmpty()) {
       const CTextSpan span =

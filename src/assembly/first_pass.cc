@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 #include <span>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "assembly/directive_name.h"
 #include "assembly/line_assembly.h"
@@ -212,7 +212,8 @@ class CIncludeCursor {
   // Starts walking the visit's file.
   void Begin(uint32_t visit) {
     const CProgramFile& file = m_analysis.m_files[m_analysis.m_visits[visit].m_nFile];
-    m_stack.push_back(CWalk{visit, CLineSplitter(m_analysis.GetText(file.m_range))});
+    m_stack.push_back(CWalk{visit, CLineSplitter(m_analysis.GetText(file.m_range)),
+                            CDotCursor(*m_analysis.m_pText)});
     Mark();
   }
 
@@ -230,6 +231,10 @@ class CIncludeCursor {
   }
 
   uint32_t GetVisit() const { return m_stack.back().m_nVisit; }
+  // Whether a dot stands in the range of the line last given.
+  bool AnyDotIn(CTextRange range) {
+    return m_stack.back().m_dots.AnyIn(range.m_nOffset, range.m_nOffset + range.m_nLength);
+  }
   int32_t GetLineNumber() const { return m_stack.back().m_splitter.GetLineNumber(); }
 
   // Whether the line last given, which starts at `offset`, is the next
@@ -265,6 +270,7 @@ class CIncludeCursor {
   struct CWalk {
     uint32_t m_nVisit;
     CLineSplitter m_splitter;
+    CDotCursor m_dots;  // each file's lines come in the order of their offsets
   };
 
   // The lines stored from now on are the visit's.
@@ -301,15 +307,13 @@ void RunFirstPass(CAnalysis& analysis, bool keepSyntax) {
   analysis.m_lines.Reserve(CountStoredLines(analysis));
   int32_t address = 0;
   CPendingOrigin origin;  // set by .ORG, taken by the next stored line
-  CDotCursor dots(text);
   CIncludeCursor includes(analysis);
   includes.Begin(0);
   std::string_view line;
   while (includes.Next(line)) {
     const CTextRange range = RangeOf(text, line);
-    const CDirectiveName directive = dots.AnyIn(range.m_nOffset, range.m_nOffset + range.m_nLength)
-                                         ? FindDirective(line)
-                                         : CDirectiveName{};
+    const CDirectiveName directive =
+        includes.AnyDotIn(range) ? FindDirective(line) : CDirectiveName{};
     if (directive.m_bFound) {
       CDirectiveEvent& event = analysis.m_directives.emplace_back();
       event.m_nVisit = includes.GetVisit();

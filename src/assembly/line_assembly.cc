@@ -482,7 +482,7 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
     const bool redefined = labels.DefineLabel(
         label, address, static_cast<int32_t>(index), fields.m_spanLabel.m_nStart,
         data == DataLine::DATA_BYTE || data == DataLine::DATA_INCBIN ? DefinitionKind::DEF_BYTE
-                                                                      : DefinitionKind::DEF_CODE);
+                                                                     : DefinitionKind::DEF_CODE);
     if (redefined && fields.m_eStatus == LineStatus::LINE_OK) {
       lines.SetMessage(index, DefinedTwiceMessage(label), LineStatus::LINE_OK,
                        SpanOfField(fields, MessageField::FIELD_LABEL));

@@ -154,8 +154,8 @@ class CLoader {
     Refuse(index, IncludeOpenFailedMessage(name, std::strerror(reason != 0 ? reason : ENOENT)));
   }
 
-  void Take(size_t index, std::string_view name, const std::string& place,
-            CFileContents contents, uint32_t including) {
+  void Take(size_t index, std::string_view name, const std::string& place, CFileContents contents,
+            uint32_t including) {
     CIncludeLine& include = m_result.m_includes[index];
     if (!include.m_bBinary && IsBeingIncluded(contents.m_strIdentity, including)) {
       Refuse(index, AlreadyIncludedMessage(name));
@@ -181,8 +181,8 @@ class CLoader {
       return;
     }
     const auto visit = static_cast<uint32_t>(m_result.m_visits.size());
-    m_result.m_visits.push_back(CFileVisit{file, place, static_cast<int32_t>(including),
-                                           static_cast<int32_t>(index)});
+    m_result.m_visits.push_back(
+        CFileVisit{file, place, static_cast<int32_t>(including), static_cast<int32_t>(index)});
     include.m_nVisitBegun = static_cast<int32_t>(visit);
     Scan(visit, file);
   }

@@ -47,9 +47,9 @@ struct CProgramFile {
 // One time a file's lines were assembled: the source, or a file an
 // .INCLUDE line brought in.
 struct CFileVisit {
-  uint32_t m_nFile = 0;    // in CAnalysis::m_files
-  std::string m_strPath;   // the path it was found by this time
-  int32_t m_nParent = -1;  // the visit that holds the .INCLUDE line; -1: the source
+  uint32_t m_nFile = 0;     // in CAnalysis::m_files
+  std::string m_strPath;    // the path it was found by this time
+  int32_t m_nParent = -1;   // the visit that holds the .INCLUDE line; -1: the source
   int32_t m_nInclude = -1;  // that line, in CAnalysis::m_includes
 };
 
@@ -78,7 +78,7 @@ struct CIncludeLine {
 struct CProgramFiles {
   std::string m_strText;
   std::vector<CProgramFile> m_files;
-  std::vector<CFileVisit> m_visits;     // in the order the lines are assembled
+  std::vector<CFileVisit> m_visits;      // in the order the lines are assembled
   std::vector<CIncludeLine> m_includes;  // the same order
 };
 
