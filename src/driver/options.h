@@ -29,6 +29,11 @@ struct COptions {
   // Write the images even when the assembly has errors (or warnings under
   // m_bWerror); the exit status stays 1.
   bool m_bImagesOnError = false;
+  // -I DIR, in order: where .INCLUDE and .INCBIN names are looked for after
+  // the including file's folder (assembling and --lsp).
+  std::vector<std::string> m_includeDirs;
+  // --depfile: where the rule for make and ninja goes; empty: none.
+  std::string m_strDepfile;
   // For CommandAction::Disassemble: the images are BASE.t7 to BASE.r7.
   std::string m_strImageBase;
   // For CommandAction::Fail: what is wrong, without the program name.

@@ -76,7 +76,7 @@ int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
     case CommandAction::Disassemble:
       return RunDisassembler(options.m_strImageBase, out, err);
     case CommandAction::Lsp:
-      return RunLanguageServer(in, out, err);
+      return RunLanguageServer(in, out, err, options.m_includeDirs);
     case CommandAction::Assemble:
       break;
   }

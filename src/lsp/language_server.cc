@@ -16,7 +16,8 @@ void Log(std::ostream& err, std::string_view line) {
 
 }  // namespace
 
-int RunLanguageServer(std::istream& in, std::ostream& out, std::ostream& err) {
+int RunLanguageServer(std::istream& in, std::ostream& out, std::ostream& err,
+                      [[maybe_unused]] const std::vector<std::string>& includeDirs) {
   CMessageReader reader(in);
   CLanguageServer server;
   for (;;) {
