@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${EPROMASM_FUZZ_SECONDS:-30}"
 build=build/fuzz
-fuzzers=(assemble_fuzzer line_fuzzer disassemble_fuzzer lsp_fuzzer)
+fuzzers=(assemble_fuzzer line_fuzzer disassemble_fuzzer lsp_fuzzer include_fuzzer)
 # Room for documents of more than 256 labels, the label table's blocks: without
 # it libFuzzer keeps its inputs to 4096 bytes or to the longest seed.
 lsp_max_len=16384
@@ -41,6 +41,8 @@ for fuzzer in "${fuzzers[@]}"; do
   inputs=(-dict=fuzz/asm.dict "$corpus" "$seeds")
   if [[ $fuzzer == disassemble_fuzzer ]]; then
     inputs=("$corpus")  # its input describes images, not source text
+  elif [[ $fuzzer == include_fuzzer ]]; then
+    inputs+=(fuzz/seeds/include)  # inputs of several files, cut at "\n--\n"
   elif [[ $fuzzer == lsp_fuzzer ]]; then
     inputs=(-max_len="$lsp_max_len" "${inputs[@]}" fuzz/seeds/lsp)
   fi
