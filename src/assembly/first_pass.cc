@@ -1,6 +1,7 @@
 #include "assembly/first_pass.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -202,55 +203,54 @@ CTextRange RangeOf(std::string_view text, std::string_view line) {
                     static_cast<uint32_t>(line.size())};
 }
 
+// A file's lines being assembled: where its walk stands. The walk in hand
+// is a local of the first pass, so that its state stays in registers across
+// the lines; the walks of the files that include it wait on a stack.
+struct CFileWalk {
+  uint32_t m_nVisit;
+  CLineSplitter m_splitter;
+  CDotCursor m_dots;  // a file's lines come in the order of their offsets
+};
+
 // The lines of the source and of the files it includes, in the order they
 // are assembled: an .INCLUDE line's file is walked right after it. Which
 // lines are include lines, and what each read, the loader found.
-class CIncludeCursor {
+class CIncludeWalker {
  public:
-  explicit CIncludeCursor(CAnalysis& analysis) : m_analysis(analysis) {}
+  explicit CIncludeWalker(CAnalysis& analysis) : m_analysis(analysis) { FindNext(); }
 
-  // Starts walking the visit's file.
-  void Begin(uint32_t visit) {
+  CFileWalk Start(uint32_t visit) {
     const CProgramFile& file = m_analysis.m_files[m_analysis.m_visits[visit].m_nFile];
-    m_stack.push_back(CWalk{visit, CLineSplitter(m_analysis.GetText(file.m_range)),
-                            CDotCursor(*m_analysis.m_pText)});
-    Mark();
+    Mark(visit);
+    return CFileWalk{visit, CLineSplitter(m_analysis.GetText(file.m_range)),
+                     CDotCursor(*m_analysis.m_pText)};
   }
 
-  bool Next(std::string_view& line) {
-    while (!m_stack.empty()) {
-      if (m_stack.back().m_splitter.Next(line)) {
-        return true;
-      }
-      m_stack.pop_back();
-      if (!m_stack.empty()) {
-        Mark();
-      }
-    }
-    return false;
-  }
+  // Where the next include line starts in the text; none: beyond any.
+  uint32_t GetNextOffset() const { return m_nNextOffset; }
 
-  uint32_t GetVisit() const { return m_stack.back().m_nVisit; }
-  // Whether a dot stands in the range of the line last given.
-  bool AnyDotIn(CTextRange range) {
-    return m_stack.back().m_dots.AnyIn(range.m_nOffset, range.m_nOffset + range.m_nLength);
-  }
-  int32_t GetLineNumber() const { return m_stack.back().m_splitter.GetLineNumber(); }
-
-  // Whether the line last given, which starts at `offset`, is the next
-  // include line.
-  bool IsIncludeLine(uint32_t offset) const {
-    if (m_nNext >= m_analysis.m_includes.size()) {
+  // The walk of the file that included `walk`'s, when it ended; false at
+  // the end of the source.
+  bool Resume(CFileWalk& walk) {
+    if (m_suspended.empty()) {
       return false;
     }
-    const CIncludeLine& include = m_analysis.m_includes[m_nNext];
-    return include.m_nLineOffset == offset && include.m_nVisit == GetVisit();
+    walk = m_suspended.back();
+    m_suspended.pop_back();
+    Mark(walk.m_nVisit);
+    return true;
   }
 
-  // The include line just stored as `index`: its message, its bytes, or
-  // its file's lines next.
-  void CarryOut(size_t index) {
-    CIncludeLine& include = m_analysis.m_includes[m_nNext++];
+  // The line just stored as `index` starts at the next include line's
+  // offset: when it is that line, its message, its bytes, or its file's
+  // lines next.
+  void CarryOut(size_t index, CFileWalk& walk) {
+    CIncludeLine& include = m_analysis.m_includes[m_nNext];
+    if (include.m_nVisit != walk.m_nVisit) {
+      return;  // the same file's line in another visit
+    }
+    ++m_nNext;
+    FindNext();
     include.m_nLine = static_cast<int32_t>(index);
     CSourceLineArray& lines = m_analysis.m_lines;
     if (include.m_nFile < 0) {
@@ -263,30 +263,32 @@ class CIncludeCursor {
       lines.SetCode(index, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
       return;
     }
-    Begin(static_cast<uint32_t>(include.m_nVisitBegun));
+    m_suspended.push_back(walk);
+    walk = Start(static_cast<uint32_t>(include.m_nVisitBegun));
   }
 
  private:
-  struct CWalk {
-    uint32_t m_nVisit;
-    CLineSplitter m_splitter;
-    CDotCursor m_dots;  // each file's lines come in the order of their offsets
-  };
+  void FindNext() {
+    m_nNextOffset = m_nNext < m_analysis.m_includes.size()
+                        ? m_analysis.m_includes[m_nNext].m_nLineOffset
+                        : std::numeric_limits<uint32_t>::max();
+  }
 
   // The lines stored from now on are the visit's.
-  void Mark() {
+  void Mark(uint32_t visit) {
     const auto first = static_cast<uint32_t>(m_analysis.m_lines.GetSize());
     std::vector<CVisitRun>& runs = m_analysis.m_visitRuns;
     if (!runs.empty() && runs.back().m_nFirstLine == first) {
-      runs.back().m_nVisit = GetVisit();  // the visit before stored nothing
+      runs.back().m_nVisit = visit;  // the visit before stored nothing
     } else {
-      runs.push_back(CVisitRun{first, GetVisit()});
+      runs.push_back(CVisitRun{first, visit});
     }
   }
 
   CAnalysis& m_analysis;
-  std::vector<CWalk> m_stack;
+  std::vector<CFileWalk> m_suspended;
   size_t m_nNext = 0;  // the next include line, in m_analysis.m_includes
+  uint32_t m_nNextOffset = 0;
 };
 
 // How many lines the walk can store at most: every file's lines as often
@@ -307,18 +309,25 @@ void RunFirstPass(CAnalysis& analysis, bool keepSyntax) {
   analysis.m_lines.Reserve(CountStoredLines(analysis));
   int32_t address = 0;
   CPendingOrigin origin;  // set by .ORG, taken by the next stored line
-  CIncludeCursor includes(analysis);
-  includes.Begin(0);
+  CIncludeWalker walker(analysis);
+  CFileWalk walk = walker.Start(0);
   std::string_view line;
-  while (includes.Next(line)) {
+  for (;;) {
+    if (!walk.m_splitter.Next(line)) {
+      if (!walker.Resume(walk)) {
+        break;
+      }
+      continue;
+    }
     const CTextRange range = RangeOf(text, line);
     const CDirectiveName directive =
-        includes.AnyDotIn(range) ? FindDirective(line) : CDirectiveName{};
+        walk.m_dots.AnyIn(range.m_nOffset, range.m_nOffset + range.m_nLength) ? FindDirective(line)
+                                                                              : CDirectiveName{};
     if (directive.m_bFound) {
       CDirectiveEvent& event = analysis.m_directives.emplace_back();
-      event.m_nVisit = includes.GetVisit();
+      event.m_nVisit = walk.m_nVisit;
       event.m_nBeforeLine = static_cast<uint32_t>(analysis.m_lines.GetSize());
-      event.m_nSourceLine = includes.GetLineNumber();
+      event.m_nSourceLine = walk.m_splitter.GetLineNumber();
       event.m_text = range;
       event.m_eKind = directive.m_eKind;
       event.m_spanName = SpanAt(directive.m_nPosition, directive.m_strName.size());
@@ -337,10 +346,10 @@ void RunFirstPass(CAnalysis& analysis, bool keepSyntax) {
       origin.m_bSet = false;
     }
     const size_t index =
-        AssembleLine(line, range, address, includes.GetLineNumber(), analysis.m_lines,
+        AssembleLine(line, range, address, walk.m_splitter.GetLineNumber(), analysis.m_lines,
                      analysis.m_labels, syntax, &analysis.m_kept);
-    if (includes.IsIncludeLine(range.m_nOffset)) [[unlikely]] {
-      includes.CarryOut(index);
+    if (range.m_nOffset == walker.GetNextOffset()) [[unlikely]] {
+      walker.CarryOut(index, walk);
     }
     address = AddToAddress(address, analysis.m_lines.ElementAt(index).GetLength());
   }

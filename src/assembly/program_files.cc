@@ -109,11 +109,13 @@ class CLoader {
     if (FindDirective(line).m_bFound) {
       return;
     }
-    const CLineFields fields = TokenizeSourceLine(line);
+    // The general reading, the same fields: the first pass's own, faster one
+    // stays inlined where every line takes it.
+    const CLineFields fields = TokenizeLine(line);
     if (fields.m_eStatus != LineStatus::LINE_OK) {
       return;
     }
-    const std::string_view mnemonic = fields.m_spanMnemonic.Unclipped(line);
+    const std::string_view mnemonic = fields.m_spanMnemonic.Of(line);
     const DataLine data = DataLineOf(mnemonic);
     if (data != DataLine::DATA_INCLUDE && data != DataLine::DATA_INCBIN) {
       return;
@@ -122,7 +124,7 @@ class CLoader {
     include.m_nVisit = visit;
     include.m_nLineOffset = static_cast<uint32_t>(line.data() - m_bytes[file].data());
     include.m_bBinary = data == DataLine::DATA_INCBIN;
-    const std::string_view name = QuotedName(fields.m_spanArgument.Unclipped(line));
+    const std::string_view name = QuotedName(fields.m_spanArgument.Of(line));
     if (name.empty()) {
       include.m_message = IncludeNeedsNameMessage(mnemonic);
       include.m_span =
