@@ -157,3 +157,64 @@ TEST(ExpressionLines, OrgAndSizeTakeExpressionsOfEarlierNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line's code and message text, as the run left them.
+std::string Outcome(const CAnalysis& analysis, size_t index) {
+  std::string outcome;
+  for (const uint8_t byte : analysis.m_lines.GetCode(index)) {
+    outcome += std::to_string(byte) + " ";
+  }
+  const CLineMessage* message = analysis.m_lines.GetMessage(index);
+  return outcome + "| " + (message != nullptr ? message->m_message.m_strText : "");
+}
+
+}  // namespace
+
+// Many lines whose expressions name labels defined further down, more than
+// a block of the kept expressions holds: each is worked out again from its
+// own kept reading, and comes out as the same line does when the names are
+// defined before it. Some values are refused only then.
+TEST(ExpressionLines, ManyForwardExpressionsComeOutAsWithTheirNamesDefinedBefore) {
+  // %1 and %2: two of the names, %3: the line's number.
+  const std::vector<std::string> shapes = {
+      "\tldj F%1+%3", "\tadd #<F%1+F%2", "\tadd #F%1*%3", "\tout F%2-F%1", "\tldj (F%1)+F%1",
+  };
+  const int names = 7;
+  std::string definitions;
+  for (int n = 0; n < names; ++n) {
+    definitions += "F" + std::to_string(n) + ":\t.EQU " + std::to_string(3 * n + 1) + "\n";
+  }
+  std::string body;
+  const int count = 100;
+  for (int i = 0; i < count; ++i) {
+    std::string line = shapes[static_cast<size_t>(i) % shapes.size()];
+    const std::pair<std::string, std::string> fields[] = {
+        {"%1", std::to_string(i % names)},
+        {"%2", std::to_string((i + 3) % names)},
+        {"%3", std::to_string(i)},
+    };
+    for (const auto& [mark, value] : fields) {
+      for (size_t at = line.find(mark); at != std::string::npos; at = line.find(mark)) {
+        line.replace(at, mark.size(), value);
+      }
+    }
+    body += line + "\n";
+  }
+  const CAnalysis forward = Analyse(body + definitions);
+  const CAnalysis backward = Analyse(definitions + body);
+  EXPECT_GT(forward.m_kept.size(), 64u);
+  EXPECT_EQ(backward.m_kept.size(), 0u);
+  size_t refused = 0;
+  for (size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    const std::string outcome = Outcome(forward, i);
+    EXPECT_EQ(outcome, Outcome(backward, i + names));
+    refused += outcome.ends_with("| ") ? 0u : 1u;
+  }
+  // Some of the products are beyond a byte, and their lines are refused.
+  EXPECT_GT(refused, 0u);
+  EXPECT_LT(refused, size_t{count});
+  EXPECT_EQ(forward.m_labels.GetRefCount(), backward.m_labels.GetRefCount());
+}

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "common/block_array.h"
 #include "common/inline_vector.h"
 #include "encoder/expression.h"
 #include "source/text_span.h"
@@ -23,6 +23,8 @@ struct CKeptExpression {
   bool m_bLongForm = false;
 };
 
-using CKeptExpressions = std::vector<CKeptExpression>;
+// In blocks that never move: an entry is written in place, and the kept
+// expressions are never copied as they grow.
+using CKeptExpressions = CBlockArray<CKeptExpression, 5>;
 
 }  // namespace epromasm

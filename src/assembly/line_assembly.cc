@@ -255,121 +255,85 @@ class CRememberingLookup {
   }
 }
 
-// An operand's uses of the names in its expression, each at its column.
-// (Out of line: rare.)
-// With KEEP, the uses' fixups index `kept` (`keptIndex`) and it gets each
-// name's table entry.
-template <bool KEEP, typename FLookup>
-void RecordExpressionUses(const CExpressionOperand& operand, std::string_view argument,
-                          std::string_view text, int32_t address, size_t index,
-                          const FLookup& lookup, CLabelTable& labels, CKeptExpression* kept,
-                          size_t keptIndex) {
-  const uint32_t fixup =
-      KEEP ? FIXUP_EXPRESSION | FIXUP_KEPT | static_cast<uint32_t>(keptIndex)
-           : FIXUP_EXPRESSION | (uint32_t{operand.m_nRow} << 1) | (operand.m_bLongForm ? 1u : 0u);
-  const std::string_view expression = argument.substr(operand.m_nOffset);
-  const auto line = static_cast<int32_t>(index);
-  for (const CTextSpan span : operand.m_expression.m_names) {
-    const std::string_view name = span.Of(expression);
-    const uint32_t column = ColumnOf(name, text);
-    size_t entry = lookup.IndexOf(name);
-    if (entry != CLabelTable::NO_LABEL) {
-      labels.RecordUseAt(entry, address, operand.m_eKind, line, fixup, column);
-    } else {
-      entry = labels.RecordUse(name, address, operand.m_eKind, line, fixup, column);
-    }
-    if constexpr (KEEP) {
-      kept->m_labels.push_back(static_cast<uint32_t>(entry));
-    }
-  }
-}
-
-// The lookup an expression's names are worked out with: it keeps where each
-// name it was asked for stands in the table, so that the line records the
-// uses without a second search.
-class CIndexingLookup {
- public:
-  explicit CIndexingLookup(const CLabelTable& labels) : m_labels(labels) {}
-
-  std::optional<int32_t> operator()(std::string_view name) const {
-    const int64_t found = Search(name);
-    return found < INT32_MIN ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
-  }
-  int64_t Search(std::string_view name) const {
-    const size_t index = m_labels.FindIndex(name);
-    m_found.push_back(CFound{name.data(), index});
-    if (index == CLabelTable::NO_LABEL) {
-      return CLabelLookup::NOT_FOUND;
-    }
-    const CLabel& label = m_labels.ElementAt(index);
-    return label.IsDefined() ? int64_t{label.GetAddress()} : CLabelLookup::NOT_DEFINED;
-  }
-  // Where the name at that place of the line stands; NO_LABEL when it was
-  // not asked for or is not in the table.
-  size_t IndexOf(std::string_view name) const {
-    for (const CFound& found : m_found) {
-      if (found.m_pName == name.data()) {
-        return found.m_nIndex;
-      }
-    }
-    return CLabelTable::NO_LABEL;
-  }
-
- private:
-  struct CFound {
-    const char* m_pName;
-    size_t m_nIndex;
-  };
-  const CLabelTable& m_labels;
-  mutable CInlineVector<CFound, 4> m_found;
-};
-
-// An expression with a forward name: its uses index the copy kept of it.
-// (Out of line: the few such lines leave the others' path as it was.)
-[[gnu::noinline]] void KeepForwardExpression(const CLineFields& fields, std::string_view text,
-                                             int32_t address, size_t index,
-                                             const CIndexingLookup& lookup, CLabelTable& labels,
-                                             CExpressionOperand& operand, CKeptExpressions& kept) {
-  const size_t keptIndex = kept.size();
-  CKeptExpression& entry = kept.emplace_back();
-  RecordExpressionUses<true>(operand, fields.m_spanArgument.Unclipped(text), text, address, index,
-                             lookup, labels, &entry, keptIndex);
-  entry.m_spanArgument = fields.m_spanArgument;
-  entry.m_nOffset = operand.m_nOffset;
-  entry.m_nRow = operand.m_nRow;
-  entry.m_bLongForm = operand.m_bLongForm;
-  entry.m_nodes = std::move(operand.m_expression.m_nodes);
-}
-
-// An instruction whose operand is an expression, encoded with the line's
-// address for its '*' and the row Assemble found; each name records a use
-// at its column.
+// An instruction whose operand is an expression, read once here with the
+// row Assemble found and the line's address for its '*'. Each name is
+// looked up once: its entry gives the value now and records the use at its
+// column. An expression with a forward name is kept as read, for the forward
+// pass to work it out again without reading the line. (Out of line: the
+// other instructions' path stays as short as it was.)
 [[gnu::noinline, gnu::cold]] void AssembleExpressionLine(
     const CLineFields& fields, std::string_view text, int32_t address, size_t index, uint8_t row,
     CSourceLineArray& lines, CLabelTable& labels, CLineSyntaxTable* syntax,
     CKeptExpressions* kept) {
+  const InstructionEntry& entry = INSTRUCTION_TABLE[row];
   const std::string_view argument = fields.m_spanArgument.Unclipped(text);
-  CExpressionOperand operand;
-  const CIndexingLookup lookup(labels);
-  const CEncoding encoding = AssembleExpression(INSTRUCTION_TABLE[row], argument, lookup,
-                                                EncodingPass::PASS_FIRST, address, operand);
+  const uint32_t offset = ExpressionStartOf(argument);
+  const std::string_view source = argument.substr(offset);
+  CExpression expression;
+  ParseExpressionInto(source, expression);
+  // The table entry of each name (NO_LABEL for one never seen) and its value.
+  CInlineVector<size_t, 4> entries;
+  CExprValues values;
+  bool forward = false;
+  CExprValue value;
+  if (expression.IsRead()) {
+    for (const CTextSpan name : expression.m_names) {
+      const size_t found = labels.FindIndex(name.Of(source));
+      entries.push_back(found);
+      if (found != CLabelTable::NO_LABEL && labels.ElementAt(found).IsDefined()) {
+        values.push_back(labels.ElementAt(found).GetAddress());
+      } else {
+        forward = true;
+        values.push_back(0);
+      }
+    }
+    if (!forward) {
+      value = EvaluateExpression(expression, values, address);
+    }
+  }
+  const CEncoding encoding =
+      EncodeExpression(entry, argument, expression, forward, value, EncodingPass::PASS_FIRST);
   ApplyCode(lines, index, encoding,
             [&] { return SpanOfField(fields, FieldOf(encoding, argument)); });
   if (syntax != nullptr) {
     KeepExpression(*syntax, index,
-                   CTextSpan{fields.m_spanArgument.m_nStart + operand.m_nOffset,
-                             fields.m_spanArgument.m_nLength - operand.m_nOffset},
-                   operand.m_expression, operand.m_bForward, operand.m_value);
+                   CTextSpan{fields.m_spanArgument.m_nStart + offset,
+                             fields.m_spanArgument.m_nLength - offset},
+                   expression, forward, value);
   }
-  if (!operand.m_expression.IsRead()) {
+  if (!expression.IsRead()) {
     return;
   }
-  // Only an expression with a forward name is worked out again.
-  if (kept != nullptr && operand.m_bForward && kept->size() < KEPT_LIMIT) {
-    KeepForwardExpression(fields, text, address, index, lookup, labels, operand, *kept);
-    return;
+  const bool longForm = ExpressionLongForm(entry, expression);
+  // Only an expression with a forward name is worked out again; its uses
+  // index the copy kept of it.
+  CKeptExpression* keep = nullptr;
+  uint32_t fixup = FIXUP_EXPRESSION | (uint32_t{row} << 1) | (longForm ? 1u : 0u);
+  if (kept != nullptr && forward && kept->size() < KEPT_LIMIT) {
+    fixup = FIXUP_EXPRESSION | FIXUP_KEPT | static_cast<uint32_t>(kept->size());
+    keep = &kept->push_back(CKeptExpression{});
+    keep->m_spanArgument = fields.m_spanArgument;
+    keep->m_nOffset = offset;
+    keep->m_nRow = row;
+    keep->m_bLongForm = longForm;
+    keep->m_nodes = std::move(expression.m_nodes);
   }
-  RecordExpressionUses<false>(operand, argument, text, address, index, lookup, labels, nullptr, 0);
+  const RefKind kind = ExpressionKindOf(entry);
+  const auto line = static_cast<int32_t>(index);
+  for (size_t i = 0; i < expression.m_names.size(); ++i) {
+    const std::string_view name = expression.m_names[i].Of(source);
+    const uint32_t column = ColumnOf(name, text);
+    size_t used = entries[i];
+    if (used != CLabelTable::NO_LABEL) {
+      labels.RecordUseAt(used, address, kind, line, fixup, column);
+    } else {
+      // A name seen first in this line: the table enters it with its first use.
+      used = labels.RecordUse(name, address, kind, line, fixup, column);
+    }
+    if (keep != nullptr) {
+      keep->m_labels.push_back(static_cast<uint32_t>(used));
+    }
+  }
 }
 
 // A forward .BYTE item with the label's final value: its own byte, or the

@@ -62,7 +62,8 @@ constexpr std::array<uint8_t, 256> CHARACTER_CLASSES = [] {
 // reading it had before expressions were read stands.
 // `held`: the table holds the text as a name, only used so far.
 [[gnu::noinline, gnu::cold]] OperandReading ReadingWithOperator(std::string_view text, bool held) {
-  if (IsNumber(text)) {
+  // Of the numbers only a negative one holds an operator character.
+  if (text.front() == '-' && IsNumber(text)) {
     return OperandReading::READ_NUMBER;
   }
   return held ? OperandReading::READ_LABEL : OperandReading::READ_EXPRESSION;
@@ -312,69 +313,37 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const C
   return encoding;
 }
 
-namespace {
-
-// An operand that is an expression: read, its names looked up, and worked
-// out unless one of them is defined further down (then it is 0 for now,
-// as a label used before its definition is).
-ExprStatus EvaluateExpressionOperand(std::string_view argument, const InstructionEntry& entry,
-                                     RefKind kind, const CLabelLookup& labels, int32_t address,
-                                     CExpressionOperand& site, COperand& operand) {
-  const uint32_t offset = argument.front() == '#' ? 1 : 0;
-  const std::string_view text = argument.substr(offset);
-  ParseExpressionInto(text, site.m_expression);
-  site.m_bForward = false;
-  site.m_bLongForm = false;
-  site.m_value = CExprValue{};
-  site.m_nOffset = offset;
-  site.m_eKind = kind;
-  site.m_nRow = static_cast<uint8_t>(&entry - INSTRUCTION_TABLE.data());
-  const CExpression& expression = site.m_expression;
-  if (!expression.IsRead()) {
-    return expression.m_eStatus;
+RefKind ExpressionKindOf(const InstructionEntry& entry) {
+  if (entry.m_eType == AddressingType::DirectPage) {
+    return RefKind::REF_DIRECTPAGE;
   }
-  CExprValues values;
-  values.reserve(expression.m_names.size());
-  for (const CTextSpan name : expression.m_names) {
-    const std::optional<int32_t> value = labels(name.Of(text));
-    site.m_bForward = site.m_bForward || !value;
-    values.push_back(value.value_or(0));
-  }
-  ExprStatus status = ExprStatus::EXPR_OK;
-  if (!site.m_bForward) {
-    site.m_value = EvaluateExpression(expression, values, address);
-    status = site.m_value.m_eStatus;
-    operand.m_nValue = site.m_value.m_nValue;
-  }
-  operand.m_bForward = site.m_bForward;
-  operand.m_bLongForm =
-      kind != RefKind::REF_DIRECTPAGE && ExpressionAsksLongForm(expression, entry);
-  site.m_bLongForm = operand.m_bLongForm;
-  return status;
+  return entry.m_eForm == CodeForm::Address ? RefKind::REF_LDJ : RefKind::REF_IMMEDIATE;
 }
 
-}  // namespace
+bool ExpressionLongForm(const InstructionEntry& entry, const CExpression& expression) {
+  return entry.m_eType != AddressingType::DirectPage && ExpressionAsksLongForm(expression, entry);
+}
 
-[[gnu::cold]] CEncoding AssembleExpression(const InstructionEntry& entry, std::string_view argument,
-                                           const CLabelLookup& labels, EncodingPass pass,
-                                           int32_t address, CExpressionOperand& site) {
+[[gnu::cold]] CEncoding EncodeExpression(const InstructionEntry& entry, std::string_view argument,
+                                         const CExpression& expression, bool forward,
+                                         const CExprValue& value, EncodingPass pass) {
   CEncoding encoding;
-  RefKind kind = RefKind::REF_DIRECTPAGE;
-  if (entry.m_eType != AddressingType::DirectPage) {
-    kind = entry.m_eForm == CodeForm::Address ? RefKind::REF_LDJ : RefKind::REF_IMMEDIATE;
-  }
-  COperand operand;
-  const ExprStatus status =
-      EvaluateExpressionOperand(argument, entry, kind, labels, address, site, operand);
-  // The expression's uses stand even when its value is refused.
-  if (status != ExprStatus::EXPR_OK) {
-    RefuseExpression(encoding, argument, status);
+  if (!expression.IsRead()) {
+    RefuseExpression(encoding, argument, expression.m_eStatus);
     return encoding;
   }
-  if (IsProvisional(entry, operand, pass)) {
+  if (!forward && value.m_eStatus != ExprStatus::EXPR_OK) {
+    RefuseExpression(encoding, argument, value.m_eStatus);
+    return encoding;
+  }
+  // A name defined further down is 0 for now, as a label used before its
+  // definition is; an lda of one cannot be judged before its address is
+  // known.
+  if (forward && pass == EncodingPass::PASS_FIRST && entry.m_eForm == CodeForm::Page) {
     EmitCodeInto(encoding, entry, 0, false);
   } else {
-    EmitCodeInto(encoding, entry, operand.m_nValue, operand.m_bLongForm);
+    EmitCodeInto(encoding, entry, forward ? 0 : value.m_nValue,
+                 ExpressionLongForm(entry, expression));
   }
   return encoding;
 }

@@ -85,33 +85,34 @@ bool LooksLikeLabel(std::string_view text);
 // mnemonic or a type the mnemonic does not have.
 const InstructionEntry* FindRowFor(std::string_view mnemonic, std::string_view argument);
 
-// An operand read as an expression: its reading, for the line to record a
-// use of each of its names, and how the code was chosen, for the forward
-// pass to encode it again.
-struct CExpressionOperand {
-  CExpression m_expression;  // its spans are into the argument from m_nOffset on
-  uint32_t m_nOffset = 0;    // where the expression starts in the argument: after its '#'
-  RefKind m_eKind = RefKind::REF_IMMEDIATE;
-  uint8_t m_nRow = 0;  // index of the row in INSTRUCTION_TABLE
-  bool m_bLongForm = false;
-  bool m_bForward = false;  // a name of it is not defined yet: it was taken as 0
-  CExprValue m_value;       // when it was worked out (no name forward)
-};
-
 // Encodes an instruction: finds its row, evaluates the operand (a label from
 // `labels`, or a number) and emits the code. An empty mnemonic gives nothing.
-// An operand that is an expression gives only m_bExpression: the caller
-// encodes the line again with AssembleExpression.
+// An operand that is an expression gives only m_bExpression and the row
+// found for it: the caller reads the expression (from ExpressionStartOf)
+// once, works it out and has EncodeExpression give the code.
 CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
                    EncodingPass pass);
 
-// Encodes an instruction whose operand Assemble found an expression, with
-// the row it found for it (m_nExpressionRow) and `address` for its '*'; `site` gets its reading,
-// for the line to record a use of each name, and how the code was chosen. (Apart from Assemble, so
-// that the line of every other instruction carries nothing of it.)
-CEncoding AssembleExpression(const InstructionEntry& entry, std::string_view argument,
-                             const CLabelLookup& labels, EncodingPass pass, int32_t address,
-                             CExpressionOperand& site);
+// Where the expression of an operand starts in its argument: after its '#'.
+inline uint32_t ExpressionStartOf(std::string_view argument) {
+  return !argument.empty() && argument.front() == '#' ? 1 : 0;
+}
+
+// How a use of a name inside an operand expression of that row is recorded.
+RefKind ExpressionKindOf(const InstructionEntry& entry);
+
+// Whether an operand expression asks for the row's long form.
+bool ExpressionLongForm(const InstructionEntry& entry, const CExpression& expression);
+
+// The code of an instruction whose operand Assemble found an expression,
+// with the row it found for it (m_nExpressionRow): `expression` is the
+// argument's from ExpressionStartOf, as read; `forward` says a name of it
+// is not defined yet (it was taken as 0), `value` is what it was worked out
+// to otherwise. (Apart from Assemble, so that the line of every other
+// instruction carries nothing of it.)
+CEncoding EncodeExpression(const InstructionEntry& entry, std::string_view argument,
+                           const CExpression& expression, bool forward, const CExprValue& value,
+                           EncodingPass pass);
 
 // The form an Immediate operand that is an expression asks for: the long
 // one when it holds a name or '*' (not for ldp, which has none to ask for),

@@ -127,6 +127,16 @@ constexpr std::array<uint8_t, 256> TERM_CLASSES = [] {
 // its characters; `decimal`: all of them are digits.
 bool ReadTerm(std::string_view term, size_t start, uint8_t classes, bool decimal,
               CExpression& expression) {
+  // Most number terms are a few decimal digits (the 1 of LABEL+1): nine of
+  // them fit in 32 bits whatever they are, so they need no call nor test.
+  if (decimal && term.size() <= 9) {
+    int32_t value = 0;
+    for (const char c : term) {
+      value = value * 10 + (c - '0');
+    }
+    expression.m_nodes.push_back(CExprNode{ExprOp::EXPR_NUMBER, value});
+    return true;
+  }
   if (term.front() == '$' || decimal) {
     const CNumber number = ReadNumber(term);
     if (number.m_eForm != NumberForm::NUMBER_OK) {
