@@ -528,6 +528,15 @@ std::vector<CCommandCase> CommandCases() {
         {"prog.asm.r7", "old"}},
        {{"prog.asm.out", progListing}},
        {"prog.asm.t7", "prog.asm.p7", "prog.asm.u7", "prog.asm.r7"}},
+      // The source is known by its device and inode, whatever path names it again.
+      {"a source that includes itself by another path",
+       {"-Z", "self.asm"},
+       1,
+       "",
+       "self.asm:1:11: error: The file \"out/../self.asm\" is already being included.\n"
+       "self.asm: 1 error(s) and 0 warning(s); see self.asm.out\n",
+       Outputs("self.asm"),
+       {{"self.asm", "\t.INCLUDE \"out/../self.asm\"\n\tnop\n"}}},
       {"a dependency file name held by a folder",
        {"--depfile=dir.asm", "bad.asm", "-Z"},
        2,
