@@ -241,6 +241,36 @@ std::vector<CCommandCase> CommandCases() {
        CommandLineError("more than one source file: 'prog.asm' 'bad.asm' 'map.asm'"),
        {}},
       {"options but no source", {"-q", "-m"}, 2, "", CommandLineError("no source file given"), {}},
+      {"-I without its value",
+       {"prog.asm", "-I"},
+       2,
+       "",
+       CommandLineError("option requires an argument -- 'I'"),
+       {}},
+      {"--include-dir without its value",
+       {"prog.asm", "--include-dir"},
+       2,
+       "",
+       CommandLineError("option '--include-dir' requires an argument"),
+       {}},
+      {"empty include folder name",
+       {"--include-dir=", "prog.asm"},
+       2,
+       "",
+       CommandLineError("the include directory name is empty"),
+       {}},
+      {"--depfile without its value",
+       {"prog.asm", "--depfile"},
+       2,
+       "",
+       CommandLineError("option '--depfile' requires an argument"),
+       {}},
+      {"empty dependency file name",
+       {"--depfile", "", "prog.asm"},
+       2,
+       "",
+       CommandLineError("the dependency file name is empty"),
+       {}},
 
       // No option: the outputs beside the source, named after it as typed.
       {"clean source",
@@ -438,6 +468,82 @@ std::vector<CCommandCase> CommandCases() {
        CommandLineError("option '--images-on-error' doesn't allow an argument"),
        {}},
 
+      // --depfile: the rule for make on every completed run, status 1 too; an early end
+      // leaves an earlier one as it was, and one that cannot be written ends the run as an
+      // image that cannot be written does.
+      {"--depfile=FILE",
+       {"--depfile=prog.d", "prog.asm"},
+       0,
+       "",
+       "",
+       {"prog.asm.out", "prog.asm.t7", "prog.asm.p7", "prog.asm.u7", "prog.asm.r7", "prog.d"},
+       {},
+       {{"prog.d", "prog.asm.out prog.asm.t7 prog.asm.p7 prog.asm.u7 prog.asm.r7: prog.asm\n"}}},
+      {"--depfile FILE with -o, images withheld",
+       {"--depfile", "out/bad.d", "-o", "out", "bad.asm"},
+       1,
+       "",
+       "bad.asm:2:2: error: Unknown Mnemonic: foo\n"
+       "bad.asm: 1 error(s) and 0 warning(s); see out/bad.asm.out; no images written\n",
+       {"out/bad.asm.out", "out/bad.d"},
+       {},
+       {{"out/bad.d",
+         "out/bad.asm.out out/bad.asm.t7 out/bad.asm.p7 out/bad.asm.u7 out/bad.asm.r7: "
+         "bad.asm\n"}}},
+      {"--depfile replaces an earlier one; names escaped for make",
+       {"--depfile=a b.d", "my $#.asm"},
+       0,
+       "",
+       "",
+       Outputs("my $#.asm"),
+       {{"my $#.asm", "\tnop\n"}, {"a b.d", "old\n"}},
+       {{"a b.d",
+         "my\\ $$\\#.asm.out my\\ $$\\#.asm.t7 my\\ $$\\#.asm.p7 my\\ $$\\#.asm.u7 "
+         "my\\ $$\\#.asm.r7: my\\ $$\\#.asm\n"}}},
+      {"an empty source leaves the earlier dependency file",
+       {"--depfile=empty.d", "empty.asm"},
+       2,
+       "The source file is empty.\n",
+       "",
+       {"empty.asm.out"},
+       {{"empty.d", "old\n"}},
+       {{"empty.d", "old\n"}}},
+      {"a missing source leaves the earlier dependency file",
+       {"--depfile=nope.d", "nope.asm"},
+       2,
+       "",
+       "Couldn't open nope.asm for input: No such file or directory\n",
+       {},
+       {{"nope.d", "old\n"}},
+       {{"nope.d", "old\n"}}},
+      {"a dependency file that cannot be created takes the earlier images away",
+       {"--depfile=missing/prog.d", "prog.asm"},
+       2,
+       "Couldn't open output file: missing/prog.d: No such file or directory\n",
+       "",
+       {"prog.asm.out"},
+       {{"prog.asm.t7", "old"},
+        {"prog.asm.p7", "old"},
+        {"prog.asm.u7", "old"},
+        {"prog.asm.r7", "old"}},
+       {{"prog.asm.out", progListing}},
+       {"prog.asm.t7", "prog.asm.p7", "prog.asm.u7", "prog.asm.r7"}},
+      // The source is known by its device and inode, whatever path names it again.
+      {"a source that includes itself by another path",
+       {"-Z", "self.asm"},
+       1,
+       "",
+       "self.asm:1:11: error: The file \"out/../self.asm\" is already being included.\n"
+       "self.asm: 1 error(s) and 0 warning(s); see self.asm.out\n",
+       Outputs("self.asm"),
+       {{"self.asm", "\t.INCLUDE \"out/../self.asm\"\n\tnop\n"}}},
+      {"a dependency file name held by a folder",
+       {"--depfile=dir.asm", "bad.asm", "-Z"},
+       2,
+       "Couldn't open output file: dir.asm: Is a directory\n",
+       "",
+       {"bad.asm.out"}},
+
       // --disassemble: the source on standard output, no file written; no source or option
       // about an assembly's files beside it.
       {"-d BASE", {"-d", "chip"}, 0, CHIP_SOURCE, "", {}, CHIP_IMAGES},
@@ -510,6 +616,20 @@ std::vector<CCommandCase> CommandCases() {
        2,
        "",
        CommandLineError("option '--map' cannot be used with '--disassemble'"),
+       {},
+       CHIP_IMAGES},
+      {"-d with -I",
+       {"-d", "chip", "-I", "inc"},
+       2,
+       "",
+       CommandLineError("option '--include-dir' cannot be used with '--disassemble'"),
+       {},
+       CHIP_IMAGES},
+      {"-d with --depfile",
+       {"--depfile=chip.d", "-d", "chip"},
+       2,
+       "",
+       CommandLineError("option '--depfile' cannot be used with '--disassemble'"),
        {},
        CHIP_IMAGES},
       {"--help wins over -d", {"-d", "chip", "--help"}, 0, help, "", {}},
@@ -593,6 +713,36 @@ std::vector<CCommandCase> CommandCases() {
        2,
        "",
        CommandLineError("option '--lsp' doesn't allow an argument"),
+       {}},
+      {"--lsp with --depfile",
+       {"--lsp", "--depfile", "prog.d"},
+       2,
+       "",
+       CommandLineError("option '--depfile' cannot be used with '--lsp'"),
+       {}},
+      {"--lsp with -I and --depfile",
+       {"-I", "out", "--depfile=prog.d", "--lsp"},
+       2,
+       "",
+       CommandLineError("option '--depfile' cannot be used with '--lsp'"),
+       {}},
+      {"--lsp with -I and a source",
+       {"--lsp", "-I", "out", "prog.asm"},
+       2,
+       "",
+       CommandLineError("option '--lsp' cannot be used with other arguments"),
+       {}},
+      {"--lsp with -I grouped behind another option",
+       {"--lsp", "-qI", "out"},
+       2,
+       "",
+       CommandLineError("option '--lsp' cannot be used with other arguments"),
+       {}},
+      {"--lsp with -I and --help",
+       {"--lsp", "-Iout", "--help"},
+       2,
+       "",
+       CommandLineError("option '--lsp' cannot be used with other arguments"),
        {}},
       {"--lsp with an unknown option",
        {"--lsp", "--bogus"},
@@ -699,9 +849,9 @@ TEST(CommandLine, HelpListsEveryOption) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "Usage: epromasm [OPTION]... SOURCE");
   for (const char* option :
-       {"  -o, --output-dir=DIR  ", "  -W error, --werror  ", "  -q, --quiet  ", "  -m, --map  ",
-        "  -d, --disassemble=BASE  ", "  -Z, --images-on-error  ", "  --lsp  ", "  -h, --help  ",
-        "  -V, --version  "}) {
+       {"  -I, --include-dir=DIR  ", "  --depfile=FILE  ", "  -o, --output-dir=DIR  ",
+        "  -W error, --werror  ", "  -q, --quiet  ", "  -m, --map  ", "  -d, --disassemble=BASE  ",
+        "  -Z, --images-on-error  ", "  --lsp  ", "  -h, --help  ", "  -V, --version  "}) {
     int count = 0;
     for (const std::string& line : lines) {
       count += line.starts_with(option) ? 1 : 0;
@@ -759,6 +909,11 @@ TEST(CommandLine, HelpDescribesTheNewOptions) {
             "speak the Language Server Protocol on standard input and output, for an editor");
   EXPECT_EQ(HelpDescription("-Z, --images-on-error"),
             "write the images even when the assembly has errors (the exit status stays 1)");
+  EXPECT_EQ(HelpDescription("-I, --include-dir=DIR"),
+            "look for the files of .INCLUDE and .INCBIN in DIR after the including file's "
+            "folder (repeatable)");
+  EXPECT_EQ(HelpDescription("--depfile=FILE"),
+            "write a rule for make naming every file read to FILE");
 }
 
 // The diagnostics and the summary go to standard error, and -q is about those.
@@ -771,6 +926,29 @@ TEST(CommandLine, HelpLinesFitATerminal) {
   for (const std::string& line : test::SplitLines(epromasm::HelpText())) {
     EXPECT_LT(line.size(), 80u) << line;
   }
+}
+
+// -I in every form, in order; --depfile in both.
+TEST(CommandLine, IncludeFoldersAndDependencyFileSetTheirFields) {
+  const epromasm::COptions options =
+      epromasm::ParseCommandLine({"epromasm", "-I", "a", "--include-dir=b/", "prog.asm", "-Ic",
+                                  "--include-dir", "d", "-qI", "e", "--inc=f", "--depfile", "x.d"});
+  EXPECT_EQ(options.m_eAction, epromasm::CommandAction::Assemble);
+  EXPECT_EQ(options.m_strSource, "prog.asm");
+  EXPECT_EQ(options.m_includeDirs, (std::vector<std::string>{"a", "b/", "c", "d", "e", "f"}));
+  EXPECT_EQ(options.m_strDepfile, "x.d");
+  EXPECT_EQ(epromasm::ParseCommandLine({"epromasm", "--depfile=y.d", "prog.asm"}).m_strDepfile,
+            "y.d");
+  EXPECT_TRUE(epromasm::ParseCommandLine({"epromasm", "prog.asm"}).m_includeDirs.empty());
+}
+
+// The language server takes -I in every form, and nothing else is asked of it.
+TEST(CommandLine, LspTakesIncludeFolders) {
+  const epromasm::COptions options = epromasm::ParseCommandLine(
+      {"epromasm", "-I", "a", "--lsp", "--include-dir=b", "-Ic", "--include-dir", "d"});
+  EXPECT_EQ(options.m_eAction, epromasm::CommandAction::Lsp);
+  EXPECT_EQ(options.m_strError, "");
+  EXPECT_EQ(options.m_includeDirs, (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
 // --lsp alone asks for the language server; the run is told so and nothing else.

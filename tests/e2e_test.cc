@@ -1,8 +1,10 @@
 // Whole runs of the assembler on the sources in tests/e2e/, compared byte for byte with the
 // listing (NAME.asm.out), the console output (NAME.asm.stderr, absent for a silent run) and the
-// placed code bytes (NAME.asm.img) kept beside each source; then the runs that end early
-// because a file is in the way or cannot be written.
+// placed code bytes (NAME.asm.img) kept beside each source; a program in folders; then the runs
+// that end early because a file is in the way or cannot be written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -201,6 +203,107 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CEndToEndTest, ::testing::ValuesIn(E2E_FIXTUR
                          [](const ::testing::TestParamInfo<CFixture>& param) {
                            return std::string(param.param.m_szName);
                          });
+
+// A program in folders (tests/e2e/several/): a library included twice from the source's folder,
+// the ports found through -I with a byte-order mark, an .INCBIN of five bytes, an error in the
+// included file, a file that includes itself, a missing one and an argument without quotes. The
+// listing, console, images and rule for make are beside the folder (several.out, .stderr, .img
+// and .d); the run is made from a copy of the folder, as its working directory, so that every
+// path is the one a user types.
+TEST(EndToEndFolders, AProgramInSeveralFiles) {
+  test::CTempDir dir;
+  std::filesystem::copy(FixturePath("several"), dir.Path(),
+                        std::filesystem::copy_options::recursive);
+  const std::string stderrText = test::ReadFile(FixturePath("several.stderr"));
+  const std::string listing = test::ReadFile(FixturePath("several.out"));
+  const std::string rule = test::ReadFile(FixturePath("several.d"));
+  ASSERT_FALSE(stderrText.empty());
+  ASSERT_FALSE(listing.empty());
+  ASSERT_FALSE(rule.empty());
+  const std::vector<std::string> names = {"src/main.asm.t7", "src/main.asm.p7", "src/main.asm.u7",
+                                          "src/main.asm.r7"};
+  test::CWorkingDirectory cd(dir.Path());
+
+  const test::CRunResult run =
+      test::Run({"-Z", "-I", "inc", "--depfile=src/main.asm.d", "src/main.asm"});
+  EXPECT_EQ(run.m_nExit, 1);
+  EXPECT_EQ(run.m_strOut, "");
+  EXPECT_TRUE(SameText(stderrText, run.m_strErr)) << "standard error";
+  EXPECT_TRUE(SameText(listing, test::ReadFile("src/main.asm.out"))) << "listing";
+  EXPECT_TRUE(SameText(rule, test::ReadFile("src/main.asm.d"))) << "dependency file";
+  const auto images = ExpectedImages(test::ReadFile(FixturePath("several.img")), 8192);
+  for (size_t file = 0; file < images.size(); ++file) {
+    EXPECT_TRUE(SameBytes(names[file], images[file], test::ReadFile(names[file])));
+  }
+
+  // Without -Z the images are withheld, and the rule is written all the same: the run
+  // completed.
+  std::filesystem::remove("src/main.asm.d");
+  const test::CRunResult withheld =
+      test::Run({"--include-dir=inc", "--depfile", "src/main.asm.d", "src/main.asm"});
+  EXPECT_EQ(withheld.m_nExit, 1);
+  EXPECT_TRUE(SameText(
+      ReplaceAll(stderrText, "src/main.asm.out\n", "src/main.asm.out; no images written\n"),
+      withheld.m_strErr));
+  EXPECT_TRUE(SameText(listing, test::ReadFile("src/main.asm.out")));
+  EXPECT_TRUE(SameText(rule, test::ReadFile("src/main.asm.d")));
+  for (const std::string& name : names) {
+    EXPECT_FALSE(test::FileExists(name)) << name;
+  }
+}
+
+// An included file that cannot be read is an error with the system's reason, and the first
+// readable place of the name is used instead when there is one. Root reads every file, so as
+// root the run is made as nobody; elsewhere the run is skipped when the file stays readable.
+TEST(EndToEndFolders, AnIncludedFileThatCannotBeRead) {
+  test::CTempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+  const std::string source = dir.File("main.asm");
+  const std::string locked = dir.File("lib.asm");
+  const std::string other = dir.File("other");
+  test::WriteFile(source, "\t.INCLUDE \"lib.asm\"\n\tnop\n");
+  test::WriteFile(locked, "\tclr\n");
+  std::filesystem::create_directory(other);
+  test::WriteFile(other + "/lib.asm", "\tclr\n");
+  for (const std::string& name : {source, other, other + "/lib.asm"}) {
+    std::filesystem::permissions(name, std::filesystem::perms::all);
+  }
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
+  const bool asRoot = geteuid() == 0;
+  if (asRoot && !test::CanRunAsNobody()) {
+    GTEST_SKIP() << "running as root, and no other user to run as";
+  }
+  if (!asRoot) {
+    const int descriptor = open(locked.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+      close(descriptor);
+      GTEST_SKIP() << "a file of mode 000 stays readable here";
+    }
+  }
+  const auto run = [&](const std::vector<std::string>& arguments) {
+    return test::RunInChild(arguments, asRoot ? test::CPrepare(test::AsNobody) : test::CPrepare());
+  };
+
+  const test::CChildRun refused = run({"--depfile=" + dir.File("main.d"), source});
+  if (refused.m_nExit == test::NOT_NOBODY) {
+    GTEST_SKIP() << "cannot become nobody here";
+  }
+  EXPECT_EQ(refused.m_nExit, 1);
+  EXPECT_EQ(refused.m_strErr,
+            source + ":1:11: error: Couldn't open the file \"lib.asm\": Permission denied\n" +
+                source + ": 1 error(s) and 0 warning(s); see " + source +
+                ".out; no images written\n");
+  EXPECT_EQ(test::ReadFile(dir.File("main.d")), source + ".out " + source + ".t7 " + source +
+                                                    ".p7 " + source + ".u7 " + source +
+                                                    ".r7: " + source + "\n");
+
+  const test::CChildRun passedOver = run({"-I", other, source});
+  EXPECT_EQ(passedOver.m_nExit, 0);
+  EXPECT_EQ(passedOver.m_strErr, "");
+  // clr (00) at 0000 from other/lib.asm, nop (5f) at 0001.
+  EXPECT_EQ(test::ReadFile(source + ".t7").substr(0, 1), std::string(1, '\x00'));
+  EXPECT_EQ(test::ReadFile(source + ".p7").substr(0, 1), "\x5F");
+}
 
 // The bytes that show which file and offset an address goes to, read straight from the files
 // (the comparison above goes through the same address split as the writer would).

@@ -602,6 +602,41 @@ TEST_F(COutputsTest, AKillBetweenTheRenamesLeavesAnIncompleteSet) {
   }
 }
 
+// With --depfile the rule goes in place before its targets: a run killed at its first rename
+// leaves the earlier rule beside no targets, one killed at the second the new rule beside no
+// targets; make builds again either way, and never takes an earlier rule for new targets.
+TEST_F(COutputsTest, TheRuleForMakeIsPutInPlaceFirst) {
+  const std::string rule = m_dir.File("prog.d");
+  const std::string newRule = m_strSource + ".out " + m_strSource + ".t7 " + m_strSource + ".p7 " +
+                              m_strSource + ".u7 " + m_strSource + ".r7: " + m_strSource + "\n";
+  for (size_t rename = 1; rename <= 2; ++rename) {
+    SCOPED_TRACE("killed at rename " + std::to_string(rename));
+    WriteEarlierFiles(m_strSource);
+    test::WriteFile(rule, "earlier rule\n");
+    const CShimRun shim = RunWithShim(
+        {"--depfile=" + rule, m_strSource},
+        {{"SHIM_SIGNAL_BEFORE_RENAME", std::to_string(rename) + ":" + std::to_string(SIGKILL)}},
+        test::DefaultSignals);
+    if (!shim.m_bLoaded) {
+      GTEST_SKIP() << "the program does not load a preloaded library (a static build)";
+    }
+    EXPECT_EQ(shim.m_run.m_nSignal, SIGKILL);
+    EXPECT_EQ(test::ReadFile(rule), rename == 1 ? "earlier rule\n" : newRule);
+    for (const char* extension : EXTENSIONS) {
+      EXPECT_FALSE(test::FileExists(m_strSource + extension)) << extension;
+    }
+    RemoveTemporaryFiles(m_dir);
+  }
+  // Not killed: the whole set and the rule.
+  test::WriteFile(rule, "earlier rule\n");
+  const test::CChildRun run = test::RunProgram({"--depfile=" + rule, m_strSource});
+  EXPECT_EQ(run.m_nExit, 0);
+  EXPECT_EQ(test::ReadFile(rule), newRule);
+  EXPECT_EQ(test::ReadFile(m_strSource + ".out"), m_strSmallListing);
+  ExpectSmallImages(m_strSource);
+  ExpectNoTemporaryFile(m_dir);
+}
+
 // A signal once the earlier files began to go is held back until the
 // program exits, and goes with it: the new set is in place and the status
 // says so, not the signal's.

@@ -15,14 +15,16 @@ namespace epromasm {
 
 namespace {
 
-constexpr const char* OPTION_SHORT = ":hVo:W:qmd:Z";  // ':' first: a missing value returns ':'
+constexpr const char* OPTION_SHORT = ":hVo:W:qmd:ZI:";  // ':' first: a missing value returns ':'
 // --werror has no short form of its own (-W takes a value), so its value is
 // no character.
 constexpr int OPTION_WERROR = 256;
 // --lsp has no short form.
 constexpr int OPTION_LSP = 257;
+// --depfile has no short form.
+constexpr int OPTION_DEPFILE = 258;
 
-constexpr std::array<option, 10> OPTION_LONG = {{
+constexpr std::array<option, 12> OPTION_LONG = {{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"output-dir", required_argument, nullptr, 'o'},
@@ -32,6 +34,8 @@ constexpr std::array<option, 10> OPTION_LONG = {{
     {"disassemble", required_argument, nullptr, 'd'},
     {"images-on-error", no_argument, nullptr, 'Z'},
     {"lsp", no_argument, nullptr, OPTION_LSP},
+    {"include-dir", required_argument, nullptr, 'I'},
+    {"depfile", required_argument, nullptr, OPTION_DEPFILE},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -83,12 +87,29 @@ struct CScan {
   std::vector<int> m_given;             // the option values, as getopt_long returns them
   std::vector<std::string> m_operands;  // the source files
   size_t m_nArguments = 0;              // every argument but the program name
-  std::string m_strError;               // what is wrong with an option; empty: nothing
+  // The arguments that hold an -I option and its value, nothing else: the
+  // language server takes those.
+  size_t m_nIncludeArguments = 0;
+  std::string m_strError;  // what is wrong with an option; empty: nothing
 
   bool Has(int value) const {
     return std::find(m_given.begin(), m_given.end(), value) != m_given.end();
   }
 };
+
+// How many arguments the -I option just scanned took, when they hold
+// nothing else: one ("-IDIR", "--include-dir=DIR") or two ("-I DIR"); none
+// when it was grouped behind other short options ("-qI DIR"), which count
+// as arguments of their own.
+size_t IncludeArguments(const std::vector<char*>& argv, int next) {
+  const auto last = static_cast<size_t>(next - 1);
+  const bool separate = optarg == argv[last];
+  const std::string_view element = argv[separate ? last - 1 : last];
+  if (!element.starts_with("--") && !element.starts_with("-I")) {
+    return 0;
+  }
+  return separate ? 2 : 1;
+}
 
 // Runs getopt_long over the arguments and keeps what each option gives. It
 // stops at the first option that is wrong in itself (unknown, without its
@@ -151,6 +172,21 @@ CScan ScanArguments(const std::vector<std::string>& args) {
         }
         options.m_strImageBase = optarg;
         break;
+      case 'I':
+        if (*optarg == '\0') {
+          scan.m_strError = "the include directory name is empty";
+          return scan;
+        }
+        options.m_includeDirs.emplace_back(optarg);
+        scan.m_nIncludeArguments += IncludeArguments(argv, optind);
+        break;
+      case OPTION_DEPFILE:
+        if (*optarg == '\0') {
+          scan.m_strError = "the dependency file name is empty";
+          return scan;
+        }
+        options.m_strDepfile = optarg;
+        break;
       case ':':
         scan.m_strError = MissingValueError(optopt, element);
         return scan;
@@ -177,24 +213,29 @@ constexpr int BESIDE_A_SOURCE = -2;      // a source file
 // Which options go together: an option given beside another one (or beside
 // a source file, or beside anything) is a wrong command line. Rows are
 // checked in this order and the first that holds is the message; a row
-// about any other argument holds against --help and --version too, the
+// about the language server holds against --help and --version too, the
 // others only when neither is given (those two answer whatever else the
 // line holds).
 struct CCombination {
   int m_nOption;
   int m_nBeside;
+  bool m_bAlone = false;  // checked beside --help and --version too
 };
 
-constexpr std::array<CCombination, 5> WRONG_COMBINATIONS = {{
+constexpr std::array<CCombination, 8> WRONG_COMBINATIONS = {{
     // The language server speaks on standard input and output, started by
-    // an editor; it takes nothing else.
-    {OPTION_LSP, BESIDE_ANY_ARGUMENT},
+    // an editor; it takes nothing but the folders its documents' includes
+    // are looked for in.
+    {OPTION_LSP, OPTION_DEPFILE, true},
+    {OPTION_LSP, BESIDE_ANY_ARGUMENT, true},
     // Reading images back writes nothing but the source on standard output,
     // so the options about an assembly's files have no place beside it.
     {'d', BESIDE_A_SOURCE},
     {'d', 'o'},
     {'d', 'm'},
     {'d', 'Z'},
+    {'d', 'I'},
+    {'d', OPTION_DEPFILE},
 }};
 
 std::string QuotedList(const std::vector<std::string>& arguments) {
@@ -211,7 +252,7 @@ bool Holds(const CCombination& row, const CScan& scan) {
   }
   switch (row.m_nBeside) {
     case BESIDE_ANY_ARGUMENT:
-      return scan.m_nArguments > 1;
+      return scan.m_nArguments - scan.m_nIncludeArguments > 1;
     case BESIDE_A_SOURCE:
       return !scan.m_operands.empty();
     default:
@@ -232,11 +273,11 @@ std::string CombinationError(const CCombination& row, const CScan& scan) {
   }
 }
 
-// The first row that holds, among those about any other argument (`alone`)
-// or among the others.
+// The first row that holds, among those checked beside --help and
+// --version too (`alone`) or among the others.
 const CCombination* FirstWrongCombination(const CScan& scan, bool alone) {
   for (const CCombination& row : WRONG_COMBINATIONS) {
-    if ((row.m_nBeside == BESIDE_ANY_ARGUMENT) == alone && Holds(row, scan)) {
+    if (row.m_bAlone == alone && Holds(row, scan)) {
       return &row;
     }
   }
@@ -291,7 +332,7 @@ COptions ParseCommandLine(const std::vector<std::string>& args) {
 std::string HelpText() {
   return "Usage: epromasm [OPTION]... SOURCE\n"
          "  or:  epromasm -d BASE\n"
-         "  or:  epromasm --lsp\n"
+         "  or:  epromasm --lsp [-I DIR]...\n"
          "Assemble SOURCE into a listing (SOURCE.out) and four EPROM images\n"
          "(SOURCE.t7, SOURCE.p7, SOURCE.u7, SOURCE.r7), written beside SOURCE;\n"
          "or read four images back into a source that assembles to the same images.\n"
@@ -303,6 +344,9 @@ std::string HelpText() {
          "  -m, --map                print a memory map of the images after the run\n"
          "  -Z, --images-on-error    write the images even when the assembly has errors\n"
          "                           (the exit status stays 1)\n"
+         "  -I, --include-dir=DIR    look for the files of .INCLUDE and .INCBIN in DIR\n"
+         "                           after the including file's folder (repeatable)\n"
+         "  --depfile=FILE           write a rule for make naming every file read to FILE\n"
          "  -d, --disassemble=BASE   read BASE.t7, BASE.p7, BASE.u7 and BASE.r7 back\n"
          "                           into a source on standard output\n"
          "  --lsp                    speak the Language Server Protocol on standard\n"

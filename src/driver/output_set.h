@@ -17,7 +17,7 @@ namespace epromasm {
 
 class COutputSet {
  public:
-  static constexpr size_t CAPACITY = 5;  // the listing and the four images
+  static constexpr size_t CAPACITY = 6;  // the listing, the four images and the rule for make
   static constexpr size_t NO_FILE = CAPACITY;
 
   // The temporary names of one set, in the list of every live set's that
@@ -48,7 +48,6 @@ class COutputSet {
   bool PutInPlace(size_t index, int& error);
   // Removes the file; its final name is not touched.
   void Discard(size_t index);
-
 
  private:
   struct CEntry {

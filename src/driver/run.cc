@@ -15,6 +15,8 @@
 #include "disassembler/disassembler.h"
 #include "driver/console.h"
 #include "driver/console_diagnostics.h"
+#include "driver/dependency_file.h"
+#include "driver/disk_reader.h"
 #include "driver/image_writer.h"
 #include "driver/listing.h"
 #include "driver/memory_map.h"
@@ -131,9 +133,13 @@ class CAssemblyRun {
       m_console.Out(ListingOpenFailedMessage(m_strListingName, std::strerror(error)));
       return RUN_EARLY_END;
     }
-    std::string text;
-    const bool read = reader.ReadAll(text);
-    const CAnalysis analysis = Analyse(std::move(text));
+    CProgramSource source;
+    const bool read = reader.ReadAll(source.m_strText);
+    source.m_strPath = m_options.m_strSource;
+    source.m_strIdentity = FileIdentity(reader.GetDescriptor());
+    source.m_includeDirs = m_options.m_includeDirs;
+    source.m_reader = ReadDiskFile;
+    const CAnalysis analysis = Analyse(std::move(source));
     if (!read || analysis.IsEmpty()) {
       WriteListing(m_listing, analysis, ListingExtent::LISTING_DIRECTIVES);
       if (!read) {
@@ -157,6 +163,10 @@ class CAssemblyRun {
     if (withImages) {
       files = SplitImage(analysis.m_image.m_byBytes);
     }
+    size_t depfile = COutputSet::NO_FILE;
+    if (!m_options.m_strDepfile.empty() && !WriteDependencyFile(analysis, depfile)) {
+      return EndWithoutImages();
+    }
     std::array<size_t, IMAGE_FILE_COUNT> images{};
     if (withImages && !WriteImageFiles(m_outputs, m_imageNames, files, images, m_console)) {
       return EndWithoutImages();
@@ -171,6 +181,13 @@ class CAssemblyRun {
       // made of two runs. Where one cannot go, nothing of this run is put
       // beside it.
       if (!IsLocked(replacing) || !RemoveEarlierFiles(withImages)) {
+        return RUN_EARLY_END;
+      }
+      // The rule before its targets: a run killed after it leaves targets
+      // missing (which make builds again), never new targets beside the
+      // rule of an earlier run.
+      if (depfile != COutputSet::NO_FILE && !PutInPlace(depfile, m_options.m_strDepfile)) {
+        PutListingInPlace();
         return RUN_EARLY_END;
       }
       if (withImages && !PutImagesInPlace(images)) {
@@ -190,6 +207,33 @@ class CAssemblyRun {
       m_console.Out(FormatMemoryMap(MapOf(analysis, m_imageNames, std::move(files))));
     }
     return failed ? RUN_ERRORS : RUN_CLEAN;
+  }
+
+  // The rule for make of this run: its listing and images, then the files
+  // it read; written beside its name, as the other files are. False when it
+  // cannot be, and the console has been told.
+  bool WriteDependencyFile(const CAnalysis& analysis, size_t& index) {
+    const std::string& name = m_options.m_strDepfile;
+    std::vector<std::string> targets{m_strListingName};
+    targets.insert(targets.end(), m_imageNames.begin(), m_imageNames.end());
+    std::vector<std::string> files;
+    files.reserve(analysis.m_files.size());
+    for (const CProgramFile& file : analysis.m_files) {
+      files.push_back(file.m_strPath);
+    }
+    COutputFile output;
+    int error = 0;
+    index = m_outputs.Create(name, output, COutputFile::DEFAULT_BUFFER, error);
+    if (index == COutputSet::NO_FILE) {
+      m_console.Out(OutputOpenFailedMessage(name, std::strerror(error)));
+      return false;
+    }
+    output.Write(DependencyRule(targets, files));
+    if (!output.Close()) {
+      m_console.Out(WriteFailedMessage(name, std::strerror(output.GetError())));
+      return false;
+    }
+    return true;
   }
 
   // An early end after the listing was begun: the listing as far as it got
@@ -242,12 +286,14 @@ class CAssemblyRun {
     return false;
   }
 
-  bool PutListingInPlace() {
+  bool PutListingInPlace() { return PutInPlace(m_nListing, m_strListingName); }
+
+  bool PutInPlace(size_t index, const std::string& name) {
     int error = 0;
-    if (m_outputs.PutInPlace(m_nListing, error)) {
+    if (m_outputs.PutInPlace(index, error)) {
       return true;
     }
-    m_console.Out(WriteFailedMessage(m_strListingName, std::strerror(error)));
+    m_console.Out(WriteFailedMessage(name, std::strerror(error)));
     return false;
   }
 

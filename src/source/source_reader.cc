@@ -52,6 +52,10 @@ void CSourceReader::Adopt(std::FILE* file) {
   m_nError = 0;
 }
 
+int CSourceReader::GetDescriptor() const {
+  return m_pFile != nullptr ? fileno(m_pFile) : -1;
+}
+
 bool CSourceReader::ReadAll(std::string& text) {
   text.clear();
   if (m_pFile == nullptr) {

@@ -25,6 +25,9 @@ class CSourceReader {
   bool ReadAll(std::string& text);
   // The errno value of the failed open or read; 0 while none failed.
   int GetError() const { return m_nError; }
+  // The open file's descriptor; -1 when none is open or the stream has
+  // none.
+  int GetDescriptor() const;
 
  private:
   std::FILE* m_pFile = nullptr;

@@ -1,0 +1,20 @@
+// The files of a program as the command line reads them: from the disk,
+// each known by its device and inode.
+#pragma once
+
+#include <string>
+
+#include "assembly/program_files.h"
+
+namespace epromasm {
+
+// "DEV:INO" of an open file, the same for every path that names it; empty
+// when the descriptor cannot be asked (a stream without one).
+std::string FileIdentity(int descriptor);
+
+// The file at `path` read whole, with its identity; or the errno value of
+// the open or the read that failed (a folder is EISDIR, a file of 4 GiB or
+// more EFBIG).
+CFileContents ReadDiskFile(const std::string& path);
+
+}  // namespace epromasm

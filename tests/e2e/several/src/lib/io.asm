@@ -1,0 +1,4 @@
+; io.asm: writes to the port
+	bad
+	out PORT
+	.INCLUDE "io.asm"
