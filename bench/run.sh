@@ -258,7 +258,8 @@ done
 # The listing without its .INCLUDE rows must be the single file's. Its forward notes count
 # stored lines across the files, the .INCLUDE lines among them, so each note's line number
 # is the single file's plus the .INCLUDE rows listed before the code row at its address.
-awk '
+# A run that wrote no listing has been told above.
+[[ ! -f "$real_split.out" ]] || awk '
   NR == FNR {
     if ($0 ~ /^[0-9a-f]+:       \t\.INCLUDE "/) {
       includes++
@@ -272,7 +273,7 @@ awk '
     if ($10 in before) $7 -= before[$10]
   }
   { print }' "$real_split.out" "$real_split.out" >"$WORK/split_listing.txt"
-cmp -s "$WORK/split_listing.txt" "$real.out" ||
+[[ ! -f "$real_split.out" ]] || cmp -s "$WORK/split_listing.txt" "$real.out" ||
   split_problem+="${split_problem:+; }the listing differs from the single file's"
 rm -f "$WORK/split_listing.txt"
 depfile=$(depfile_problem)
