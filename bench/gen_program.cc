@@ -30,34 +30,69 @@
 // high byte of its block's label or as arithmetic on the .EQU names, a one-byte line as a
 // DirectPage operand of those names.
 //
-// Usage: gen_program [--counts] [--expressions] DIALECT OUTPUT
+// With --split (epromasm only, not with --expressions) it writes the same program in a main
+// file, OUTPUT, and 11 library files in the folder lib beside it: the library's part one cut
+// into 6 pieces and part two into 5, each piece whole blocks of about as many code bytes, and
+// each in a file of its own (lib/routines_ADDR.asm, ADDR its first address in hex) that a line
+// `\t.INCLUDE "lib/routines_ADDR.asm"` of the main file brings in where the piece stood. The
+// headings and the .ORG lines stay in the main file; with the included lines in place of
+// each .INCLUDE line the text is the single file's, byte for byte.
+//
+// Usage: gen_program [--counts] [--expressions | --split] DIALECT OUTPUT
 //   (DIALECT: epromasm, 64tass, acme or xa)
 // With --counts it prints on standard output one line of counts:
 //   lines=N labels=N forward=N backward=N code_bytes=N source_bytes=N
 // (code_bytes is what this dialect's assembler places; the other counts are the same in
-// every dialect).
+// every dialect). With --split the counts are the single file's, then files=N, the main file
+// and the library files.
 #include "gen_program.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// Writes a whole file; on failure says why on standard error.
+bool WriteFile(const char* szProgram, const std::string& strPath, const std::string& strText) {
+  std::FILE* pFile = std::fopen(strPath.c_str(), "wb");
+  if (pFile == nullptr) {
+    std::fprintf(stderr, "%s: cannot create %s\n", szProgram, strPath.c_str());
+    return false;
+  }
+  const bool bWritten = std::fwrite(strText.data(), 1, strText.size(), pFile) == strText.size();
+  if (std::fclose(pFile) != 0 || !bWritten) {
+    std::fprintf(stderr, "%s: cannot write %s\n", szProgram, strPath.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   int nArg = 1;
   bool bCounts = false;
   bool bExpressions = false;
+  bool bSplit = false;
   for (; nArg < argc && argv[nArg][0] == '-' && argv[nArg][1] == '-'; ++nArg) {
     if (std::strcmp(argv[nArg], "--counts") == 0) {
       bCounts = true;
     } else if (std::strcmp(argv[nArg], "--expressions") == 0) {
       bExpressions = true;
+    } else if (std::strcmp(argv[nArg], "--split") == 0) {
+      bSplit = true;
     } else {
       break;
     }
   }
   if (argc - nArg != 2) {
-    std::fprintf(stderr, "Usage: %s [--counts] [--expressions] epromasm|64tass|acme|xa OUTPUT\n",
+    std::fprintf(stderr,
+                 "Usage: %s [--counts] [--expressions | --split] epromasm|64tass|acme|xa OUTPUT\n",
                  argv[0]);
     return 2;
   }
@@ -79,23 +114,45 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: --expressions is for the epromasm dialect only\n", argv[0]);
     return 2;
   }
-  gen::CProgramCounts counts;
-  const std::string strText = gen::WriteProgram(eDialect, counts, bExpressions);
-  std::FILE* pFile = std::fopen(argv[nArg + 1], "wb");
-  if (pFile == nullptr) {
-    std::fprintf(stderr, "%s: cannot create %s\n", argv[0], argv[nArg + 1]);
+  if (bSplit && (bExpressions || eDialect != gen::EDialect::Epromasm)) {
+    std::fprintf(stderr, "%s: --split is for the epromasm dialect without --expressions only\n",
+                 argv[0]);
     return 2;
   }
-  const bool bWritten = std::fwrite(strText.data(), 1, strText.size(), pFile) == strText.size();
-  if (std::fclose(pFile) != 0 || !bWritten) {
-    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[nArg + 1]);
-    return 1;
+  const std::string strOutput = argv[nArg + 1];
+  gen::CProgramCounts counts;
+  std::vector<gen::CGenFile> vecFiles;
+  if (bSplit) {
+    vecFiles = gen::WriteSplitProgram(counts);
+    const std::filesystem::path folder =
+        std::filesystem::path(strOutput).parent_path() / gen::GEN_SPLIT_FOLDER;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+      std::fprintf(stderr, "%s: cannot create the folder %s\n", argv[0], folder.c_str());
+      return 2;
+    }
+  } else {
+    vecFiles.push_back({"", gen::WriteProgram(eDialect, counts, bExpressions)});
+  }
+  for (const gen::CGenFile& file : vecFiles) {
+    const std::string strPath =
+        file.m_strName.empty()
+            ? strOutput
+            : (std::filesystem::path(strOutput).parent_path() / file.m_strName).string();
+    if (!WriteFile(argv[0], strPath, file.m_strText)) {
+      return 1;
+    }
   }
   if (bCounts) {
     std::printf("lines=%zu labels=%zu forward=%" PRId64 " backward=%" PRId64
-                " code_bytes=%d source_bytes=%zu\n",
+                " code_bytes=%d source_bytes=%zu",
                 counts.m_nLines, counts.m_nLabels, counts.m_nForward, counts.m_nBackward,
                 counts.m_nCodeBytes, counts.m_nSourceBytes);
+    if (bSplit) {
+      std::printf(" files=%zu", vecFiles.size());
+    }
+    std::printf("\n");
   }
   return 0;
 }

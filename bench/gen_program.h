@@ -382,4 +382,116 @@ inline std::string WriteProgram(EDialect eDialect, CProgramCounts& counts,
   return strText;
 }
 
+// The split program: the same lines, the same bytes, in a main file and library files that
+// its .INCLUDE lines bring in where their lines stood. Each library part is cut into pieces of
+// whole blocks (a block's blank and comment lines go with its label line), of about as many
+// code bytes each; the headings, the .ORG lines and everything else stay in the main file.
+inline constexpr int GEN_SPLIT_PIECES[GEN_SEGMENT_COUNT] = {6, 0, 5};
+inline constexpr const char* GEN_SPLIT_FOLDER = "lib";
+
+struct CGenFile {
+  std::string m_strName;  // the main file's is empty; a library file's as .INCLUDE names it
+  std::string m_strText;
+};
+
+// A piece: the lines [m_nFirst, m_nEnd) of the program, from the address m_nAddress.
+struct CSplitPiece {
+  size_t m_nFirst = 0;
+  size_t m_nEnd = 0;
+  int32_t m_nAddress = 0;
+};
+
+inline std::vector<CSplitPiece> SplitPieces(const CProgram& program) {
+  const std::vector<CLine>& vecLines = program.m_vecLines;
+  std::vector<CSplitPiece> vecPieces;
+  for (int nSegment = 0; nSegment < GEN_SEGMENT_COUNT; ++nSegment) {
+    const int nPieces = GEN_SPLIT_PIECES[nSegment];
+    if (nPieces == 0) {
+      continue;
+    }
+    // The segment's blocks lie after its .ORG line and before its closing blank line.
+    size_t nFirst = 0;
+    while (vecLines[nFirst].m_nSegment != nSegment || vecLines[nFirst].m_eKind != EKind::Org) {
+      ++nFirst;
+    }
+    ++nFirst;
+    size_t nEnd = nFirst;
+    while (nEnd < vecLines.size() && vecLines[nEnd].m_nSegment == nSegment) {
+      ++nEnd;
+    }
+    --nEnd;
+    const int32_t nOrigin = GEN_SEGMENTS[nSegment].m_nOrigin;
+    const int32_t nBytes = program.m_nBytes[nSegment];
+    int32_t nAddress = nOrigin;
+    int nNext = 0;  // the next piece to begin
+    for (size_t n = nFirst; n < nEnd; ++n) {
+      const CLine& line = vecLines[n];
+      const EKind ePrevious = vecLines[n - 1].m_eKind;
+      const bool bBlockStart = (ePrevious == EKind::Code || ePrevious == EKind::Org) &&
+                               !(line.m_eKind == EKind::Code && line.m_nLabel < 0);
+      if (bBlockStart && nNext < nPieces &&
+          nAddress - nOrigin >=
+              static_cast<int32_t>(static_cast<int64_t>(nBytes) * nNext / nPieces)) {
+        if (nNext > 0) {
+          vecPieces.back().m_nEnd = n;
+        }
+        vecPieces.push_back({n, nEnd, nAddress});
+        ++nNext;
+      }
+      if (line.m_eKind == EKind::Code) {
+        nAddress += line.m_bUse || line.m_bTwoByte ? 2 : 1;
+      }
+    }
+    if (nNext != nPieces) {
+      std::fprintf(stderr, "gen_program: too few blocks to split a library part\n");
+      std::exit(1);
+    }
+  }
+  return vecPieces;
+}
+
+// The main file first, then the library files in the order it includes them.
+inline std::vector<CGenFile> WriteSplitProgram(CProgramCounts& counts) {
+  CProgram program;
+  Layout(program);
+  Resolve(program);
+  const std::string strText = Text(program, EDialect::Epromasm, counts.m_nCodeBytes);
+  counts.m_nLines = program.m_vecLines.size();
+  counts.m_nLabels = program.m_vecLabelSegment.size();
+  counts.m_nForward = program.m_nForward;
+  counts.m_nBackward = program.m_nBackward;
+  counts.m_nSourceBytes = strText.size();
+  // Where each line starts in the text: the text has one line for each of the program's.
+  std::vector<size_t> vecStarts;
+  vecStarts.reserve(program.m_vecLines.size() + 1);
+  vecStarts.push_back(0);
+  for (size_t n = 0; n < strText.size(); ++n) {
+    if (strText[n] == '\n') {
+      vecStarts.push_back(n + 1);
+    }
+  }
+  if (vecStarts.size() != program.m_vecLines.size() + 1) {
+    std::fprintf(stderr, "gen_program: the text has another line count\n");
+    std::exit(1);
+  }
+  std::vector<CGenFile> vecFiles(1);
+  size_t nCopied = 0;  // lines of the text in the main file or a piece so far
+  for (const CSplitPiece& piece : SplitPieces(program)) {
+    char szName[64];
+    std::snprintf(szName, sizeof(szName), "%s/routines_%04x.asm", GEN_SPLIT_FOLDER,
+                  static_cast<unsigned>(piece.m_nAddress));
+    std::string& strMain = vecFiles[0].m_strText;
+    strMain.append(strText, vecStarts[nCopied], vecStarts[piece.m_nFirst] - vecStarts[nCopied]);
+    strMain += "\t.INCLUDE \"";
+    strMain += szName;
+    strMain += "\"\n";
+    vecFiles.push_back(
+        {szName, strText.substr(vecStarts[piece.m_nFirst],
+                                vecStarts[piece.m_nEnd] - vecStarts[piece.m_nFirst])});
+    nCopied = piece.m_nEnd;
+  }
+  vecFiles[0].m_strText.append(strText, vecStarts[nCopied], std::string::npos);
+  return vecFiles;
+}
+
 }  // namespace gen

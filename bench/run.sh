@@ -7,10 +7,11 @@
 #   the least an all-or-nothing run must ask of the system, one read() and one write() a
 #   file to temporary files put in place under the folder's lock as the assembler puts its
 #   own, from a static C program; goal f, on the medians) and against 64tass, acme and xa assembling the same
-#   program in 6502 syntax (goal g), and its variant with expressions on a quarter of its
-#   lines against it (goal l), all taking turns; beside them the earlier C++ bound
-#   (bench/bound.cc, built as the assembler is) writing in place and with --rename, for what
-#   temporary files and renames cost;
+#   program in 6502 syntax (goal g), its variant with expressions on a quarter of its
+#   lines against it (goal l), and the same program split into a main file and 11 included
+#   library files, run with --depfile, against it (goal m), all taking turns; beside them
+#   the earlier C++ bound (bench/bound.cc, built as the assembler is) writing in place and
+#   with --rename, for what temporary files and renames cost;
 # - the disassembler on four 4096-byte images against the floor on the source it writes
 #   (goal d);
 # - the language server's latency from a change of the real-sized program to its
@@ -147,7 +148,7 @@ listing_problem() {
 sync
 real_dir="$WORK/real"
 mkdir -p "$real_dir/epromasm" "$real_dir/static" "$real_dir/bound" "$real_dir/rename" \
-  "$real_dir/peers" "$real_dir/expressions"
+  "$real_dir/peers" "$real_dir/expressions" "$real_dir/split"
 real="$real_dir/epromasm/real16k.asm"
 real_counts=$("$GEN_PROGRAM" --counts epromasm "$real")
 real_lines=$(count lines "$real_counts")
@@ -195,10 +196,95 @@ fi
 listing=$(listing_problem "$real_expressions.out")
 expressions_problem+="${expressions_problem:+${listing:+; }}$listing"
 
+# The split program (gen_program --split): the same program in a main file and 11 library
+# files under lib/ that its .INCLUDE lines bring in, run with --depfile. With the included
+# files in place of the .INCLUDE lines it is the single file byte for byte; it must place
+# the same images, byte for byte, and list the same rows but its .INCLUDE ones, and its
+# dependency file must name the outputs, the main file and the library files in the order
+# included.
+real_split="$real_dir/split/real16k.asm"
+split_depfile="$real_dir/split/real16k.asm.d"
+split_counts=$("$GEN_PROGRAM" --counts --split epromasm "$real_split")
+split_problem=""
+[[ $split_counts == "$real_counts files=12" ]] ||
+  split_problem="the split program has other counts: $split_counts"
+mapfile -t split_names < <(sed -n 's/^\t\.INCLUDE "\(.*\)"$/\1/p' "$real_split")
+((${#split_names[@]} == 11)) || split_problem+="${split_problem:+; }${#split_names[@]} .INCLUDE lines"
+# Expanded by hand, one level, as the files name nothing further.
+awk -v dir="$real_dir/split" '
+  /^\t\.INCLUDE "/ {
+    name = substr($0, 12, length($0) - 12)
+    while ((getline line < (dir "/" name)) > 0) print line
+    close(dir "/" name)
+    next
+  }
+  { print }' "$real_split" >"$WORK/split_expanded.asm"
+cmp -s "$WORK/split_expanded.asm" "$real" ||
+  split_problem+="${split_problem:+; }with its files in place it is not the single file"
+rm -f "$WORK/split_expanded.asm"
+# make_name NAME: NAME as a dependency file writes it.
+make_name() {
+  local name=${1//\$/\$\$}
+  name=${name//#/\\#}
+  printf '%s' "${name// /\\ }"
+}
+{
+  targets=""
+  for ext in out t7 p7 u7 r7; do targets+="${targets:+ }$(make_name "$real_split.$ext")"; done
+  printf '%s: %s' "$targets" "$(make_name "$real_split")"
+  for name in "${split_names[@]}"; do printf ' %s' "$(make_name "$real_dir/split/$name")"; done
+  printf '\n'
+  for name in "${split_names[@]}"; do printf '\n%s:\n' "$(make_name "$real_dir/split/$name")"; done
+} >"$WORK/split_expected.d"
+# depfile_problem: what is wrong with the split program's dependency file, or nothing.
+depfile_problem() {
+  if [[ ! -f $split_depfile ]]; then
+    echo "no dependency file"
+  elif ! cmp -s "$split_depfile" "$WORK/split_expected.d"; then
+    echo "the dependency file differs: $(diff "$WORK/split_expected.d" "$split_depfile" |
+      head -n 4 | tr '\n' ' ')"
+  fi
+}
+"$EPROMASM" --depfile="$split_depfile" "$real_split" >"$WORK/console.txt" 2>&1 ||
+  split_problem+="${split_problem:+; }exit status $?"
+if [[ -s "$WORK/console.txt" ]]; then
+  split_problem+="${split_problem:+; }console output: $(head -c 200 "$WORK/console.txt" | tr '\n' ' ')"
+fi
+listing=$(listing_problem "$real_split.out")
+split_problem+="${split_problem:+${listing:+; }}$listing"
+for ext in t7 p7 u7 r7; do
+  cmp -s "$real.$ext" "$real_split.$ext" || split_problem+="${split_problem:+; }.$ext differs"
+done
+# The listing without its .INCLUDE rows must be the single file's. Its forward notes count
+# stored lines across the files, the .INCLUDE lines among them, so each note's line number
+# is the single file's plus the .INCLUDE rows listed before the code row at its address.
+# A run that wrote no listing has been told above.
+[[ ! -f "$real_split.out" ]] || awk '
+  NR == FNR {
+    if ($0 ~ /^[0-9a-f]+:       \t\.INCLUDE "/) {
+      includes++
+    } else if ($0 ~ /^[0-9a-f]+: [0-9a-f][0-9a-f] / && !(("00" substr($0, 1, 4)) in before)) {
+      before["00" substr($0, 1, 4)] = includes
+    }
+    next
+  }
+  /^[0-9a-f]+:       \t\.INCLUDE "/ { next }
+  /^Reassembling forward reference at line number: [0-9]+ and address: [0-9a-f]+$/ {
+    if ($10 in before) $7 -= before[$10]
+  }
+  { print }' "$real_split.out" "$real_split.out" >"$WORK/split_listing.txt"
+[[ ! -f "$real_split.out" ]] || cmp -s "$WORK/split_listing.txt" "$real.out" ||
+  split_problem+="${split_problem:+; }the listing differs from the single file's"
+rm -f "$WORK/split_listing.txt"
+depfile=$(depfile_problem)
+split_problem+="${split_problem:+${depfile:+; }}$depfile"
+
 # shellcheck disable=SC2034  # the CMD_ arrays are read through a name reference
 CMD_epromasm=("$EPROMASM" "$real")
 # shellcheck disable=SC2034
 CMD_epromasm_expressions=("$EPROMASM" "$real_expressions")
+# shellcheck disable=SC2034
+CMD_epromasm_split=("$EPROMASM" "--depfile=$split_depfile" "$real_split")
 # shellcheck disable=SC2034
 CMD_bound_static=("$BOUND_STATIC" "$real_dir/static/real16k.asm" "$real_listing" "$real_image")
 # shellcheck disable=SC2034
@@ -212,7 +298,7 @@ CMD_64tass=(64tass -q -a -C -b -o "$p.64tass.bin" -L "$p.64tass.lst" "$p.64tass.
 CMD_acme=(acme -f plain -o "$p.acme.bin" -r "$p.acme.report" "$p.acme.a")
 # shellcheck disable=SC2034
 CMD_xa=(xa -o "$p.xa.bin" -l "$p.xa.labels" -r "$p.xa.s")
-real_programs=(epromasm epromasm_expressions bound_static bound bound_rename)
+real_programs=(epromasm epromasm_expressions epromasm_split bound_static bound bound_rename)
 # How epromasm is linked, which the program preset decides and the bench follows.
 linkage=$(file -b "$EPROMASM" | grep -o -E '(statically|dynamically) linked' || echo "linked as file cannot tell")
 declare -A peer_source=([64tass]="$p.64tass.s" [acme]="$p.acme.a" [xa]="$p.xa.s")
@@ -277,6 +363,15 @@ done
 r_problem[epromasm]+="${r_problem[epromasm]:+${real_problem:+; }}$real_problem"
 r_problem[epromasm_expressions]+="${r_problem[epromasm_expressions]:+${expressions_problem:+; }}"
 r_problem[epromasm_expressions]+="$expressions_problem"
+# The timed runs rewrote the dependency file: as it was.
+if [[ -z $split_problem ]]; then
+  depfile=$(depfile_problem)
+  split_problem=${depfile:+after the timed runs: $depfile}
+fi
+r_problem[epromasm_split]+="${r_problem[epromasm_split]:+${split_problem:+; }}$split_problem"
+if compgen -G "$real_dir/split/.real16k*" >/dev/null; then
+  r_problem[epromasm_split]+="${r_problem[epromasm_split]:+; }temporary files left"
+fi
 declare -A bound_folder=([bound_static]=static [bound]=bound [bound_rename]=rename)
 for name in bound_static bound bound_rename; do
   folder=${bound_folder[$name]}
@@ -334,6 +429,7 @@ done
   END {
     label["epromasm"] = "epromasm"
     label["epromasm_expressions"] = "epromasm, with expressions"
+    label["epromasm_split"] = "epromasm, in 12 files, --depfile"
     label["bound_static"] = "bound (static C)"
     label["bound"] = "C++ bound, in place"
     label["bound_rename"] = "C++ bound --rename"
@@ -374,6 +470,11 @@ done
     l = tx <= 1.1 * te && clean_x && clean_asm
     printf "- (l) its variant with expressions on a quarter of its lines in at most 1.1 x the plain one: %.2f ms, the plain one %.2f ms: %.2f x, %s%s\n",
            tx * 1000, te * 1000, tx / te, l ? "met" : "FAILED", clean_x && clean_asm ? "" : " (not a clean run)"
+    ts = t[row["epromasm_split"]]
+    clean_s = cl[row["epromasm_split"]] == "yes"
+    m = ts <= 1.1 * te && clean_s && clean_asm
+    printf "- (m) it split into a main file and 11 included library files, with --depfile, in at most 1.1 x the single file: %.2f ms, the single file %.2f ms: %.2f x, %s%s\n",
+           ts * 1000, te * 1000, ts / te, m ? "met" : "FAILED", clean_s && clean_asm ? "" : " (not a clean run)"
     tb = t[row["bound"]]
     tr = t[row["bound_rename"]]
     mr = med[row["bound_rename"]]
@@ -383,7 +484,7 @@ done
            mr * 1000, mb * 1000, (mr - mb) * 1000, (mr - mb) / mb * 100
     printf "- the C++ bound with --rename against the static C bound (not a goal: its renames replace the earlier files, which the static bound removes first as the assembler does, and it has the C++ runtime'"'"'s start-up, mkstemp and fchmod): medians %.2f and %.2f ms: %+.2f ms (%+.0f %%)\n",
            mr * 1000, ms * 1000, (mr - ms) * 1000, (mr - ms) / ms * 100
-    exit !(f && g && l)
+    exit !(f && g && l && m)
   }' >"$WORK/real_report.txt" || failed=1
 
 for n in "${SIZES[@]}"; do

@@ -34,4 +34,12 @@ label:
 BASE:   .EQU (TBL-$10)/2
         .ORG BASE+$10
         out 2**
+        .INCLUDE "lib/io.asm"
+font:   .INCBIN "font.bin"      ; a character set
+        .INCLUDE "a;b(1).asm" more
+        .INCLUDE lib.asm
+        .INCBIN ""
+        .INCLUDE "a"b"
+        .INCLUDE "io.asm" ; see .ORG
+        .include "x"
 

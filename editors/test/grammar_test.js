@@ -20,6 +20,7 @@ if (!readmePath) {
 const ORIGIN = 'meta.directive.line.epromasm';
 const EQU = 'meta.directive.equ.epromasm';
 const BYTE = 'meta.directive.byte.epromasm';
+const INCLUDE = 'meta.directive.include.epromasm';
 
 const S = {
   label: 'entity.name.label.epromasm',
@@ -47,6 +48,9 @@ const S = {
   star: 'variable.language.location.epromasm',
   openParen: 'punctuation.section.group.begin.epromasm',
   closeParen: 'punctuation.section.group.end.epromasm',
+  string: 'string.quoted.double.epromasm',
+  openQuote: 'punctuation.definition.string.begin.epromasm',
+  closeQuote: 'punctuation.definition.string.end.epromasm',
 };
 
 // One row a fixture line: its text, the meta scope that every token of it
@@ -127,6 +131,25 @@ const EXPECTED = [
     [['.ORG', S.directive], ['BASE', S.name], ['+', S.operator], ['$10', S.hex]]],
   // After a term '*' multiplies; in a term's place it is the address.
   ['        out 2**', null, [['out', S.mnemonic], ['2', S.decimal], ['*', S.operator], ['*', S.star]]],
+  // A file's name in double quotes after .INCLUDE and .INCBIN, whatever
+  // characters it holds but blanks and double quotes; any other word there
+  // is an error.
+  ['        .INCLUDE "lib/io.asm"', INCLUDE,
+    [['.INCLUDE', S.directive], ['"', S.openQuote], ['lib/io.asm', S.string], ['"', S.closeQuote]]],
+  ['font:   .INCBIN "font.bin"      ; a character set', INCLUDE,
+    [['font', S.label], [':', S.colon], ['.INCBIN', S.directive], ['"', S.openQuote],
+      ['font.bin', S.string], ['"', S.closeQuote], [';', S.semicolon], [' a character set', S.comment]]],
+  ['        .INCLUDE "a;b(1).asm" more', INCLUDE,
+    [['.INCLUDE', S.directive], ['"', S.openQuote], ['a;b(1).asm', S.string], ['"', S.closeQuote],
+      ['more', S.trailing]]],
+  ['        .INCLUDE lib.asm', INCLUDE, [['.INCLUDE', S.directive], ['lib.asm', S.badArgument]]],
+  ['        .INCBIN ""', INCLUDE, [['.INCBIN', S.directive], ['""', S.badArgument]]],
+  ['        .INCLUDE "a"b"', INCLUDE, [['.INCLUDE', S.directive], ['"a"b"', S.badArgument]]],
+  // .ORG anywhere makes it an origin line, as for every other line.
+  ['        .INCLUDE "io.asm" ; see .ORG', ORIGIN,
+    [['.INCLUDE "io.asm" ; see', S.ignored], ['.ORG', S.directive]]],
+  // Directives are upper case: this is an unknown mnemonic and its argument.
+  ['        .include "x"', null, [['.include', S.badMnemonic], ['"x"', S.name]]],
   ['', null, []],
 ];
 
@@ -155,7 +178,7 @@ function tokenize(grammar, text) {
   return tokens.map((t) => ({ text: text.slice(t.startIndex, t.endIndex), scopes: t.scopes }));
 }
 
-const META = [ORIGIN, EQU, BYTE];
+const META = [ORIGIN, EQU, BYTE, INCLUDE];
 
 // A blank token that carries no colour of its own is left out of the table.
 function isPlainBlank(token) {

@@ -119,6 +119,79 @@ call s:Equal(s:entries, [
       \ [0, '', 0, 0, '', '2 errors, 1 warning'],
       \ ], 'the quickfix list')
 
+" --- Following .INCLUDE lines: gf on one, and [i's search (through :ilist)
+" through every file they bring in. A name is looked for in the folder of the
+" file that holds the line, then in g:epromasm_include_dirs (relative to the
+" current folder, as -I is); prog/common.asm is there to be missed, lib/io.asm
+" naming its neighbour. The lines that are no .INCLUDE lines, as the
+" assembler reads them, bring nothing in.
+let s:tree = {
+      \ 'prog/main.asm': ['        .ORG 0', 'main:   .INCLUDE "lib/io.asm"     ; the routines',
+      \   '        .INCLUDE "ports.asm"', '        .INCLUDE "skipped.asm" ; .SIZE',
+      \   '        .INCBIN "font.bin"', '        .include "lower.asm"', '        nop',
+      \   '        .INCLUDE "blank name.asm"'],
+      \ 'prog/lib/io.asm': ['; asmsyntax=epromasm', '        .INCLUDE "common.asm"',
+      \   'IO_LABEL: nop'],
+      \ 'prog/lib/common.asm': ['COMMON_LABEL: nop'],
+      \ 'prog/common.asm': ['DECOY_LABEL: nop'],
+      \ 'incdir/ports.asm': ['PORT_LABEL: .EQU 5'],
+      \ 'prog/skipped.asm': ['SKIPPED_LABEL: nop'],
+      \ 'prog/font.bin': ['FONT_LABEL'],
+      \ 'prog/lower.asm': ['LOWER_LABEL: nop'],
+      \ 'prog/blank name.asm': ['BLANK_LABEL: nop'],
+      \ }
+let s:root = g:work . '/tree'
+for [s:name, s:lines] in items(s:tree)
+  call mkdir(fnamemodify(s:root . '/' . s:name, ':h'), 'p')
+  call writefile(s:lines, s:root . '/' . s:name)
+endfor
+execute 'cd ' . fnameescape(s:root)
+let g:epromasm_include_dirs = ['incdir']
+edit prog/main.asm
+call s:Equal(&filetype, 'epromasm', 'filetype of prog/main.asm')
+call s:Equal(&l:path, '.,incdir', 'path')
+for [s:label, s:file] in [['IO_LABEL', 'prog/lib/io.asm'], ['COMMON_LABEL', 'prog/lib/common.asm'],
+      \ ['PORT_LABEL', 'incdir/ports.asm'], ['DECOY_LABEL', ''], ['SKIPPED_LABEL', ''],
+      \ ['FONT_LABEL', ''], ['LOWER_LABEL', ''], ['BLANK_LABEL', '']]
+  try
+    let s:found = split(execute('ilist /\<' . s:label . '\>/'), "\n")
+  catch /E389/
+    let s:found = []
+  endtry
+  call s:Equal(s:found[:0], s:file ==# '' ? [] : [s:file], ':ilist of ' . s:label . ', its file')
+endfor
+" gf anywhere on the line, the name's characters or not, opens the file.
+for [s:lnum, s:col, s:file] in [[2, 18, 'prog/lib/io.asm'], [2, 1, 'prog/lib/io.asm'],
+      \ [3, 10, 'incdir/ports.asm'], [5, 18, 'prog/font.bin']]
+  edit prog/main.asm
+  call cursor(s:lnum, s:col)
+  try
+    normal! gf
+  catch
+    call s:Check(0, 'gf on line ' . s:lnum . ' column ' . s:col . ': ' . v:exception)
+  endtry
+  call s:Equal(expand('%'), s:file, 'gf on line ' . s:lnum . ' column ' . s:col)
+endfor
+" From the included file, its own folder first.
+edit prog/lib/io.asm
+call s:Equal(&filetype, 'epromasm', 'filetype of prog/lib/io.asm')
+call cursor(2, 10)
+try
+  normal! gf
+catch
+  call s:Check(0, 'gf in prog/lib/io.asm: ' . v:exception)
+endtry
+call s:Equal(expand('%'), 'prog/lib/common.asm', 'gf in prog/lib/io.asm')
+" A line that is no .INCLUDE line opens nothing.
+edit prog/main.asm
+call cursor(7, 9)
+try
+  normal! gf
+  call s:Check(0, 'gf on "nop" opened ' . expand('%'))
+catch /E447/
+endtry
+call s:Equal(expand('%'), 'prog/main.asm', 'the buffer after gf on "nop"')
+
 call writefile([printf('%s: %d checks, %d failed', has('nvim') ? 'nvim' : 'vim', s:checks, len(s:failures))]
       \ + s:failures[:49], g:log)
 if empty(s:failures)

@@ -64,7 +64,15 @@ exe 'syn match epromasmMnemonic /' . s:before_mnemonic . '\@<=\%('
       \ . 'add\|and\|asrd\=\|awd\|clr\|cmp\|inp\|ja0b\=\|jdrb\=\|jeib\=\|jeqb\=\|jltb\=\|jmib\='
       \ . '\|jmp\|jncb\=\|jppb\|ld[aijp]\|llt\|lsld\=\|lsr\|mul\|nop\|out\|sta\|sub\|usb\|vdr'
       \ . '\|vin\|wai\|xlt\)' . s:end . '/'
-exe 'syn match epromasmDirective /' . s:before_mnemonic . '\@<=\.\%(EQU\|BYTE\)' . s:end . '/'
+exe 'syn match epromasmDirective /' . s:before_mnemonic . '\@<=\.\%(EQU\|BYTE\|INCLUDE\|INCBIN\)'
+      \ . s:end . '/'
+
+" .INCLUDE "NAME" and .INCBIN "NAME": the argument word is a file name in
+" double quotes, NAME at least one character and no double quote; any other
+" word there is an error.
+let s:before_file = '\%(' . s:before_mnemonic . '\.\%(INCLUDE\|INCBIN\)[ \t]\+\)'
+exe 'syn match epromasmBadFileName /' . s:before_file . '\@<=' . s:word . '/'
+exe 'syn match epromasmFileName /' . s:before_file . '\@<="[^" \t]\+"' . s:end . '/'
 
 syn match epromasmComment /\%(^\|[ \t]\)\@<=;.*/
 
@@ -104,6 +112,8 @@ hi def link epromasmConstant Constant
 hi def link epromasmMnemonic Statement
 hi def link epromasmBadMnemonic Error
 hi def link epromasmDirective PreProc
+hi def link epromasmFileName String
+hi def link epromasmBadFileName Error
 hi def link epromasmOrgName PreProc
 hi def link epromasmSizeName PreProc
 hi def link epromasmValue Number
