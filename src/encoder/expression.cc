@@ -178,6 +178,88 @@ bool Fits(int64_t value) {
   return value >= INT32_LOW && value <= INT32_HIGH;
 }
 
+// A binary operator on two values, as both ways of working an expression
+// out take it: the value in `result`, or the problem, leaving it as it was.
+[[gnu::always_inline]] inline ExprStatus Combine(ExprOp op, int64_t left, int64_t right,
+                                                 int32_t& result) {
+  int64_t value = 0;
+  switch (op) {
+    case ExprOp::EXPR_MUL:
+      value = left * right;
+      break;
+    case ExprOp::EXPR_DIV:
+    case ExprOp::EXPR_MOD:
+      if (right == 0) {
+        return ExprStatus::EXPR_DIVIDE_BY_ZERO;
+      }
+      // Both round toward zero, as C++ does: the remainder takes the
+      // dividend's sign.
+      value = op == ExprOp::EXPR_DIV ? left / right : left % right;
+      break;
+    case ExprOp::EXPR_ADD:
+      value = left + right;
+      break;
+    case ExprOp::EXPR_SUB:
+      value = left - right;
+      break;
+    case ExprOp::EXPR_SHL:
+    case ExprOp::EXPR_SHR:
+      if (right < 0 || right > 31) {
+        return ExprStatus::EXPR_SHIFT_RANGE;
+      }
+      // '<<' works on the 32-bit pattern; '>>' keeps the sign.
+      value = op == ExprOp::EXPR_SHL ? static_cast<int32_t>(static_cast<uint32_t>(left) << right)
+                                     : static_cast<int32_t>(left) >> right;
+      break;
+    case ExprOp::EXPR_AND:
+      value = left & right;
+      break;
+    case ExprOp::EXPR_XOR:
+      value = left ^ right;
+      break;
+    case ExprOp::EXPR_OR:
+      value = left | right;
+      break;
+    default:
+      break;
+  }
+  if (!Fits(value)) {
+    return ExprStatus::EXPR_TOO_LARGE;
+  }
+  result = static_cast<int32_t>(value);
+  return ExprStatus::EXPR_OK;
+}
+
+// The one-pass reading applies each operator to the values as the general
+// reading would move it to the output: the same operators in the same
+// order, so the same value and the same problems. Room for what operands
+// usually hold; beyond it the general reading takes the text.
+constexpr size_t QUICK_ROOM = 16;
+
+// A prefix operator on the value on top.
+[[gnu::always_inline]] inline bool ApplyPrefix(ExprOp op, int32_t& value) {
+  switch (op) {
+    case ExprOp::EXPR_NEGATE:
+      if (value == std::numeric_limits<int32_t>::min()) {
+        return false;
+      }
+      value = -value;
+      return true;
+    case ExprOp::EXPR_NOT:
+      value = ~value;
+      return true;
+    case ExprOp::EXPR_LOW:
+      value = value & 0xFF;
+      return true;
+    case ExprOp::EXPR_HIGH:
+      value = (value >> 8) & 0xFF;
+      return true;
+    default:
+      break;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool IsOperatorChar(char c) {
@@ -355,60 +437,186 @@ CExprValue EvaluateNodes(std::span<const CExprNode> nodes, std::span<const int32
         break;
     }
     --top;
-    const int64_t right = *top;
-    const int64_t left = top[-1];
-    int64_t value = 0;
-    switch (node.m_eOp) {
-      case ExprOp::EXPR_MUL:
-        value = left * right;
-        break;
-      case ExprOp::EXPR_DIV:
-      case ExprOp::EXPR_MOD:
-        if (right == 0) {
-          result.m_eStatus = ExprStatus::EXPR_DIVIDE_BY_ZERO;
-          return result;
-        }
-        // Both round toward zero, as C++ does: the remainder takes the
-        // dividend's sign.
-        value = node.m_eOp == ExprOp::EXPR_DIV ? left / right : left % right;
-        break;
-      case ExprOp::EXPR_ADD:
-        value = left + right;
-        break;
-      case ExprOp::EXPR_SUB:
-        value = left - right;
-        break;
-      case ExprOp::EXPR_SHL:
-      case ExprOp::EXPR_SHR:
-        if (right < 0 || right > 31) {
-          result.m_eStatus = ExprStatus::EXPR_SHIFT_RANGE;
-          return result;
-        }
-        // '<<' works on the 32-bit pattern; '>>' keeps the sign.
-        value = node.m_eOp == ExprOp::EXPR_SHL
-                    ? static_cast<int32_t>(static_cast<uint32_t>(left) << right)
-                    : static_cast<int32_t>(left) >> right;
-        break;
-      case ExprOp::EXPR_AND:
-        value = left & right;
-        break;
-      case ExprOp::EXPR_XOR:
-        value = left ^ right;
-        break;
-      case ExprOp::EXPR_OR:
-        value = left | right;
-        break;
-      default:
-        break;
-    }
-    if (!Fits(value)) {
-      result.m_eStatus = ExprStatus::EXPR_TOO_LARGE;
+    const ExprStatus status = Combine(node.m_eOp, top[-1], *top, top[-1]);
+    if (status != ExprStatus::EXPR_OK) {
+      result.m_eStatus = status;
       return result;
     }
-    top[-1] = static_cast<int32_t>(value);
   }
   result.m_nValue = top[-1];
   return result;
+}
+
+namespace {
+
+// An operator the one-pass reading holds back, as CPending; left unset
+// until pushed, as the stacks' room is.
+struct CQuickPending {
+  ExprOp m_eOp;
+  int8_t m_nPrecedence;
+};
+
+struct CQuickStacks {
+  std::array<int32_t, QUICK_ROOM> m_values;
+  std::array<CQuickPending, QUICK_ROOM> m_pending;
+  size_t m_nValues = 0;
+  size_t m_nPending = 0;
+
+  // Works out the pending operators while they bind at least as tightly as
+  // `precedence`; false at a problem.
+  [[gnu::always_inline]] bool PopWhile(int precedence) {
+    while (m_nPending > 0 && m_pending[m_nPending - 1].m_nPrecedence >= precedence) {
+      const ExprOp op = m_pending[--m_nPending].m_eOp;
+      if (op <= ExprOp::EXPR_HIGH) {
+        if (!ApplyPrefix(op, m_values[m_nValues - 1])) {
+          return false;
+        }
+        continue;
+      }
+      --m_nValues;
+      if (Combine(op, m_values[m_nValues - 1], m_values[m_nValues], m_values[m_nValues - 1]) !=
+          ExprStatus::EXPR_OK) {
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+// The general reading's loop, with each operator worked out where that one
+// moves it to the output. Any problem, or anything beyond its room, and it
+// declines.
+bool ReadExpressionQuickly(std::string_view text, int32_t star, FQuickLookup lookup,
+                           const void* context, CQuickExpression& quick) {
+  quick.m_bHasStar = false;
+  quick.m_bLeadingZero = false;
+  quick.m_nNames = 0;
+  CQuickStacks stacks;
+  size_t& valueCount = stacks.m_nValues;
+  size_t& pendingCount = stacks.m_nPending;
+  std::array<int32_t, QUICK_ROOM>& values = stacks.m_values;
+  std::array<CQuickPending, QUICK_ROOM>& pending = stacks.m_pending;
+  const auto popWhile = [&stacks](int precedence) { return stacks.PopWhile(precedence); };
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* p = begin;
+  for (;;) {
+    // A term, after any prefixes.
+    int32_t value = 0;
+    for (;;) {
+      if (p == end || pendingCount == QUICK_ROOM) {
+        return false;
+      }
+      const char c = *p;
+      if (!OPERATOR_TABLE[static_cast<uint8_t>(c)]) {
+        break;
+      }
+      ExprOp prefix = ExprOp::EXPR_NEGATE;
+      int8_t precedence = PREC_UNARY;
+      switch (c) {
+        case '(':
+          precedence = PREC_PAREN;
+          break;
+        case '-':
+          break;
+        case '~':
+          prefix = ExprOp::EXPR_NOT;
+          break;
+        case '<':
+        case '>':
+          if (end - p >= 2 && p[1] == c) {
+            return false;
+          }
+          prefix = c == '<' ? ExprOp::EXPR_LOW : ExprOp::EXPR_HIGH;
+          precedence = PREC_LOW_HIGH;
+          break;
+        case '*':
+          break;
+        default:
+          return false;
+      }
+      ++p;
+      if (c == '*') {
+        quick.m_bHasStar = true;
+        value = star;
+        goto operand;
+      }
+      pending[pendingCount++] = CQuickPending{prefix, precedence};
+    }
+    {
+      // Classified as ReadTerm does.
+      const char* const start = p;
+      uint8_t classes = 0;
+      for (; p != end; ++p) {
+        const uint8_t cls = TERM_CLASSES[static_cast<uint8_t>(*p)];
+        if ((cls & CLASS_OPERATOR) != 0) {
+          break;
+        }
+        classes = static_cast<uint8_t>(classes | cls);
+      }
+      const auto size = static_cast<size_t>(p - start);
+      const bool decimal = (classes & CLASS_NOT_DIGIT) == 0;
+      if (decimal && size <= 9) {
+        for (const char* d = start; d != p; ++d) {
+          value = value * 10 + (*d - '0');
+        }
+      } else if (*start == '$' || decimal) {
+        const CNumber number = ReadNumber(std::string_view(start, size));
+        if (number.m_eForm != NumberForm::NUMBER_OK) {
+          return false;
+        }
+        quick.m_bLeadingZero = quick.m_bLeadingZero || number.m_bLeadingZero;
+        value = number.m_nValue;
+      } else {
+        if ((classes & (CLASS_LETTER | CLASS_BRACKET)) != CLASS_LETTER ||
+            quick.m_nNames == CQuickExpression::MAX_NAMES) {
+          return false;
+        }
+        CQuickName& name = quick.m_names[quick.m_nNames];
+        if (!lookup(context, std::string_view(start, size), value, name.m_nEntry)) {
+          return false;
+        }
+        name.m_nStart = static_cast<uint32_t>(start - begin);
+        ++quick.m_nNames;
+      }
+    }
+  operand:
+    if (valueCount == QUICK_ROOM) {
+      return false;
+    }
+    values[valueCount++] = value;
+    // Closing parentheses, then a binary operator or the end.
+    for (;;) {
+      if (p == end) {
+        if (!popWhile(PREC_LOW_HIGH) || pendingCount != 0) {  // an open parenthesis left
+          return false;
+        }
+        quick.m_nValue = values[0];
+        return true;
+      }
+      if (*p != ')') {
+        break;
+      }
+      if (!popWhile(PREC_LOW_HIGH) || pendingCount == 0) {
+        return false;
+      }
+      --pendingCount;
+      ++p;
+    }
+    ExprOp op = ExprOp::EXPR_ADD;
+    const size_t length = BinaryAt(std::string_view(p, static_cast<size_t>(end - p)), 0, op);
+    if (length == 0 || pendingCount == QUICK_ROOM) {
+      return false;
+    }
+    const auto precedence = static_cast<int8_t>(PrecedenceOf(op));
+    if (!popWhile(precedence)) {
+      return false;
+    }
+    pending[pendingCount++] = CQuickPending{op, precedence};
+    p += length;
+  }
 }
 
 CMessage ExpressionErrorMessage(ExprStatus status, std::string_view argument) {
