@@ -456,141 +456,161 @@ struct CQuickPending {
   int8_t m_nPrecedence;
 };
 
-struct CQuickStacks {
-  std::array<int32_t, QUICK_ROOM> m_values;
-  std::array<CQuickPending, QUICK_ROOM> m_pending;
-  size_t m_nValues = 0;
-  size_t m_nPending = 0;
+using CQuickValues = std::array<int32_t, QUICK_ROOM>;
+using CQuickPendings = std::array<CQuickPending, QUICK_ROOM>;
 
-  // Works out the pending operators while they bind at least as tightly as
-  // `precedence`; false at a problem.
-  [[gnu::always_inline]] bool PopWhile(int precedence) {
-    while (m_nPending > 0 && m_pending[m_nPending - 1].m_nPrecedence >= precedence) {
-      const ExprOp op = m_pending[--m_nPending].m_eOp;
-      if (op <= ExprOp::EXPR_HIGH) {
-        if (!ApplyPrefix(op, m_values[m_nValues - 1])) {
-          return false;
-        }
-        continue;
-      }
-      --m_nValues;
-      if (Combine(op, m_values[m_nValues - 1], m_values[m_nValues], m_values[m_nValues - 1]) !=
-          ExprStatus::EXPR_OK) {
+// Works out the pending operators while they bind at least as tightly as
+// `precedence`; false at a problem. (Inlined, so that the counts stay in
+// registers.)
+[[gnu::always_inline]] inline bool PopWhile(int precedence, CQuickValues& values,
+                                            size_t& valueCount, const CQuickPendings& pending,
+                                            size_t& pendingCount) {
+  while (pendingCount > 0 && pending[pendingCount - 1].m_nPrecedence >= precedence) {
+    const ExprOp op = pending[--pendingCount].m_eOp;
+    if (op <= ExprOp::EXPR_HIGH) {
+      if (!ApplyPrefix(op, values[valueCount - 1])) {
         return false;
       }
+      continue;
     }
-    return true;
+    --valueCount;
+    if (Combine(op, values[valueCount - 1], values[valueCount], values[valueCount - 1]) !=
+        ExprStatus::EXPR_OK) {
+      return false;
+    }
   }
-};
+  return true;
+}
 
 }  // namespace
 
-// The general reading's loop, with each operator worked out where that one
-// moves it to the output. Any problem, or anything beyond its room, and it
-// declines.
-bool ReadExpressionQuickly(std::string_view text, int32_t star, FQuickLookup lookup,
-                           const void* context, CQuickExpression& quick) {
-  quick.m_bHasStar = false;
-  quick.m_bLeadingZero = false;
-  quick.m_nNames = 0;
-  CQuickStacks stacks;
-  size_t& valueCount = stacks.m_nValues;
-  size_t& pendingCount = stacks.m_nPending;
-  std::array<int32_t, QUICK_ROOM>& values = stacks.m_values;
-  std::array<CQuickPending, QUICK_ROOM>& pending = stacks.m_pending;
-  const auto popWhile = [&stacks](int precedence) { return stacks.PopWhile(precedence); };
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  const char* p = begin;
-  for (;;) {
-    // A term, after any prefixes.
-    int32_t value = 0;
-    for (;;) {
-      if (p == end || pendingCount == QUICK_ROOM) {
-        return false;
-      }
-      const char c = *p;
-      if (!OPERATOR_TABLE[static_cast<uint8_t>(c)]) {
-        break;
-      }
-      ExprOp prefix = ExprOp::EXPR_NEGATE;
-      int8_t precedence = PREC_UNARY;
-      switch (c) {
-        case '(':
-          precedence = PREC_PAREN;
-          break;
-        case '-':
-          break;
-        case '~':
-          prefix = ExprOp::EXPR_NOT;
-          break;
-        case '<':
-        case '>':
-          if (end - p >= 2 && p[1] == c) {
-            return false;
-          }
-          prefix = c == '<' ? ExprOp::EXPR_LOW : ExprOp::EXPR_HIGH;
-          precedence = PREC_LOW_HIGH;
-          break;
-        case '*':
-          break;
-        default:
-          return false;
-      }
-      ++p;
-      if (c == '*') {
-        quick.m_bHasStar = true;
-        value = star;
-        goto operand;
-      }
-      pending[pendingCount++] = CQuickPending{prefix, precedence};
+namespace {
+
+// A number or a name at `p`, up to the next operator character, classified
+// as ReadTerm does; a name's value from the lookup, kept in `quick`.
+[[gnu::always_inline]] inline bool ReadQuickTerm(const char*& p, const char* begin, const char* end,
+                                                 FQuickLookup lookup, const void* context,
+                                                 CQuickExpression& quick, int32_t& value) {
+  const char* const start = p;
+  uint8_t classes = 0;
+  for (; p != end; ++p) {
+    const uint8_t cls = TERM_CLASSES[static_cast<uint8_t>(*p)];
+    if ((cls & CLASS_OPERATOR) != 0) {
+      break;
     }
-    {
-      // Classified as ReadTerm does.
-      const char* const start = p;
-      uint8_t classes = 0;
-      for (; p != end; ++p) {
-        const uint8_t cls = TERM_CLASSES[static_cast<uint8_t>(*p)];
-        if ((cls & CLASS_OPERATOR) != 0) {
-          break;
-        }
-        classes = static_cast<uint8_t>(classes | cls);
+    classes = static_cast<uint8_t>(classes | cls);
+  }
+  const auto size = static_cast<size_t>(p - start);
+  if ((classes & CLASS_NOT_DIGIT) == 0) {
+    if (size <= 9) {
+      int32_t number = 0;
+      for (const char* d = start; d != p; ++d) {
+        number = number * 10 + (*d - '0');
       }
-      const auto size = static_cast<size_t>(p - start);
-      const bool decimal = (classes & CLASS_NOT_DIGIT) == 0;
-      if (decimal && size <= 9) {
-        for (const char* d = start; d != p; ++d) {
-          value = value * 10 + (*d - '0');
-        }
-      } else if (*start == '$' || decimal) {
-        const CNumber number = ReadNumber(std::string_view(start, size));
-        if (number.m_eForm != NumberForm::NUMBER_OK) {
-          return false;
-        }
-        quick.m_bLeadingZero = quick.m_bLeadingZero || number.m_bLeadingZero;
-        value = number.m_nValue;
-      } else {
-        if ((classes & (CLASS_LETTER | CLASS_BRACKET)) != CLASS_LETTER ||
-            quick.m_nNames == CQuickExpression::MAX_NAMES) {
-          return false;
-        }
-        CQuickName& name = quick.m_names[quick.m_nNames];
-        if (!lookup(context, std::string_view(start, size), value, name.m_nEntry)) {
-          return false;
-        }
-        name.m_nStart = static_cast<uint32_t>(start - begin);
-        ++quick.m_nNames;
-      }
+      value = number;
+      return true;
     }
-  operand:
-    if (valueCount == QUICK_ROOM) {
+  } else if (*start != '$') {
+    if ((classes & (CLASS_LETTER | CLASS_BRACKET)) != CLASS_LETTER ||
+        quick.m_nNames == CQuickExpression::MAX_NAMES) {
       return false;
     }
-    values[valueCount++] = value;
+    CQuickName& name = quick.m_names[quick.m_nNames];
+    if (!lookup(context, std::string_view(start, size), value, name.m_nEntry)) {
+      return false;
+    }
+    name.m_nStart = static_cast<uint32_t>(start - begin);
+    ++quick.m_nNames;
+    return true;
+  }
+  const CNumber number = ReadNumber(std::string_view(start, size));
+  if (number.m_eForm != NumberForm::NUMBER_OK) {
+    return false;
+  }
+  quick.m_bLeadingZero = quick.m_bLeadingZero || number.m_bLeadingZero;
+  value = number.m_nValue;
+  return true;
+}
+
+// What the stacks hold part way: the values, and the operators held back.
+struct CQuickState {
+  CQuickValues m_values;
+  CQuickPendings m_pending;
+  size_t m_nValues = 0;
+  size_t m_nPending = 0;
+};
+
+// The general reading's loop, with each operator worked out where that one
+// moves it to the output, from `p` on: at a term, or (`atOperator`) just
+// after one. Any problem, or anything beyond its room, and it declines.
+bool ReadWithStacks(const char* begin, const char* p, const char* end, bool atOperator,
+                    int32_t star, FQuickLookup lookup, const void* context, CQuickExpression& quick,
+                    CQuickState& state) {
+  CQuickValues& values = state.m_values;
+  CQuickPendings& pending = state.m_pending;
+  size_t valueCount = state.m_nValues;
+  size_t pendingCount = state.m_nPending;
+  for (;;) {
+    if (!atOperator) {
+      // A term, after any prefixes.
+      int32_t value = 0;
+      bool starTerm = false;
+      for (;;) {
+        if (p == end || pendingCount == QUICK_ROOM) {
+          return false;
+        }
+        const char c = *p;
+        if (!OPERATOR_TABLE[static_cast<uint8_t>(c)]) {
+          break;
+        }
+        ExprOp prefix = ExprOp::EXPR_NEGATE;
+        int8_t precedence = PREC_UNARY;
+        switch (c) {
+          case '(':
+            precedence = PREC_PAREN;
+            break;
+          case '-':
+            break;
+          case '~':
+            prefix = ExprOp::EXPR_NOT;
+            break;
+          case '<':
+          case '>':
+            if (end - p >= 2 && p[1] == c) {
+              return false;
+            }
+            prefix = c == '<' ? ExprOp::EXPR_LOW : ExprOp::EXPR_HIGH;
+            precedence = PREC_LOW_HIGH;
+            break;
+          case '*':
+            starTerm = true;
+            break;
+          default:
+            return false;
+        }
+        ++p;
+        if (starTerm) {
+          quick.m_bHasStar = true;
+          value = star;
+          break;
+        }
+        pending[pendingCount++] = CQuickPending{prefix, precedence};
+      }
+      if (!starTerm && !ReadQuickTerm(p, begin, end, lookup, context, quick, value)) {
+        return false;
+      }
+      if (valueCount == QUICK_ROOM) {
+        return false;
+      }
+      values[valueCount++] = value;
+    }
+    atOperator = false;
     // Closing parentheses, then a binary operator or the end.
     for (;;) {
       if (p == end) {
-        if (!popWhile(PREC_LOW_HIGH) || pendingCount != 0) {  // an open parenthesis left
+        // An open parenthesis left, and it does not read.
+        if (!PopWhile(PREC_LOW_HIGH, values, valueCount, pending, pendingCount) ||
+            pendingCount != 0) {
           return false;
         }
         quick.m_nValue = values[0];
@@ -599,7 +619,8 @@ bool ReadExpressionQuickly(std::string_view text, int32_t star, FQuickLookup loo
       if (*p != ')') {
         break;
       }
-      if (!popWhile(PREC_LOW_HIGH) || pendingCount == 0) {
+      if (!PopWhile(PREC_LOW_HIGH, values, valueCount, pending, pendingCount) ||
+          pendingCount == 0) {
         return false;
       }
       --pendingCount;
@@ -611,12 +632,106 @@ bool ReadExpressionQuickly(std::string_view text, int32_t star, FQuickLookup loo
       return false;
     }
     const auto precedence = static_cast<int8_t>(PrecedenceOf(op));
-    if (!popWhile(precedence)) {
+    if (!PopWhile(precedence, values, valueCount, pending, pendingCount)) {
       return false;
     }
     pending[pendingCount++] = CQuickPending{op, precedence};
     p += length;
   }
+}
+
+}  // namespace
+
+// Most operands are two or three terms joined by binary operators: worked
+// out here with no stack, the operator that binds tighter first and the
+// left one first when they bind alike, as the general reading orders them.
+// At anything else the stacks take over from where this got to, so that no
+// term is read twice; a term that does not read stops both alike.
+bool ReadExpressionQuickly(std::string_view text, int32_t star, FQuickLookup lookup,
+                           const void* context, CQuickExpression& quick) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* p = begin;
+  quick.m_bHasStar = false;
+  quick.m_bLeadingZero = false;
+  quick.m_nNames = 0;
+  CQuickState state;
+  if (p == end || OPERATOR_TABLE[static_cast<uint8_t>(*p)]) {
+    return ReadWithStacks(begin, p, end, false, star, lookup, context, quick, state);
+  }
+  int32_t first = 0;
+  if (!ReadQuickTerm(p, begin, end, lookup, context, quick, first)) {
+    return false;
+  }
+  if (p == end) {
+    quick.m_nValue = first;
+    return true;
+  }
+  ExprOp firstOp = ExprOp::EXPR_ADD;
+  size_t length = BinaryAt(std::string_view(p, static_cast<size_t>(end - p)), 0, firstOp);
+  if (length == 0) {  // a ')' with no '(', or what joins no terms
+    return false;
+  }
+  p += length;
+  int32_t second = 0;
+  if (p == end || OPERATOR_TABLE[static_cast<uint8_t>(*p)]) {
+    state.m_values[0] = first;
+    state.m_nValues = 1;
+    state.m_pending[0] = CQuickPending{firstOp, static_cast<int8_t>(PrecedenceOf(firstOp))};
+    state.m_nPending = 1;
+    return ReadWithStacks(begin, p, end, false, star, lookup, context, quick, state);
+  }
+  if (!ReadQuickTerm(p, begin, end, lookup, context, quick, second)) {
+    return false;
+  }
+  if (p == end) {
+    return Combine(firstOp, first, second, quick.m_nValue) == ExprStatus::EXPR_OK;
+  }
+  ExprOp secondOp = ExprOp::EXPR_ADD;
+  length = BinaryAt(std::string_view(p, static_cast<size_t>(end - p)), 0, secondOp);
+  if (length == 0) {
+    return false;
+  }
+  p += length;
+  // The first operator goes before the second when it binds at least as
+  // tightly.
+  const bool firstBefore = PrecedenceOf(firstOp) >= PrecedenceOf(secondOp);
+  if (firstBefore && Combine(firstOp, first, second, first) != ExprStatus::EXPR_OK) {
+    return false;
+  }
+  int32_t third = 0;
+  const bool atTerm = p != end && !OPERATOR_TABLE[static_cast<uint8_t>(*p)];
+  if (atTerm) {
+    if (!ReadQuickTerm(p, begin, end, lookup, context, quick, third)) {
+      return false;
+    }
+    if (p == end) {
+      if (firstBefore) {
+        return Combine(secondOp, first, third, quick.m_nValue) == ExprStatus::EXPR_OK;
+      }
+      return Combine(secondOp, second, third, second) == ExprStatus::EXPR_OK &&
+             Combine(firstOp, first, second, quick.m_nValue) == ExprStatus::EXPR_OK;
+    }
+  }
+  // The stacks as the general reading holds them by now.
+  const CQuickPending firstPending{firstOp, static_cast<int8_t>(PrecedenceOf(firstOp))};
+  const CQuickPending secondPending{secondOp, static_cast<int8_t>(PrecedenceOf(secondOp))};
+  state.m_values[0] = first;
+  if (firstBefore) {
+    state.m_nValues = 1;
+    state.m_pending[0] = secondPending;
+    state.m_nPending = 1;
+  } else {
+    state.m_values[1] = second;
+    state.m_nValues = 2;
+    state.m_pending[0] = firstPending;
+    state.m_pending[1] = secondPending;
+    state.m_nPending = 2;
+  }
+  if (atTerm) {
+    state.m_values[state.m_nValues++] = third;
+  }
+  return ReadWithStacks(begin, p, end, atTerm, star, lookup, context, quick, state);
 }
 
 CMessage ExpressionErrorMessage(ExprStatus status, std::string_view argument) {
