@@ -642,9 +642,10 @@ bool ReadWithStacks(const char* begin, const char* p, const char* end, bool atOp
 
 }  // namespace
 
-// Most operands are two or three terms joined by binary operators: worked
-// out here with no stack, the operator that binds tighter first and the
-// left one first when they bind alike, as the general reading orders them.
+// Most operands are two or three terms joined by binary operators, the
+// first of them perhaps with a '-' or '~', or a parenthesis round a term
+// and a prefix, and all of it perhaps after a '<' or '>': worked out here
+// with no stack, in the order the general reading works its operators out.
 // At anything else the stacks take over from where this got to, so that no
 // term is read twice; a term that does not read stops both alike.
 bool ReadExpressionQuickly(std::string_view text, int32_t star, FQuickLookup lookup,
@@ -656,16 +657,80 @@ bool ReadExpressionQuickly(std::string_view text, int32_t star, FQuickLookup loo
   quick.m_bLeadingZero = false;
   quick.m_nNames = 0;
   CQuickState state;
-  if (p == end || OPERATOR_TABLE[static_cast<uint8_t>(*p)]) {
-    return ReadWithStacks(begin, p, end, false, star, lookup, context, quick, state);
+  // A '<' or '>' first takes all that follows: the last to be worked out.
+  CQuickPending bottom{ExprOp::EXPR_NUMBER, PREC_LOW_HIGH};
+  const bool hasBottom = p != end && (*p == '<' || *p == '>');
+  if (hasBottom) {
+    bottom.m_eOp = *p == '<' ? ExprOp::EXPR_LOW : ExprOp::EXPR_HIGH;
+    ++p;
   }
+  // The stacks from here on begin with it.
+  const auto pushBottom = [&state, hasBottom, bottom] {
+    state.m_nPending = 0;
+    if (hasBottom) {
+      state.m_pending[state.m_nPending++] = bottom;
+    }
+  };
+  // The first operand: a term, a term after '-' or '~', or a parenthesis
+  // round a term after at most one prefix.
   int32_t first = 0;
-  if (!ReadQuickTerm(p, begin, end, lookup, context, quick, first)) {
-    return false;
+  const char lead = p != end ? *p : '\0';
+  if (p != end && OPERATOR_TABLE[static_cast<uint8_t>(lead)]) {
+    ExprOp prefix = ExprOp::EXPR_NUMBER;
+    const bool group = lead == '(';
+    const char* q = group ? p + 1 : p;
+    if (q != end) {
+      switch (*q) {
+        case '-':
+          prefix = ExprOp::EXPR_NEGATE;
+          break;
+        case '~':
+          prefix = ExprOp::EXPR_NOT;
+          break;
+        case '<':
+        case '>':
+          if (group && !(end - q >= 2 && q[1] == *q)) {
+            prefix = *q == '<' ? ExprOp::EXPR_LOW : ExprOp::EXPR_HIGH;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    q += prefix != ExprOp::EXPR_NUMBER ? 1 : 0;
+    if ((!group && prefix == ExprOp::EXPR_NUMBER) || q == end ||
+        OPERATOR_TABLE[static_cast<uint8_t>(*q)]) {
+      return ReadWithStacks(begin, begin, end, false, star, lookup, context, quick, state);
+    }
+    p = q;
+    if (!ReadQuickTerm(p, begin, end, lookup, context, quick, first)) {
+      return false;
+    }
+    if (group && (p == end || *p != ')')) {
+      pushBottom();
+      state.m_pending[state.m_nPending++] = CQuickPending{ExprOp::EXPR_NEGATE, PREC_PAREN};
+      if (prefix != ExprOp::EXPR_NUMBER) {
+        state.m_pending[state.m_nPending++] =
+            CQuickPending{prefix, prefix <= ExprOp::EXPR_NOT ? PREC_UNARY : PREC_LOW_HIGH};
+      }
+      state.m_values[0] = first;
+      state.m_nValues = 1;
+      return ReadWithStacks(begin, p, end, true, star, lookup, context, quick, state);
+    }
+    p += group ? 1 : 0;
+    if (prefix != ExprOp::EXPR_NUMBER && !ApplyPrefix(prefix, first)) {
+      return false;
+    }
+  } else if (p == end || !ReadQuickTerm(p, begin, end, lookup, context, quick, first)) {
+    return false;  // nothing to read, or a term that does not read
   }
+  // What is left of it once the terms are worked out.
+  const auto finish = [&quick, hasBottom, bottom](int32_t value) {
+    quick.m_nValue = value;
+    return !hasBottom || ApplyPrefix(bottom.m_eOp, quick.m_nValue);
+  };
   if (p == end) {
-    quick.m_nValue = first;
-    return true;
+    return finish(first);
   }
   ExprOp firstOp = ExprOp::EXPR_ADD;
   size_t length = BinaryAt(std::string_view(p, static_cast<size_t>(end - p)), 0, firstOp);
@@ -673,19 +738,21 @@ bool ReadExpressionQuickly(std::string_view text, int32_t star, FQuickLookup loo
     return false;
   }
   p += length;
+  const CQuickPending firstPending{firstOp, static_cast<int8_t>(PrecedenceOf(firstOp))};
   int32_t second = 0;
   if (p == end || OPERATOR_TABLE[static_cast<uint8_t>(*p)]) {
+    pushBottom();
+    state.m_pending[state.m_nPending++] = firstPending;
     state.m_values[0] = first;
     state.m_nValues = 1;
-    state.m_pending[0] = CQuickPending{firstOp, static_cast<int8_t>(PrecedenceOf(firstOp))};
-    state.m_nPending = 1;
     return ReadWithStacks(begin, p, end, false, star, lookup, context, quick, state);
   }
   if (!ReadQuickTerm(p, begin, end, lookup, context, quick, second)) {
     return false;
   }
   if (p == end) {
-    return Combine(firstOp, first, second, quick.m_nValue) == ExprStatus::EXPR_OK;
+    int32_t value = 0;
+    return Combine(firstOp, first, second, value) == ExprStatus::EXPR_OK && finish(value);
   }
   ExprOp secondOp = ExprOp::EXPR_ADD;
   length = BinaryAt(std::string_view(p, static_cast<size_t>(end - p)), 0, secondOp);
@@ -693,9 +760,10 @@ bool ReadExpressionQuickly(std::string_view text, int32_t star, FQuickLookup loo
     return false;
   }
   p += length;
+  const CQuickPending secondPending{secondOp, static_cast<int8_t>(PrecedenceOf(secondOp))};
   // The first operator goes before the second when it binds at least as
   // tightly.
-  const bool firstBefore = PrecedenceOf(firstOp) >= PrecedenceOf(secondOp);
+  const bool firstBefore = firstPending.m_nPrecedence >= secondPending.m_nPrecedence;
   if (firstBefore && Combine(firstOp, first, second, first) != ExprStatus::EXPR_OK) {
     return false;
   }
@@ -706,28 +774,25 @@ bool ReadExpressionQuickly(std::string_view text, int32_t star, FQuickLookup loo
       return false;
     }
     if (p == end) {
+      int32_t value = 0;
       if (firstBefore) {
-        return Combine(secondOp, first, third, quick.m_nValue) == ExprStatus::EXPR_OK;
+        return Combine(secondOp, first, third, value) == ExprStatus::EXPR_OK && finish(value);
       }
       return Combine(secondOp, second, third, second) == ExprStatus::EXPR_OK &&
-             Combine(firstOp, first, second, quick.m_nValue) == ExprStatus::EXPR_OK;
+             Combine(firstOp, first, second, value) == ExprStatus::EXPR_OK && finish(value);
     }
   }
   // The stacks as the general reading holds them by now.
-  const CQuickPending firstPending{firstOp, static_cast<int8_t>(PrecedenceOf(firstOp))};
-  const CQuickPending secondPending{secondOp, static_cast<int8_t>(PrecedenceOf(secondOp))};
+  pushBottom();
   state.m_values[0] = first;
   if (firstBefore) {
     state.m_nValues = 1;
-    state.m_pending[0] = secondPending;
-    state.m_nPending = 1;
   } else {
     state.m_values[1] = second;
     state.m_nValues = 2;
-    state.m_pending[0] = firstPending;
-    state.m_pending[1] = secondPending;
-    state.m_nPending = 2;
+    state.m_pending[state.m_nPending++] = firstPending;
   }
+  state.m_pending[state.m_nPending++] = secondPending;
   if (atTerm) {
     state.m_values[state.m_nValues++] = third;
   }

@@ -48,6 +48,9 @@ class CTextMaker {
 
   std::string Make() {
     std::string text = Expression(Pick(4));
+    if (Pick(16) == 0) {  // cut short anywhere, down to nothing
+      text.resize(Pick(static_cast<uint32_t>(text.size() + 1)));
+    }
     if (Pick(8) == 0) {  // damaged
       const size_t at = Pick(static_cast<uint32_t>(text.size() + 1));
       static const char* const PIECES[] = {"(", ")", "+", "<", ">", "<<", "~",
@@ -191,6 +194,26 @@ TEST(QuickExpression, EdgesOfBindingRangeAndForm) {
       {"<<K", false, 0},
       {"K[1]", false, 0},
       {"((((((((((((((((((K))))))))))))))))))", false, 0},  // beyond its room
+      {"", false, 0},
+      {"<", false, 0},
+      {">", false, 0},
+      {"-", false, 0},
+      {"(", false, 0},
+      {"(<", false, 0},
+      {"<(", false, 0},
+      {"<K)", false, 0},
+      {"(-K+1)*2", true, -30},
+      {"(<W+2)", true, 1},
+      {"<(K)+W", true, 15},  // '<' takes all that follows it
+      {"(>X)+1", true, 0x57},
+      {"-K+1", true, -15},
+      {"<K|$80", true, 0x90},
+      {"~Z*2", true, -2},
+      {"-K*-K", true, 256},
+      {"K-A1-A1", true, 14},  // left to right
+      {"K-A1*S", true, -15},  // the tighter one first
+      {"K<<1>>2", true, 8},
+      {"(K)", true, 16},
       {"*-2", true, 0x0ABC - 2},
       {"~0", true, -1},
   };
