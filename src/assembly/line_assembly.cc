@@ -255,18 +255,6 @@ class CRememberingLookup {
   }
 }
 
-// The quick reading's lookup: a defined name's value and entry.
-bool KnownValue(const void* context, std::string_view name, int32_t& value, uint32_t& entry) {
-  const CLabelTable& labels = *static_cast<const CLabelTable*>(context);
-  const size_t found = labels.FindIndex(name);
-  if (found == CLabelTable::NO_LABEL || !labels.ElementAt(found).IsDefined()) {
-    return false;
-  }
-  value = labels.ElementAt(found).GetAddress();
-  entry = static_cast<uint32_t>(found);
-  return true;
-}
-
 // Most operand expressions name only what is defined by then and hold no
 // problem: read and worked out in one pass, with no record of the reading,
 // they are encoded and their uses recorded as the general way below does.
@@ -276,7 +264,7 @@ bool AssembleKnownExpression(const CLineFields& fields, std::string_view text,
                              std::string_view source, int32_t address, size_t index, uint8_t row,
                              CSourceLineArray& lines, CLabelTable& labels) {
   CQuickExpression quick;
-  if (!ReadExpressionQuickly(source, address, &KnownValue, &labels, quick)) {
+  if (!ReadExpressionQuickly(source, address, labels, quick)) {
     return false;
   }
   const InstructionEntry& entry = INSTRUCTION_TABLE[row];
@@ -311,7 +299,7 @@ bool AssembleKnownExpression(const CLineFields& fields, std::string_view text,
   const InstructionEntry& entry = INSTRUCTION_TABLE[row];
   const std::string_view argument = fields.m_spanArgument.Unclipped(text);
   const uint32_t offset = ExpressionStartOf(argument);
-  const std::string_view source = argument.substr(offset);
+  const std::string_view source(argument.data() + offset, argument.size() - offset);
   if (syntax == nullptr &&
       AssembleKnownExpression(fields, text, source, address, index, row, lines, labels)) {
     return;

@@ -6,6 +6,7 @@
 
 #include "source/characters.h"
 #include "source/numeric.h"
+#include "symbols/label_table.h"
 
 namespace epromasm {
 
@@ -487,10 +488,10 @@ using CQuickPendings = std::array<CQuickPending, QUICK_ROOM>;
 namespace {
 
 // A number or a name at `p`, up to the next operator character, classified
-// as ReadTerm does; a name's value from the lookup, kept in `quick`.
+// as ReadTerm does; a name's value from the table, kept in `quick`.
 [[gnu::always_inline]] inline bool ReadQuickTerm(const char*& p, const char* begin, const char* end,
-                                                 FQuickLookup lookup, const void* context,
-                                                 CQuickExpression& quick, int32_t& value) {
+                                                 const CLabelTable& labels, CQuickExpression& quick,
+                                                 int32_t& value) {
   const char* const start = p;
   uint8_t classes = 0;
   for (; p != end; ++p) {
@@ -515,10 +516,13 @@ namespace {
         quick.m_nNames == CQuickExpression::MAX_NAMES) {
       return false;
     }
-    CQuickName& name = quick.m_names[quick.m_nNames];
-    if (!lookup(context, std::string_view(start, size), value, name.m_nEntry)) {
+    const size_t found = labels.FindIndex(std::string_view(start, size));
+    if (found == CLabelTable::NO_LABEL || !labels.ElementAt(found).IsDefined()) {
       return false;
     }
+    value = labels.ElementAt(found).GetAddress();
+    CQuickName& name = quick.m_names[quick.m_nNames];
+    name.m_nEntry = static_cast<uint32_t>(found);
     name.m_nStart = static_cast<uint32_t>(start - begin);
     ++quick.m_nNames;
     return true;
@@ -544,7 +548,7 @@ struct CQuickState {
 // moves it to the output, from `p` on: at a term, or (`atOperator`) just
 // after one. Any problem, or anything beyond its room, and it declines.
 bool ReadWithStacks(const char* begin, const char* p, const char* end, bool atOperator,
-                    int32_t star, FQuickLookup lookup, const void* context, CQuickExpression& quick,
+                    int32_t star, const CLabelTable& labels, CQuickExpression& quick,
                     CQuickState& state) {
   CQuickValues& values = state.m_values;
   CQuickPendings& pending = state.m_pending;
@@ -596,7 +600,7 @@ bool ReadWithStacks(const char* begin, const char* p, const char* end, bool atOp
         }
         pending[pendingCount++] = CQuickPending{prefix, precedence};
       }
-      if (!starTerm && !ReadQuickTerm(p, begin, end, lookup, context, quick, value)) {
+      if (!starTerm && !ReadQuickTerm(p, begin, end, labels, quick, value)) {
         return false;
       }
       if (valueCount == QUICK_ROOM) {
@@ -648,8 +652,8 @@ bool ReadWithStacks(const char* begin, const char* p, const char* end, bool atOp
 // with no stack, in the order the general reading works its operators out.
 // At anything else the stacks take over from where this got to, so that no
 // term is read twice; a term that does not read stops both alike.
-bool ReadExpressionQuickly(std::string_view text, int32_t star, FQuickLookup lookup,
-                           const void* context, CQuickExpression& quick) {
+bool ReadExpressionQuickly(std::string_view text, int32_t star, const CLabelTable& labels,
+                           CQuickExpression& quick) {
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* p = begin;
@@ -700,10 +704,10 @@ bool ReadExpressionQuickly(std::string_view text, int32_t star, FQuickLookup loo
     q += prefix != ExprOp::EXPR_NUMBER ? 1 : 0;
     if ((!group && prefix == ExprOp::EXPR_NUMBER) || q == end ||
         OPERATOR_TABLE[static_cast<uint8_t>(*q)]) {
-      return ReadWithStacks(begin, begin, end, false, star, lookup, context, quick, state);
+      return ReadWithStacks(begin, begin, end, false, star, labels, quick, state);
     }
     p = q;
-    if (!ReadQuickTerm(p, begin, end, lookup, context, quick, first)) {
+    if (!ReadQuickTerm(p, begin, end, labels, quick, first)) {
       return false;
     }
     if (group && (p == end || *p != ')')) {
@@ -715,13 +719,13 @@ bool ReadExpressionQuickly(std::string_view text, int32_t star, FQuickLookup loo
       }
       state.m_values[0] = first;
       state.m_nValues = 1;
-      return ReadWithStacks(begin, p, end, true, star, lookup, context, quick, state);
+      return ReadWithStacks(begin, p, end, true, star, labels, quick, state);
     }
     p += group ? 1 : 0;
     if (prefix != ExprOp::EXPR_NUMBER && !ApplyPrefix(prefix, first)) {
       return false;
     }
-  } else if (p == end || !ReadQuickTerm(p, begin, end, lookup, context, quick, first)) {
+  } else if (p == end || !ReadQuickTerm(p, begin, end, labels, quick, first)) {
     return false;  // nothing to read, or a term that does not read
   }
   // What is left of it once the terms are worked out.
@@ -745,9 +749,9 @@ bool ReadExpressionQuickly(std::string_view text, int32_t star, FQuickLookup loo
     state.m_pending[state.m_nPending++] = firstPending;
     state.m_values[0] = first;
     state.m_nValues = 1;
-    return ReadWithStacks(begin, p, end, false, star, lookup, context, quick, state);
+    return ReadWithStacks(begin, p, end, false, star, labels, quick, state);
   }
-  if (!ReadQuickTerm(p, begin, end, lookup, context, quick, second)) {
+  if (!ReadQuickTerm(p, begin, end, labels, quick, second)) {
     return false;
   }
   if (p == end) {
@@ -770,7 +774,7 @@ bool ReadExpressionQuickly(std::string_view text, int32_t star, FQuickLookup loo
   int32_t third = 0;
   const bool atTerm = p != end && !OPERATOR_TABLE[static_cast<uint8_t>(*p)];
   if (atTerm) {
-    if (!ReadQuickTerm(p, begin, end, lookup, context, quick, third)) {
+    if (!ReadQuickTerm(p, begin, end, labels, quick, third)) {
       return false;
     }
     if (p == end) {
@@ -796,7 +800,7 @@ bool ReadExpressionQuickly(std::string_view text, int32_t star, FQuickLookup loo
   if (atTerm) {
     state.m_values[state.m_nValues++] = third;
   }
-  return ReadWithStacks(begin, p, end, atTerm, star, lookup, context, quick, state);
+  return ReadWithStacks(begin, p, end, atTerm, star, labels, quick, state);
 }
 
 CMessage ExpressionErrorMessage(ExprStatus status, std::string_view argument) {

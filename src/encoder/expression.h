@@ -120,19 +120,17 @@ struct CQuickExpression {
   CQuickName m_names[MAX_NAMES];  // the first m_nNames are set
 };
 
-// The value of a name for ReadExpressionQuickly and the entry it was found
-// at; false for a name without a value yet.
-using FQuickLookup = bool (*)(const void* context, std::string_view name, int32_t& value,
-                              uint32_t& entry);
+class CLabelTable;
 
-// Reads and works out `text` in one pass, with '*' standing for `star`.
-// False (and `quick` meaningless) for anything it does not take: a name
-// without a value, any problem, more names or deeper nesting than it has
-// room for. When true, the value, names and flags are exactly those that
+// Reads and works out `text` in one pass, with '*' standing for `star` and
+// each name for its value in `labels`, looked up as it is read. False (and
+// `quick` meaningless) for anything it does not take: a name without a
+// value, any problem, more names or deeper nesting than it has room for.
+// When true, the value, names and flags are exactly those that
 // ParseExpression and EvaluateExpression give, so that the caller can take
 // the general way whenever this declines, and for its messages.
-bool ReadExpressionQuickly(std::string_view text, int32_t star, FQuickLookup lookup,
-                           const void* context, CQuickExpression& quick);
+bool ReadExpressionQuickly(std::string_view text, int32_t star, const CLabelTable& labels,
+                           CQuickExpression& quick);
 
 // The message of an expression that failed (status not EXPR_OK), about
 // `argument` as written.

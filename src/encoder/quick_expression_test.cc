@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "encoder/expression.h"
+#include "symbols/label_table.h"
 
 namespace {
 
@@ -24,20 +25,15 @@ const std::map<std::string, int32_t, std::less<>> DEFINED = {
 };
 const std::vector<std::string> UNDEFINED = {"FWD", "U2", "NOWHERE"};
 
-struct CLookupLog {
-  std::vector<std::string> m_names;
-};
-
-bool LookUp(const void* context, std::string_view name, int32_t& value, uint32_t& entry) {
-  auto& log = *static_cast<CLookupLog*>(const_cast<void*>(context));
-  log.m_names.emplace_back(name);
-  const auto found = DEFINED.find(name);
-  if (found == DEFINED.end()) {
-    return false;
+// The table the cases read: every name of DEFINED with its value, FWD only
+// used so far; the others never seen.
+CLabelTable MakeTable() {
+  CLabelTable labels;
+  labels.RecordUse("FWD", 0, RefKind::REF_LDJ, 0);
+  for (const auto& [name, value] : DEFINED) {
+    labels.DefineLabel(name, value);
   }
-  value = found->second;
-  entry = static_cast<uint32_t>(std::distance(DEFINED.begin(), found));
-  return true;
+  return labels;
 }
 
 // Texts from terms and operators in random nestings; now and then a piece
@@ -109,6 +105,7 @@ class CTextMaker {
 TEST(QuickExpression, DeclinesOrGivesWhatTheGeneralReadingGives) {
   constexpr int32_t STAR = 0x0ABC;
   CTextMaker maker(20270103);
+  const CLabelTable labels = MakeTable();
   int taken = 0;
   int generalValued = 0;
   for (int i = 0; i < 200000; ++i) {
@@ -126,9 +123,8 @@ TEST(QuickExpression, DeclinesOrGivesWhatTheGeneralReadingGives) {
     const CExprValue value = EvaluateExpression(expression, values, STAR);
     const bool valued = expression.IsRead() && !forward && value.m_eStatus == ExprStatus::EXPR_OK;
 
-    CLookupLog log;
     CQuickExpression quick;
-    const bool read = ReadExpressionQuickly(text, STAR, &LookUp, &log, quick);
+    const bool read = ReadExpressionQuickly(text, STAR, labels, quick);
     if (!read) {
       // Room aside, it declines only what the general way refuses or
       // cannot work out yet.
@@ -145,13 +141,10 @@ TEST(QuickExpression, DeclinesOrGivesWhatTheGeneralReadingGives) {
     EXPECT_EQ(quick.m_bHasStar, expression.m_bHasStar);
     EXPECT_EQ(quick.m_bLeadingZero, expression.m_bLeadingZero);
     ASSERT_EQ(quick.m_nNames, expression.m_names.size());
-    ASSERT_EQ(log.m_names.size(), expression.m_names.size());  // each looked up once
     for (size_t n = 0; n < quick.m_nNames; ++n) {
       const CTextSpan name = expression.m_names[n];
       EXPECT_EQ(quick.m_names[n].m_nStart, name.m_nStart);
-      EXPECT_EQ(log.m_names[n], name.Of(text));
-      EXPECT_EQ(quick.m_names[n].m_nEntry, static_cast<uint32_t>(std::distance(
-                                               DEFINED.begin(), DEFINED.find(log.m_names[n]))));
+      EXPECT_EQ(quick.m_names[n].m_nEntry, labels.FindIndex(name.Of(text)));
     }
   }
   // The texts reach both ways often enough for the comparison to mean something.
@@ -217,11 +210,11 @@ TEST(QuickExpression, EdgesOfBindingRangeAndForm) {
       {"*-2", true, 0x0ABC - 2},
       {"~0", true, -1},
   };
+  const CLabelTable labels = MakeTable();
   for (const CQuickCase& c : cases) {
     SCOPED_TRACE(c.m_pText);
-    CLookupLog log;
     CQuickExpression quick;
-    const bool read = ReadExpressionQuickly(c.m_pText, 0x0ABC, &LookUp, &log, quick);
+    const bool read = ReadExpressionQuickly(c.m_pText, 0x0ABC, labels, quick);
     EXPECT_EQ(read, c.m_bRead);
     if (read && c.m_bRead) {
       EXPECT_EQ(quick.m_nValue, c.m_nValue);
