@@ -103,9 +103,8 @@ inline CExprValue EvaluateExpression(const CExpression& expression, std::span<co
 
 // An expression read and worked out in one pass, as the command line reads
 // most operands: every name already has its value. `m_names` are where each
-// name starts in the text read, in written order, with the entry the lookup
-// gave for it.
-// (Left unset until read: the reading of every such operand makes one.)
+// name starts in the text read, in written order, with its entry in the
+// label table. (Left unset until read: every such operand makes one.)
 struct CQuickName {
   uint32_t m_nStart;  // in the text read
   uint32_t m_nEntry;
