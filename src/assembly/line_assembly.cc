@@ -255,6 +255,37 @@ class CRememberingLookup {
   }
 }
 
+// Most operand expressions name only what is defined by then and hold no
+// problem: read and worked out in one pass, with no record of the reading,
+// they are encoded and their uses recorded as the general way below does.
+// False when the quick reading declines: nothing is done, and the general
+// way reads the line.
+bool AssembleKnownExpression(const CLineFields& fields, std::string_view text,
+                             std::string_view source, int32_t address, size_t index, uint8_t row,
+                             CSourceLineArray& lines, CLabelTable& labels) {
+  CQuickExpression quick;
+  if (!ReadExpressionQuickly(source, address, labels, quick)) {
+    return false;
+  }
+  const InstructionEntry& entry = INSTRUCTION_TABLE[row];
+  const bool longForm =
+      ExpressionLongForm(entry, quick.m_bLeadingZero, quick.m_bHasStar, quick.m_nNames > 0);
+  CEncoding encoding;
+  EmitCodeInto(encoding, entry, quick.m_nValue, longForm);
+  ApplyCode(lines, index, encoding, [&] {
+    return SpanOfField(fields, FieldOf(encoding, fields.m_spanArgument.Unclipped(text)));
+  });
+  const uint32_t fixup = FIXUP_EXPRESSION | (uint32_t{row} << 1) | (longForm ? 1u : 0u);
+  const RefKind kind = ExpressionKindOf(entry);
+  const auto line = static_cast<int32_t>(index);
+  const uint32_t start = ColumnOf(source, text);
+  for (size_t i = 0; i < quick.m_nNames; ++i) {
+    labels.RecordUseAt(quick.m_names[i].m_nEntry, address, kind, line, fixup,
+                       start + quick.m_names[i].m_nStart);
+  }
+  return true;
+}
+
 // An instruction whose operand is an expression, read once here with the
 // row Assemble found and the line's address for its '*'. Each name is
 // looked up once: its entry gives the value now and records the use at its
@@ -268,7 +299,11 @@ class CRememberingLookup {
   const InstructionEntry& entry = INSTRUCTION_TABLE[row];
   const std::string_view argument = fields.m_spanArgument.Unclipped(text);
   const uint32_t offset = ExpressionStartOf(argument);
-  const std::string_view source = argument.substr(offset);
+  const std::string_view source(argument.data() + offset, argument.size() - offset);
+  if (syntax == nullptr &&
+      AssembleKnownExpression(fields, text, source, address, index, row, lines, labels)) {
+    return;
+  }
   CExpression expression;
   ParseExpressionInto(source, expression);
   // The table entry of each name (NO_LABEL for one never seen) and its value.

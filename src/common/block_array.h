@@ -39,8 +39,8 @@ class CBlockArray {
   const T& operator[](size_t i) const { return m_blocks[i >> BLOCK_SHIFT][i & (BLOCK_SIZE - 1)]; }
 
   T& push_back(T value) {
-    if ((m_nSize & (BLOCK_SIZE - 1)) == 0) {
-      m_blocks.push_back(std::make_unique<T[]>(BLOCK_SIZE));
+    if ((m_nSize & (BLOCK_SIZE - 1)) == 0) [[unlikely]] {
+      AddBlock();
     }
     T& slot = (*this)[m_nSize++];
     slot = std::move(value);
@@ -48,6 +48,10 @@ class CBlockArray {
   }
 
  private:
+  // Out of line: a push that finds room, as all but one in a block do,
+  // then saves no registers for the allocation.
+  [[gnu::noinline]] void AddBlock() { m_blocks.push_back(std::make_unique<T[]>(BLOCK_SIZE)); }
+
   std::vector<std::unique_ptr<T[]>> m_blocks;
   size_t m_nSize = 0;
 };

@@ -260,11 +260,20 @@ namespace {
 
 // One result object, returned from every path, so that it is built in the
 // caller's place and never moved: the code of every line passes here.
-bool ExpressionAsksLongForm(const CExpression& expression, const InstructionEntry& entry) {
+namespace {
+
+bool AsksLongForm(const InstructionEntry& entry, bool leadingZero, bool hasStar, bool hasNames) {
   if (entry.m_eForm == CodeForm::Nibble) {
-    return expression.m_bLeadingZero;
+    return leadingZero;
   }
-  return expression.m_bLeadingZero || expression.m_bHasStar || !expression.m_names.empty();
+  return leadingZero || hasStar || hasNames;
+}
+
+}  // namespace
+
+bool ExpressionAsksLongForm(const CExpression& expression, const InstructionEntry& entry) {
+  return AsksLongForm(entry, expression.m_bLeadingZero, expression.m_bHasStar,
+                      !expression.m_names.empty());
 }
 
 CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
@@ -322,6 +331,12 @@ RefKind ExpressionKindOf(const InstructionEntry& entry) {
 
 bool ExpressionLongForm(const InstructionEntry& entry, const CExpression& expression) {
   return entry.m_eType != AddressingType::DirectPage && ExpressionAsksLongForm(expression, entry);
+}
+
+bool ExpressionLongForm(const InstructionEntry& entry, bool leadingZero, bool hasStar,
+                        bool hasNames) {
+  return entry.m_eType != AddressingType::DirectPage &&
+         AsksLongForm(entry, leadingZero, hasStar, hasNames);
 }
 
 [[gnu::cold]] CEncoding EncodeExpression(const InstructionEntry& entry, std::string_view argument,

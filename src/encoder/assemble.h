@@ -103,6 +103,10 @@ RefKind ExpressionKindOf(const InstructionEntry& entry);
 
 // Whether an operand expression asks for the row's long form.
 bool ExpressionLongForm(const InstructionEntry& entry, const CExpression& expression);
+// The same from what decides it: a '$' number with a leading zero, a '*'
+// term and any name.
+bool ExpressionLongForm(const InstructionEntry& entry, bool leadingZero, bool hasStar,
+                        bool hasNames);
 
 // The code of an instruction whose operand Assemble found an expression,
 // with the row it found for it (m_nExpressionRow): `expression` is the

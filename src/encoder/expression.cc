@@ -6,6 +6,7 @@
 
 #include "source/characters.h"
 #include "source/numeric.h"
+#include "symbols/label_table.h"
 
 namespace epromasm {
 
@@ -176,6 +177,88 @@ constexpr int64_t INT32_HIGH = std::numeric_limits<int32_t>::max();
 
 bool Fits(int64_t value) {
   return value >= INT32_LOW && value <= INT32_HIGH;
+}
+
+// A binary operator on two values, as both ways of working an expression
+// out take it: the value in `result`, or the problem, leaving it as it was.
+[[gnu::always_inline]] inline ExprStatus Combine(ExprOp op, int64_t left, int64_t right,
+                                                 int32_t& result) {
+  int64_t value = 0;
+  switch (op) {
+    case ExprOp::EXPR_MUL:
+      value = left * right;
+      break;
+    case ExprOp::EXPR_DIV:
+    case ExprOp::EXPR_MOD:
+      if (right == 0) {
+        return ExprStatus::EXPR_DIVIDE_BY_ZERO;
+      }
+      // Both round toward zero, as C++ does: the remainder takes the
+      // dividend's sign.
+      value = op == ExprOp::EXPR_DIV ? left / right : left % right;
+      break;
+    case ExprOp::EXPR_ADD:
+      value = left + right;
+      break;
+    case ExprOp::EXPR_SUB:
+      value = left - right;
+      break;
+    case ExprOp::EXPR_SHL:
+    case ExprOp::EXPR_SHR:
+      if (right < 0 || right > 31) {
+        return ExprStatus::EXPR_SHIFT_RANGE;
+      }
+      // '<<' works on the 32-bit pattern; '>>' keeps the sign.
+      value = op == ExprOp::EXPR_SHL ? static_cast<int32_t>(static_cast<uint32_t>(left) << right)
+                                     : static_cast<int32_t>(left) >> right;
+      break;
+    case ExprOp::EXPR_AND:
+      value = left & right;
+      break;
+    case ExprOp::EXPR_XOR:
+      value = left ^ right;
+      break;
+    case ExprOp::EXPR_OR:
+      value = left | right;
+      break;
+    default:
+      break;
+  }
+  if (!Fits(value)) {
+    return ExprStatus::EXPR_TOO_LARGE;
+  }
+  result = static_cast<int32_t>(value);
+  return ExprStatus::EXPR_OK;
+}
+
+// The one-pass reading applies each operator to the values as the general
+// reading would move it to the output: the same operators in the same
+// order, so the same value and the same problems. Room for what operands
+// usually hold; beyond it the general reading takes the text.
+constexpr size_t QUICK_ROOM = 16;
+
+// A prefix operator on the value on top.
+[[gnu::always_inline]] inline bool ApplyPrefix(ExprOp op, int32_t& value) {
+  switch (op) {
+    case ExprOp::EXPR_NEGATE:
+      if (value == std::numeric_limits<int32_t>::min()) {
+        return false;
+      }
+      value = -value;
+      return true;
+    case ExprOp::EXPR_NOT:
+      value = ~value;
+      return true;
+    case ExprOp::EXPR_LOW:
+      value = value & 0xFF;
+      return true;
+    case ExprOp::EXPR_HIGH:
+      value = (value >> 8) & 0xFF;
+      return true;
+    default:
+      break;
+  }
+  return false;
 }
 
 }  // namespace
@@ -355,60 +438,369 @@ CExprValue EvaluateNodes(std::span<const CExprNode> nodes, std::span<const int32
         break;
     }
     --top;
-    const int64_t right = *top;
-    const int64_t left = top[-1];
-    int64_t value = 0;
-    switch (node.m_eOp) {
-      case ExprOp::EXPR_MUL:
-        value = left * right;
-        break;
-      case ExprOp::EXPR_DIV:
-      case ExprOp::EXPR_MOD:
-        if (right == 0) {
-          result.m_eStatus = ExprStatus::EXPR_DIVIDE_BY_ZERO;
-          return result;
-        }
-        // Both round toward zero, as C++ does: the remainder takes the
-        // dividend's sign.
-        value = node.m_eOp == ExprOp::EXPR_DIV ? left / right : left % right;
-        break;
-      case ExprOp::EXPR_ADD:
-        value = left + right;
-        break;
-      case ExprOp::EXPR_SUB:
-        value = left - right;
-        break;
-      case ExprOp::EXPR_SHL:
-      case ExprOp::EXPR_SHR:
-        if (right < 0 || right > 31) {
-          result.m_eStatus = ExprStatus::EXPR_SHIFT_RANGE;
-          return result;
-        }
-        // '<<' works on the 32-bit pattern; '>>' keeps the sign.
-        value = node.m_eOp == ExprOp::EXPR_SHL
-                    ? static_cast<int32_t>(static_cast<uint32_t>(left) << right)
-                    : static_cast<int32_t>(left) >> right;
-        break;
-      case ExprOp::EXPR_AND:
-        value = left & right;
-        break;
-      case ExprOp::EXPR_XOR:
-        value = left ^ right;
-        break;
-      case ExprOp::EXPR_OR:
-        value = left | right;
-        break;
-      default:
-        break;
-    }
-    if (!Fits(value)) {
-      result.m_eStatus = ExprStatus::EXPR_TOO_LARGE;
+    const ExprStatus status = Combine(node.m_eOp, top[-1], *top, top[-1]);
+    if (status != ExprStatus::EXPR_OK) {
+      result.m_eStatus = status;
       return result;
     }
-    top[-1] = static_cast<int32_t>(value);
   }
   result.m_nValue = top[-1];
   return result;
+}
+
+namespace {
+
+// An operator the one-pass reading holds back, as CPending; left unset
+// until pushed, as the stacks' room is.
+struct CQuickPending {
+  ExprOp m_eOp;
+  int8_t m_nPrecedence;
+};
+
+using CQuickValues = std::array<int32_t, QUICK_ROOM>;
+using CQuickPendings = std::array<CQuickPending, QUICK_ROOM>;
+
+// Works out the pending operators while they bind at least as tightly as
+// `precedence`; false at a problem. (Inlined, so that the counts stay in
+// registers.)
+[[gnu::always_inline]] inline bool PopWhile(int precedence, CQuickValues& values,
+                                            size_t& valueCount, const CQuickPendings& pending,
+                                            size_t& pendingCount) {
+  while (pendingCount > 0 && pending[pendingCount - 1].m_nPrecedence >= precedence) {
+    const ExprOp op = pending[--pendingCount].m_eOp;
+    if (op <= ExprOp::EXPR_HIGH) {
+      if (!ApplyPrefix(op, values[valueCount - 1])) {
+        return false;
+      }
+      continue;
+    }
+    --valueCount;
+    if (Combine(op, values[valueCount - 1], values[valueCount], values[valueCount - 1]) !=
+        ExprStatus::EXPR_OK) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// A number or a name at `p`, up to the next operator character, classified
+// as ReadTerm does; a name's value from the table, kept in `quick`.
+[[gnu::always_inline]] inline bool ReadQuickTerm(const char*& p, const char* begin, const char* end,
+                                                 const CLabelTable& labels, CQuickExpression& quick,
+                                                 int32_t& value) {
+  const char* const start = p;
+  uint8_t classes = 0;
+  for (; p != end; ++p) {
+    const uint8_t cls = TERM_CLASSES[static_cast<uint8_t>(*p)];
+    if ((cls & CLASS_OPERATOR) != 0) {
+      break;
+    }
+    classes = static_cast<uint8_t>(classes | cls);
+  }
+  const auto size = static_cast<size_t>(p - start);
+  if ((classes & CLASS_NOT_DIGIT) == 0) {
+    if (size <= 9) {
+      int32_t number = 0;
+      for (const char* d = start; d != p; ++d) {
+        number = number * 10 + (*d - '0');
+      }
+      value = number;
+      return true;
+    }
+  } else if (*start != '$') {
+    if ((classes & (CLASS_LETTER | CLASS_BRACKET)) != CLASS_LETTER ||
+        quick.m_nNames == CQuickExpression::MAX_NAMES) {
+      return false;
+    }
+    const size_t found = labels.FindIndex(std::string_view(start, size));
+    if (found == CLabelTable::NO_LABEL || !labels.ElementAt(found).IsDefined()) {
+      return false;
+    }
+    value = labels.ElementAt(found).GetAddress();
+    CQuickName& name = quick.m_names[quick.m_nNames];
+    name.m_nEntry = static_cast<uint32_t>(found);
+    name.m_nStart = static_cast<uint32_t>(start - begin);
+    ++quick.m_nNames;
+    return true;
+  }
+  const CNumber number = ReadNumber(std::string_view(start, size));
+  if (number.m_eForm != NumberForm::NUMBER_OK) {
+    return false;
+  }
+  quick.m_bLeadingZero = quick.m_bLeadingZero || number.m_bLeadingZero;
+  value = number.m_nValue;
+  return true;
+}
+
+// What the stacks hold part way: the values, and the operators held back.
+struct CQuickState {
+  CQuickValues m_values;
+  CQuickPendings m_pending;
+  size_t m_nValues = 0;
+  size_t m_nPending = 0;
+};
+
+// The general reading's loop, with each operator worked out where that one
+// moves it to the output, from `p` on: at a term, or (`atOperator`) just
+// after one. Any problem, or anything beyond its room, and it declines.
+bool ReadWithStacks(const char* begin, const char* p, const char* end, bool atOperator,
+                    int32_t star, const CLabelTable& labels, CQuickExpression& quick,
+                    CQuickState& state) {
+  CQuickValues& values = state.m_values;
+  CQuickPendings& pending = state.m_pending;
+  size_t valueCount = state.m_nValues;
+  size_t pendingCount = state.m_nPending;
+  for (;;) {
+    if (!atOperator) {
+      // A term, after any prefixes.
+      int32_t value = 0;
+      bool starTerm = false;
+      for (;;) {
+        if (p == end || pendingCount == QUICK_ROOM) {
+          return false;
+        }
+        const char c = *p;
+        if (!OPERATOR_TABLE[static_cast<uint8_t>(c)]) {
+          break;
+        }
+        ExprOp prefix = ExprOp::EXPR_NEGATE;
+        int8_t precedence = PREC_UNARY;
+        switch (c) {
+          case '(':
+            precedence = PREC_PAREN;
+            break;
+          case '-':
+            break;
+          case '~':
+            prefix = ExprOp::EXPR_NOT;
+            break;
+          case '<':
+          case '>':
+            if (end - p >= 2 && p[1] == c) {
+              return false;
+            }
+            prefix = c == '<' ? ExprOp::EXPR_LOW : ExprOp::EXPR_HIGH;
+            precedence = PREC_LOW_HIGH;
+            break;
+          case '*':
+            starTerm = true;
+            break;
+          default:
+            return false;
+        }
+        ++p;
+        if (starTerm) {
+          quick.m_bHasStar = true;
+          value = star;
+          break;
+        }
+        pending[pendingCount++] = CQuickPending{prefix, precedence};
+      }
+      if (!starTerm && !ReadQuickTerm(p, begin, end, labels, quick, value)) {
+        return false;
+      }
+      if (valueCount == QUICK_ROOM) {
+        return false;
+      }
+      values[valueCount++] = value;
+    }
+    atOperator = false;
+    // Closing parentheses, then a binary operator or the end.
+    for (;;) {
+      if (p == end) {
+        // An open parenthesis left, and it does not read.
+        if (!PopWhile(PREC_LOW_HIGH, values, valueCount, pending, pendingCount) ||
+            pendingCount != 0) {
+          return false;
+        }
+        quick.m_nValue = values[0];
+        return true;
+      }
+      if (*p != ')') {
+        break;
+      }
+      if (!PopWhile(PREC_LOW_HIGH, values, valueCount, pending, pendingCount) ||
+          pendingCount == 0) {
+        return false;
+      }
+      --pendingCount;
+      ++p;
+    }
+    ExprOp op = ExprOp::EXPR_ADD;
+    const size_t length = BinaryAt(std::string_view(p, static_cast<size_t>(end - p)), 0, op);
+    if (length == 0 || pendingCount == QUICK_ROOM) {
+      return false;
+    }
+    const auto precedence = static_cast<int8_t>(PrecedenceOf(op));
+    if (!PopWhile(precedence, values, valueCount, pending, pendingCount)) {
+      return false;
+    }
+    pending[pendingCount++] = CQuickPending{op, precedence};
+    p += length;
+  }
+}
+
+}  // namespace
+
+// Most operands are two or three terms joined by binary operators, the
+// first of them perhaps with a '-' or '~', or a parenthesis round a term
+// and a prefix, and all of it perhaps after a '<' or '>': worked out here
+// with no stack, in the order the general reading works its operators out.
+// At anything else the stacks take over from where this got to, so that no
+// term is read twice; a term that does not read stops both alike.
+bool ReadExpressionQuickly(std::string_view text, int32_t star, const CLabelTable& labels,
+                           CQuickExpression& quick) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* p = begin;
+  quick.m_bHasStar = false;
+  quick.m_bLeadingZero = false;
+  quick.m_nNames = 0;
+  CQuickState state;
+  // A '<' or '>' first takes all that follows: the last to be worked out.
+  CQuickPending bottom{ExprOp::EXPR_NUMBER, PREC_LOW_HIGH};
+  const bool hasBottom = p != end && (*p == '<' || *p == '>');
+  if (hasBottom) {
+    bottom.m_eOp = *p == '<' ? ExprOp::EXPR_LOW : ExprOp::EXPR_HIGH;
+    ++p;
+  }
+  // The stacks from here on begin with it.
+  const auto pushBottom = [&state, hasBottom, bottom] {
+    state.m_nPending = 0;
+    if (hasBottom) {
+      state.m_pending[state.m_nPending++] = bottom;
+    }
+  };
+  // The first operand: a term, a term after '-' or '~', or a parenthesis
+  // round a term after at most one prefix.
+  int32_t first = 0;
+  const char lead = p != end ? *p : '\0';
+  if (p != end && OPERATOR_TABLE[static_cast<uint8_t>(lead)]) {
+    ExprOp prefix = ExprOp::EXPR_NUMBER;
+    const bool group = lead == '(';
+    const char* q = group ? p + 1 : p;
+    if (q != end) {
+      switch (*q) {
+        case '-':
+          prefix = ExprOp::EXPR_NEGATE;
+          break;
+        case '~':
+          prefix = ExprOp::EXPR_NOT;
+          break;
+        case '<':
+        case '>':
+          if (group && !(end - q >= 2 && q[1] == *q)) {
+            prefix = *q == '<' ? ExprOp::EXPR_LOW : ExprOp::EXPR_HIGH;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    q += prefix != ExprOp::EXPR_NUMBER ? 1 : 0;
+    if ((!group && prefix == ExprOp::EXPR_NUMBER) || q == end ||
+        OPERATOR_TABLE[static_cast<uint8_t>(*q)]) {
+      return ReadWithStacks(begin, begin, end, false, star, labels, quick, state);
+    }
+    p = q;
+    if (!ReadQuickTerm(p, begin, end, labels, quick, first)) {
+      return false;
+    }
+    if (group && (p == end || *p != ')')) {
+      pushBottom();
+      state.m_pending[state.m_nPending++] = CQuickPending{ExprOp::EXPR_NEGATE, PREC_PAREN};
+      if (prefix != ExprOp::EXPR_NUMBER) {
+        state.m_pending[state.m_nPending++] =
+            CQuickPending{prefix, prefix <= ExprOp::EXPR_NOT ? PREC_UNARY : PREC_LOW_HIGH};
+      }
+      state.m_values[0] = first;
+      state.m_nValues = 1;
+      return ReadWithStacks(begin, p, end, true, star, labels, quick, state);
+    }
+    p += group ? 1 : 0;
+    if (prefix != ExprOp::EXPR_NUMBER && !ApplyPrefix(prefix, first)) {
+      return false;
+    }
+  } else if (p == end || !ReadQuickTerm(p, begin, end, labels, quick, first)) {
+    return false;  // nothing to read, or a term that does not read
+  }
+  // What is left of it once the terms are worked out.
+  const auto finish = [&quick, hasBottom, bottom](int32_t value) {
+    quick.m_nValue = value;
+    return !hasBottom || ApplyPrefix(bottom.m_eOp, quick.m_nValue);
+  };
+  if (p == end) {
+    return finish(first);
+  }
+  ExprOp firstOp = ExprOp::EXPR_ADD;
+  size_t length = BinaryAt(std::string_view(p, static_cast<size_t>(end - p)), 0, firstOp);
+  if (length == 0) {  // a ')' with no '(', or what joins no terms
+    return false;
+  }
+  p += length;
+  const CQuickPending firstPending{firstOp, static_cast<int8_t>(PrecedenceOf(firstOp))};
+  int32_t second = 0;
+  if (p == end || OPERATOR_TABLE[static_cast<uint8_t>(*p)]) {
+    pushBottom();
+    state.m_pending[state.m_nPending++] = firstPending;
+    state.m_values[0] = first;
+    state.m_nValues = 1;
+    return ReadWithStacks(begin, p, end, false, star, labels, quick, state);
+  }
+  if (!ReadQuickTerm(p, begin, end, labels, quick, second)) {
+    return false;
+  }
+  if (p == end) {
+    int32_t value = 0;
+    return Combine(firstOp, first, second, value) == ExprStatus::EXPR_OK && finish(value);
+  }
+  ExprOp secondOp = ExprOp::EXPR_ADD;
+  length = BinaryAt(std::string_view(p, static_cast<size_t>(end - p)), 0, secondOp);
+  if (length == 0) {
+    return false;
+  }
+  p += length;
+  const CQuickPending secondPending{secondOp, static_cast<int8_t>(PrecedenceOf(secondOp))};
+  // The first operator goes before the second when it binds at least as
+  // tightly.
+  const bool firstBefore = firstPending.m_nPrecedence >= secondPending.m_nPrecedence;
+  if (firstBefore && Combine(firstOp, first, second, first) != ExprStatus::EXPR_OK) {
+    return false;
+  }
+  int32_t third = 0;
+  const bool atTerm = p != end && !OPERATOR_TABLE[static_cast<uint8_t>(*p)];
+  if (atTerm) {
+    if (!ReadQuickTerm(p, begin, end, labels, quick, third)) {
+      return false;
+    }
+    if (p == end) {
+      int32_t value = 0;
+      if (firstBefore) {
+        return Combine(secondOp, first, third, value) == ExprStatus::EXPR_OK && finish(value);
+      }
+      return Combine(secondOp, second, third, second) == ExprStatus::EXPR_OK &&
+             Combine(firstOp, first, second, value) == ExprStatus::EXPR_OK && finish(value);
+    }
+  }
+  // The stacks as the general reading holds them by now.
+  pushBottom();
+  state.m_values[0] = first;
+  if (firstBefore) {
+    state.m_nValues = 1;
+  } else {
+    state.m_values[1] = second;
+    state.m_nValues = 2;
+    state.m_pending[state.m_nPending++] = firstPending;
+  }
+  state.m_pending[state.m_nPending++] = secondPending;
+  if (atTerm) {
+    state.m_values[state.m_nValues++] = third;
+  }
+  return ReadWithStacks(begin, p, end, atTerm, star, labels, quick, state);
 }
 
 CMessage ExpressionErrorMessage(ExprStatus status, std::string_view argument) {

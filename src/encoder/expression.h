@@ -101,6 +101,36 @@ inline CExprValue EvaluateExpression(const CExpression& expression, std::span<co
       star);
 }
 
+// An expression read and worked out in one pass, as the command line reads
+// most operands: every name already has its value. `m_names` are where each
+// name starts in the text read, in written order, with its entry in the
+// label table. (Left unset until read: every such operand makes one.)
+struct CQuickName {
+  uint32_t m_nStart;  // in the text read
+  uint32_t m_nEntry;
+};
+
+struct CQuickExpression {
+  static constexpr size_t MAX_NAMES = 8;
+  int32_t m_nValue = 0;
+  bool m_bHasStar = false;      // as CExpression::m_bHasStar
+  bool m_bLeadingZero = false;  // as CExpression::m_bLeadingZero
+  uint8_t m_nNames = 0;
+  CQuickName m_names[MAX_NAMES];  // the first m_nNames are set
+};
+
+class CLabelTable;
+
+// Reads and works out `text` in one pass, with '*' standing for `star` and
+// each name for its value in `labels`, looked up as it is read. False (and
+// `quick` meaningless) for anything it does not take: a name without a
+// value, any problem, more names or deeper nesting than it has room for.
+// When true, the value, names and flags are exactly those that
+// ParseExpression and EvaluateExpression give, so that the caller can take
+// the general way whenever this declines, and for its messages.
+bool ReadExpressionQuickly(std::string_view text, int32_t star, const CLabelTable& labels,
+                           CQuickExpression& quick);
+
 // The message of an expression that failed (status not EXPR_OK), about
 // `argument` as written.
 CMessage ExpressionErrorMessage(ExprStatus status, std::string_view argument);
