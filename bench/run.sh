@@ -8,8 +8,9 @@
 #   file to temporary files put in place under the folder's lock as the assembler puts its
 #   own, from a static C program; goal f, on the medians) and against 64tass, acme and xa assembling the same
 #   program in 6502 syntax (goal g), its variant with expressions on a quarter of its
-#   lines against it (goal l), and the same program split into a main file and 11 included
-#   library files, run with --depfile, against it (goal m), all taking turns; beside them
+#   lines against it (goal l), the same program split into a main file and 11 included
+#   library files, run with --depfile, against it (goal m), and the assembler of the tree
+#   before expressions on it (goal n), all taking turns; beside them
 #   the earlier C++ bound (bench/bound.cc, built as the assembler is) writing in place and
 #   with --rename, for what temporary files and renames cost;
 # - the disassembler on four 4096-byte images against the floor on the source it writes
@@ -55,6 +56,27 @@ cmake -S "$ROOT/bench" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >"$BUILD/build.log
 cmake --build "$BUILD" -j"$(nproc)" >>"$BUILD/build.log" 2>&1 || { cat "$BUILD/build.log" >&2; exit 2; }
 
 EPROMASM="$BUILD/epromasm/epromasm"
+# The assembler as it was before expressions came (its last commit without them), built
+# from that commit's files as the bench builds the assembler (Release, linked statically),
+# for the plain program side by side (goal n). A tree without that history (an archive)
+# cannot build it, and says so.
+BEFORE_EXPRESSIONS=fb7f434
+BEFORE=""
+before_problem=""
+if git -C "$ROOT" cat-file -e "$BEFORE_EXPRESSIONS^{commit}" 2>/dev/null; then
+  rm -rf "$BUILD/before-src"
+  mkdir -p "$BUILD/before-src"
+  if git -C "$ROOT" archive "$BEFORE_EXPRESSIONS" | tar -x -C "$BUILD/before-src" &&
+    cmake -S "$BUILD/before-src" -B "$BUILD/before" -DCMAKE_BUILD_TYPE=Release \
+      -DEPROMASM_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-static >"$BUILD/before.log" 2>&1 &&
+    cmake --build "$BUILD/before" --target epromasm -j"$(nproc)" >>"$BUILD/before.log" 2>&1; then
+    BEFORE="$BUILD/before/epromasm"
+  else
+    before_problem="the tree of $BEFORE_EXPRESSIONS did not build (see $BUILD/before.log)"
+  fi
+else
+  before_problem="commit $BEFORE_EXPRESSIONS is not in this tree's history"
+fi
 FLOOR="$BUILD/floor"
 BOUND="$BUILD/bound"
 BOUND_STATIC="$BUILD/bound_static"
@@ -148,7 +170,7 @@ listing_problem() {
 sync
 real_dir="$WORK/real"
 mkdir -p "$real_dir/epromasm" "$real_dir/static" "$real_dir/bound" "$real_dir/rename" \
-  "$real_dir/peers" "$real_dir/expressions" "$real_dir/split"
+  "$real_dir/peers" "$real_dir/expressions" "$real_dir/split" "$real_dir/before"
 real="$real_dir/epromasm/real16k.asm"
 real_counts=$("$GEN_PROGRAM" --counts epromasm "$real")
 real_lines=$(count lines "$real_counts")
@@ -160,6 +182,7 @@ real_bytes=$(count source_bytes "$real_counts")
 cp "$real" "$real_dir/static/real16k.asm"
 cp "$real" "$real_dir/bound/real16k.asm"
 cp "$real" "$real_dir/rename/real16k.asm"
+cp "$real" "$real_dir/before/real16k.asm"
 
 # One run first to check the program and take the listing's size for the bound.
 real_problem=""
@@ -286,6 +309,8 @@ CMD_epromasm_expressions=("$EPROMASM" "$real_expressions")
 # shellcheck disable=SC2034
 CMD_epromasm_split=("$EPROMASM" "--depfile=$split_depfile" "$real_split")
 # shellcheck disable=SC2034
+CMD_epromasm_before=("$BEFORE" "$real_dir/before/real16k.asm")
+# shellcheck disable=SC2034
 CMD_bound_static=("$BOUND_STATIC" "$real_dir/static/real16k.asm" "$real_listing" "$real_image")
 # shellcheck disable=SC2034
 CMD_bound=("$BOUND" "$real_dir/bound/real16k.asm" "$real_listing" "$real_image")
@@ -299,6 +324,17 @@ CMD_acme=(acme -f plain -o "$p.acme.bin" -r "$p.acme.report" "$p.acme.a")
 # shellcheck disable=SC2034
 CMD_xa=(xa -o "$p.xa.bin" -l "$p.xa.labels" -r "$p.xa.s")
 real_programs=(epromasm epromasm_expressions epromasm_split bound_static bound bound_rename)
+# The earlier tree must write the same files as this one: the plain program has no
+# expression.
+if [[ -n $BEFORE ]]; then
+  "$BEFORE" "$real_dir/before/real16k.asm" >"$WORK/console.txt" 2>&1 ||
+    before_problem="exit status $?"
+  for ext in out t7 p7 u7 r7; do
+    cmp -s "$real.$ext" "$real_dir/before/real16k.asm.$ext" ||
+      before_problem+="${before_problem:+; }.$ext differs from this tree's"
+  done
+  real_programs+=(epromasm_before)
+fi
 # How epromasm is linked, which the program preset decides and the bench follows.
 linkage=$(file -b "$EPROMASM" | grep -o -E '(statically|dynamically) linked' || echo "linked as file cannot tell")
 declare -A peer_source=([64tass]="$p.64tass.s" [acme]="$p.acme.a" [xa]="$p.xa.s")
@@ -369,6 +405,9 @@ if [[ -z $split_problem ]]; then
   split_problem=${depfile:+after the timed runs: $depfile}
 fi
 r_problem[epromasm_split]+="${r_problem[epromasm_split]:+${split_problem:+; }}$split_problem"
+if [[ -n $BEFORE ]]; then
+  r_problem[epromasm_before]+="${r_problem[epromasm_before]:+${before_problem:+; }}$before_problem"
+fi
 if compgen -G "$real_dir/split/.real16k*" >/dev/null; then
   r_problem[epromasm_split]+="${r_problem[epromasm_split]:+; }temporary files left"
 fi
@@ -413,7 +452,8 @@ done
   done
 } | awk -v rounds="$REAL_RUNS" -v lines="$real_lines" -v labels="$real_labels" \
   -v fwd="$real_forward" -v bwd="$real_backward" -v code="$real_code" -v size="$real_bytes" \
-  -v peer_problem="$peer_problem" -v linkage="$linkage" '
+  -v peer_problem="$peer_problem" -v linkage="$linkage" -v before_problem="$before_problem" \
+  -v before_commit="$BEFORE_EXPRESSIONS" '
   {
     name[NR] = $1; t[NR] = $2; rss[NR] = $3; st[NR] = $4; cl[NR] = $5; row[$1] = NR
     gsub("_", " ", st[NR])
@@ -430,6 +470,7 @@ done
     label["epromasm"] = "epromasm"
     label["epromasm_expressions"] = "epromasm, with expressions"
     label["epromasm_split"] = "epromasm, in 12 files, --depfile"
+    label["epromasm_before"] = "epromasm before expressions (" before_commit ")"
     label["bound_static"] = "bound (static C)"
     label["bound"] = "C++ bound, in place"
     label["bound_rename"] = "C++ bound --rename"
@@ -475,6 +516,16 @@ done
     m = ts <= 1.1 * te && clean_s && clean_asm
     printf "- (m) it split into a main file and 11 included library files, with --depfile, in at most 1.1 x the single file: %.2f ms, the single file %.2f ms: %.2f x, %s%s\n",
            ts * 1000, te * 1000, ts / te, m ? "met" : "FAILED", clean_s && clean_asm ? "" : " (not a clean run)"
+    if ("epromasm_before" in row) {
+      tp = t[row["epromasm_before"]]
+      clean_p = cl[row["epromasm_before"]] == "yes"
+      n_goal = te <= 1.05 * tp && clean_p && clean_asm
+      printf "- (n) the real-sized program, which has no expression, in at most 1.05 x the tree before expressions: %.2f ms, that tree %.2f ms: %.2f x, %s%s\n",
+             te * 1000, tp * 1000, te / tp, n_goal ? "met" : "FAILED", clean_p && clean_asm ? "" : " (not a clean run)"
+    } else {
+      n_goal = 0
+      printf "- (n) the real-sized program against the tree before expressions: not measured, %s: FAILED\n", before_problem
+    }
     tb = t[row["bound"]]
     tr = t[row["bound_rename"]]
     mr = med[row["bound_rename"]]
@@ -484,7 +535,7 @@ done
            mr * 1000, mb * 1000, (mr - mb) * 1000, (mr - mb) / mb * 100
     printf "- the C++ bound with --rename against the static C bound (not a goal: its renames replace the earlier files, which the static bound removes first as the assembler does, and it has the C++ runtime'"'"'s start-up, mkstemp and fchmod): medians %.2f and %.2f ms: %+.2f ms (%+.0f %%)\n",
            mr * 1000, ms * 1000, (mr - ms) * 1000, (mr - ms) / ms * 100
-    exit !(f && g && l && m)
+    exit !(f && g && l && m && n_goal)
   }' >"$WORK/real_report.txt" || failed=1
 
 for n in "${SIZES[@]}"; do
