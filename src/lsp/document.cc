@@ -38,8 +38,9 @@ CDocument::CDocument(std::string text, int64_t version, std::nullptr_t)
 }
 
 void CDocument::Analyse(CProgramSource source) {
-  source.m_strText = m_strText;
-  CAnalysis analysis = epromasm::Analyse(std::move(source), AnalysisDetail::DETAIL_EDITOR);
+  CProgramSource read = source;  // the analysis takes its own
+  read.m_strText = m_strText;
+  CAnalysis analysis = epromasm::Analyse(std::move(read), AnalysisDetail::DETAIL_EDITOR);
   m_pProgram = std::make_shared<const CProgramAnalysis>(std::move(analysis), source);
   m_bOwnProgram = true;
   m_nVisit = 0;
