@@ -273,7 +273,9 @@ void CLanguageServer::Settle(const std::string& uri, const std::string& path,
   // nothing moves (a bound, so that files including each other settle).
   for (size_t round = 0; round <= order.size(); ++round) {
     bool moved = false;
-    for (auto& [name, open] : order) {
+    for (auto& entry : order) {
+      const std::string* name = entry.first;
+      COpenDocument* open = entry.second;
       const auto includer = std::find_if(order.begin(), order.end(), [&](const auto& other) {
         return other.second != open && other.second->m_strOwner.empty() &&
                Includes(*other.second->m_document.GetProgram(), *name);

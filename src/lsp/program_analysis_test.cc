@@ -219,6 +219,28 @@ TEST_F(CProgramFolder, AFileIncludedTwiceShowsEachNameOnce) {
   EXPECT_EQ(ports[0].size(), 1u) << ports[0].dump();
 }
 
+// The command line's folders (-I) are looked in as initialize's are.
+TEST_F(CProgramFolder, TheServersIncludeFoldersFindAName) {
+  CLanguageServer server({m_folder + "/inc"});
+  server.Handle(CJson{{"jsonrpc", "2.0"},
+                      {"id", 0},
+                      {"method", "initialize"},
+                      {"params", {{"capabilities", CJson::object()}}}}
+                    .dump());
+  const std::string text = "\t.INCLUDE \"ports.asm\"\n\t.INCLUDE \"gone.asm\"\n";
+  const CServerOutput output = server.Handle(
+      CJson{{"jsonrpc", "2.0"},
+            {"method", "textDocument/didOpen"},
+            {"params", {{"textDocument", {{"uri", m_strMain}, {"version", 1}, {"text", text}}}}}}
+          .dump());
+  ASSERT_EQ(output.m_strMessages.size(), 1u);
+  const CJson published = CJson::parse(output.m_strMessages[0]);
+  EXPECT_EQ(
+      published["params"]["diagnostics"],
+      CJson::array({Diagnostic(Range(1, 10, 1, 20), 1,
+                               "Couldn't open the file \"gone.asm\": No such file or directory")}));
+}
+
 TEST(ReadDiskFile, TheBytesAndAnIdentityOrTheReason) {
   char pattern[] = "/tmp/epromasm-disk.XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);
