@@ -143,8 +143,9 @@ TEST(LanguageServerProcess, AnswersEachMessageAsItComes) {
   const CJson initialized = server.Receive();
   ASSERT_TRUE(initialized.is_object()) << server.Pending();
   EXPECT_EQ(initialized["id"], 1);
-  EXPECT_EQ(initialized["result"]["capabilities"]["semanticTokensProvider"]["legend"]["tokenTypes"],
-            CJson::array({"function", "keyword", "number", "comment", "macro", "operator"}));
+  EXPECT_EQ(
+      initialized["result"]["capabilities"]["semanticTokensProvider"]["legend"]["tokenTypes"],
+      CJson::array({"function", "keyword", "number", "comment", "macro", "operator", "string"}));
   server.Send(Notification("initialized", CJson::object()));
 
   const CJson document = {{"uri", URI}};

@@ -190,12 +190,13 @@ enum ERequest : int64_t {
   REQUEST_TOKENS,
   REQUEST_INLAY_HINTS,
   REQUEST_CODE_ACTIONS,
+  REQUEST_DOCUMENT_LINKS,
 };
 // The capabilities whose requests are asked above.
 const std::set<std::string> ASKED_CAPABILITIES = {
-    "hoverProvider",          "definitionProvider",     "referencesProvider",
-    "renameProvider",         "documentSymbolProvider", "completionProvider",
-    "semanticTokensProvider", "inlayHintProvider",      "codeActionProvider",
+    "hoverProvider",          "definitionProvider",   "referencesProvider",     "renameProvider",
+    "documentSymbolProvider", "completionProvider",   "semanticTokensProvider", "inlayHintProvider",
+    "codeActionProvider",     "documentLinkProvider",
 };
 
 // Every request, on the document's lines moved down by `shift`.
@@ -230,6 +231,8 @@ void AskEveryRequest(CSession& session, const CBuiltDocument& built, int64_t bas
                   {{"textDocument", document},
                    {"range", whole},
                    {"context", {{"diagnostics", CJson::array()}}}});
+  session.Request(base + REQUEST_DOCUMENT_LINKS, "textDocument/documentLink",
+                  {{"textDocument", document}});
 }
 
 // The result of the one answer with that id; null when there is none, more than one, or an
@@ -364,6 +367,9 @@ void CheckEveryAnswer(const CTranscript& transcript, const CBuiltDocument& built
     fixed.push_back(edit.at("range").at("start").at("line").get<uint32_t>() - shift);
   }
   EXPECT_EQ(fixed, built.m_warningLines);
+
+  // The program is one file: no line names another.
+  EXPECT_EQ(ResultOf(transcript, base + REQUEST_DOCUMENT_LINKS), CJson::array());
 }
 
 // Opens the document and asks every request; with `changed`, puts a comment line above it all

@@ -243,6 +243,49 @@ equal(hover_at(3, 9), { '0001: 42 00 = $0002 (2)', 'ldj, Immediate, two-byte add
   'hover on an expression')
 equal(definition_from(3, 5), { 2, 0 }, 'definition of a name inside an expression')
 
+-- A program of two files: the library's error shows on the main file's
+-- .INCLUDE line while the library is not open; gd leads into the library,
+-- which then shows its own error and knows the main file's label; a
+-- rename edits both.
+local function diagnostics_of(of)
+  return vim.tbl_map(function(d)
+    return { lnum = d.lnum, col = d.col, end_col = d.end_col, severity = d.severity, message = d.message }
+  end, vim.diagnostic.get(of))
+end
+vim.fn.mkdir(work .. '/multi/lib', 'p')
+local main_file = work .. '/multi/main.asm'
+vim.fn.writefile({ '; asmsyntax=epromasm', 'start:\tldj io_init', '\t.INCLUDE "lib/io.asm"', '\tjmp start' },
+  main_file)
+vim.fn.writefile({ '; asmsyntax=epromasm', 'io_init:\tnop', '\tbad', '\tjmp start' },
+  work .. '/multi/lib/io.asm')
+vim.cmd('split ' .. vim.fn.fnameescape(main_file))
+local main_buffer = vim.api.nvim_get_current_buf()
+wait_for(function() return #diagnostics_of(main_buffer) == 1 end, 'the main file\'s diagnostic')
+equal(diagnostics_of(main_buffer), { { lnum = 2, col = 10, end_col = 22,
+  severity = vim.diagnostic.severity.ERROR, message = 'In lib/io.asm:3: Unknown Mnemonic: bad' } },
+  'the library\'s error on the .INCLUDE line')
+vim.api.nvim_win_set_cursor(0, { 2, 12 })
+press('gd')
+wait_for(function() return vim.api.nvim_get_current_buf() ~= main_buffer end, 'gd into the library')
+local io_buffer = vim.api.nvim_get_current_buf()
+equal({ vim.fn.fnamemodify(vim.api.nvim_buf_get_name(io_buffer), ':t'), vim.api.nvim_win_get_cursor(0) },
+  { 'io.asm', { 2, 0 } }, 'the definition of io_init in the library')
+wait_for(function()
+  return next(vim.lsp.buf_get_clients(io_buffer)) ~= nil and #diagnostics_of(main_buffer) == 0
+    and #diagnostics_of(io_buffer) == 1
+end, 'the library open: its error its own')
+equal(diagnostics_of(io_buffer), { { lnum = 2, col = 1, end_col = 4,
+  severity = vim.diagnostic.severity.ERROR, message = 'Unknown Mnemonic: bad' } },
+  'the library\'s diagnostics, start known')
+vim.api.nvim_win_set_cursor(0, { 2, 2 })
+vim.lsp.buf.rename('io_go')
+wait_for(function()
+  return vim.api.nvim_buf_get_lines(main_buffer, 1, 2, false)[1] == 'start:\tldj io_go'
+end, 'io_init renamed in the main file')
+equal({ vim.api.nvim_buf_get_lines(main_buffer, 0, -1, false), vim.api.nvim_buf_get_lines(io_buffer, 0, -1, false) },
+  { { '; asmsyntax=epromasm', 'start:\tldj io_go', '\t.INCLUDE "lib/io.asm"', '\tjmp start' },
+    { '; asmsyntax=epromasm', 'io_go:\tnop', '\tbad', '\tjmp start' } }, 'io_init renamed io_go in both files')
+
 -- A user's own keys and omnifunc, set before the buffer opens, are kept: gd
 -- mapped, <space>r mapped (the plugin's <space>rn would make it wait for
 -- the n) and a global omnifunc. The plugin maps the other keys.

@@ -23,6 +23,7 @@ CJson DescribeCapabilities() {
         {"full", true}}},
       {"inlayHintProvider", true},
       {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+      {"documentLinkProvider", {{"resolveProvider", false}}},
   };
   return {{"capabilities", capabilities},
           {"serverInfo", {{"name", "epromasm"}, {"version", EPROMASM_VERSION}}}};

@@ -123,7 +123,7 @@ void AddFixes(CJson& actions, const CDocument& document, const std::string& uri,
       // The line's names that no line defines.
       const CLabelSites& sites = document.GetLabelSites();
       const std::optional<size_t> storedLine =
-          FindStoredLine(analysis, static_cast<uint32_t>(diagnostic.m_nSourceLine - 1));
+          document.FindStoredLine(static_cast<uint32_t>(diagnostic.m_nSourceLine - 1));
       if (!storedLine) {
         break;
       }
@@ -157,7 +157,7 @@ CJson ListCodeActions(const CDocument& document, const std::string& uri, const C
   const uint32_t last = range.m_end.m_nLine >= document.GetProtocolLineCount()
                             ? UINT32_MAX
                             : document.FindPlace(range.m_end).m_nLine;
-  for (const CDiagnostic& diagnostic : document.GetAnalysis().m_diagnostics) {
+  for (const CDiagnostic& diagnostic : FindDocumentDiagnostics(document)) {
     const int64_t line = int64_t{diagnostic.m_nSourceLine} - 1;
     if (line >= first && line <= last) {
       AddFixes(actions, document, uri, diagnostic);

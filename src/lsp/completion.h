@@ -26,6 +26,8 @@ inline constexpr CDirectiveItem LSP_DIRECTIVES[] = {
     {".SIZE", "directive: the EPROM size, 8192 or 16384"},
     {".EQU", "data line: NAME: .EQU value"},
     {".BYTE", "data line: a byte for each value, separated by commas"},
+    {".INCLUDE", "the lines of a file, assembled here: .INCLUDE \"NAME\""},
+    {".INCBIN", "every byte of a file, as data here: .INCBIN \"NAME\""},
 };
 
 // The addressing types a mnemonic has, in the order of the table's rows:

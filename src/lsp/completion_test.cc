@@ -81,7 +81,8 @@ TEST(CompleteAt, LabelsAndIndirectWhereAnOperandStands) {
 TEST(CompleteAt, OnlyDirectivesAfterADotAndNothingInAComment) {
   const CDocument document(PROGRAM, 1);
   const CJson directives = CompleteAt(document, {5, 3});
-  EXPECT_EQ(Labels(directives), (std::set<std::string>{".ORG", ".SIZE", ".EQU", ".BYTE"}));
+  EXPECT_EQ(Labels(directives),
+            (std::set<std::string>{".ORG", ".SIZE", ".EQU", ".BYTE", ".INCLUDE", ".INCBIN"}));
   EXPECT_EQ((*ItemOf(directives, ".SIZE"))["textEdit"]["range"], Replaced(5, 1, 3));
   EXPECT_TRUE(Labels(CompleteAt(document, {4, 8})).empty());
   EXPECT_TRUE(Labels(CompleteAt(document, {4, 6})).empty());  // right after the ';'

@@ -1,8 +1,10 @@
 #include "lsp/dispatch.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "lsp/diagnostics_feature.h"
+#include "lsp/disk_files.h"
 
 namespace epromasm {
 
@@ -155,6 +157,7 @@ const std::map<std::string_view, CLanguageServer::CRequestHandler>& CLanguageSer
       {"textDocument/semanticTokens/full", &CLanguageServer::AnswerSemanticTokensFull},
       {"textDocument/inlayHint", &CLanguageServer::AnswerInlayHint},
       {"textDocument/codeAction", &CLanguageServer::AnswerCodeAction},
+      {"textDocument/documentLink", &CLanguageServer::AnswerDocumentLink},
   };
   return requests;
 }
@@ -170,13 +173,147 @@ CLanguageServer::Notifications() {
   return notifications;
 }
 
+CLanguageServer::CLanguageServer(const std::vector<std::string>& includeDirs) {
+  for (const std::string& dir : includeDirs) {
+    m_includeDirs.push_back(AbsolutePath(dir));
+  }
+}
+
 const CDocument* CLanguageServer::FindDocument(const std::string& uri) const {
   const auto found = m_documents.find(uri);
-  return found == m_documents.end() ? nullptr : &found->second;
+  return found == m_documents.end() ? nullptr : &found->second.m_document;
 }
 
 void CLanguageServer::Publish(const std::string& uri, CServerOutput& output) const {
-  output.m_strMessages.push_back(Serialise(MakePublishDiagnostics(uri, FindDocument(uri))));
+  const OpenTest isOpen = [this](const std::string& other) { return m_documents.contains(other); };
+  output.m_strMessages.push_back(Serialise(MakePublishDiagnostics(uri, FindDocument(uri), isOpen)));
+}
+
+CFileContents CLanguageServer::ReadForAnalysis(const std::string& path) const {
+  for (const auto& [uri, open] : m_documents) {
+    if (open.m_strPath == path) {
+      return CFileContents{0, std::string(open.m_document.GetText()), uri};
+    }
+  }
+  CFileContents disk = ReadDiskFile(path);
+  if (disk.m_nError == 0) {
+    // The same file by another path.
+    for (const auto& [uri, open] : m_documents) {
+      if (open.m_strDiskIdentity == disk.m_strIdentity) {
+        return CFileContents{0, std::string(open.m_document.GetText()), uri};
+      }
+    }
+  }
+  return disk;
+}
+
+CProgramSource CLanguageServer::SourceOf(const std::string& uri, const COpenDocument& open) const {
+  CProgramSource source;
+  source.m_strPath = open.m_strPath;
+  source.m_strIdentity = uri;
+  source.m_includeDirs = m_includeDirs;
+  source.m_reader = [this](const std::string& path) { return ReadForAnalysis(path); };
+  return source;
+}
+
+namespace {
+
+// Whether a program read the document, or might now: it failed to find a
+// file, and the document may be that file.
+bool Reads(const CProgramAnalysis& program, const std::string& uri, const std::string& path,
+           const std::string& diskIdentity) {
+  const CAnalysis& analysis = program.GetAnalysis();
+  for (size_t file = 1; file < analysis.m_files.size(); ++file) {
+    const CProgramFile& read = analysis.m_files[file];
+    if (read.m_strIdentity == uri ||
+        (!diskIdentity.empty() && read.m_strIdentity == diskIdentity) ||
+        (!path.empty() && read.m_strPath == path)) {
+      return true;
+    }
+  }
+  return !path.empty() &&
+         std::any_of(analysis.m_includes.begin(), analysis.m_includes.end(),
+                     [](const CIncludeLine& include) { return include.m_nFile < 0; });
+}
+
+// Whether a program read an open document as one of its included files.
+bool Includes(const CProgramAnalysis& program, const std::string& uri) {
+  const std::optional<uint32_t> file = program.FindFile(uri);
+  return file && *file != 0 && program.FirstVisitOf(*file);
+}
+
+}  // namespace
+
+void CLanguageServer::Settle(const std::string& uri, const std::string& path,
+                             const std::string& diskIdentity, CServerOutput& output) {
+  std::map<std::string, const CProgramAnalysis*, std::less<>> before;
+  std::vector<std::pair<const std::string*, COpenDocument*>> order;
+  for (auto& [name, open] : m_documents) {
+    before.emplace(name, open.m_document.GetProgram().get());
+    order.emplace_back(&name, &open);
+  }
+  std::sort(order.begin(), order.end(),
+            [](const auto& a, const auto& b) { return a.second->m_nOrder < b.second->m_nOrder; });
+  const auto analyseAlone = [this](const std::string& name, COpenDocument& open) {
+    open.m_strOwner.clear();
+    open.m_document.Analyse(SourceOf(name, open));
+  };
+  // The analyses that read the document, or that it held.
+  for (auto& [name, open] : order) {
+    const bool ownerGone = !open->m_strOwner.empty() && !m_documents.contains(open->m_strOwner);
+    if (ownerGone ||
+        (open->m_strOwner.empty() &&
+         (*name == uri || Reads(*open->m_document.GetProgram(), uri, path, diskIdentity)))) {
+      analyseAlone(*name, *open);
+    }
+  }
+  // Each document is part of the first opened of the programs that include
+  // it, and a program of its own when none does. A document that joins
+  // another's program leaves its own, which may have held others: so until
+  // nothing moves (a bound, so that files including each other settle).
+  for (size_t round = 0; round <= order.size(); ++round) {
+    bool moved = false;
+    for (auto& entry : order) {
+      const std::string* name = entry.first;
+      COpenDocument* open = entry.second;
+      const auto includer = std::find_if(order.begin(), order.end(), [&](const auto& other) {
+        return other.second != open && other.second->m_strOwner.empty() &&
+               Includes(*other.second->m_document.GetProgram(), *name);
+      });
+      if (includer != order.end()) {
+        moved = moved || open->m_strOwner.empty();
+        open->m_strOwner = *includer->first;
+      } else if (!open->m_strOwner.empty()) {
+        analyseAlone(*name, *open);
+        moved = true;
+      }
+    }
+    if (!moved) {
+      break;
+    }
+  }
+  for (auto& [name, open] : order) {
+    if (open->m_strOwner.empty()) {
+      continue;
+    }
+    const COpenDocument& owner = m_documents.find(open->m_strOwner)->second;
+    const std::shared_ptr<const CProgramAnalysis>& program = owner.m_document.GetProgram();
+    const std::optional<uint32_t> file = program->FindFile(*name);
+    const std::optional<uint32_t> visit = file ? program->FirstVisitOf(*file) : std::nullopt;
+    if (owner.m_strOwner.empty() && visit) {
+      open->m_document.Join(program, *visit);
+    } else {
+      analyseAlone(*name, *open);  // a round bound cut short
+    }
+  }
+  for (auto& [name, open] : order) {
+    if (*name == uri || before.find(*name)->second != open->m_document.GetProgram().get()) {
+      Publish(*name, output);
+    }
+  }
+  if (!m_documents.contains(uri)) {
+    Publish(uri, output);  // closed: cleared
+  }
 }
 
 CReply CLanguageServer::AnswerAtPosition(

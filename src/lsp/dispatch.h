@@ -38,6 +38,10 @@ struct CServerOutput {
 
 class CLanguageServer {
  public:
+  // `includeDirs`: where the names of include lines are looked for after
+  // the document's own folder, before those the client's initialize names.
+  explicit CLanguageServer(const std::vector<std::string>& includeDirs = {});
+
   CServerOutput Handle(std::string_view body);
   // The status when the input ends without exit.
   int EndOfInputStatus() const {
@@ -56,8 +60,26 @@ class CLanguageServer {
   CReply HandleRequest(const std::string& method, const CJson& params);
   void HandleNotification(const std::string& method, const CJson& params, CServerOutput& output);
 
+  // An open document and what names it on disk.
+  struct COpenDocument {
+    CDocument m_document;
+    uint64_t m_nOrder = 0;          // in the order opened
+    std::string m_strPath;          // of its file: URI; empty for another URI
+    std::string m_strDiskIdentity;  // of that file, when it exists
+    std::string m_strOwner;         // the document whose analysis holds it; empty: its own
+  };
+
   const CDocument* FindDocument(const std::string& uri) const;
   void Publish(const std::string& uri, CServerOutput& output) const;
+  // What the analysis reads for a path: an open document's text, else the
+  // file on disk.
+  CFileContents ReadForAnalysis(const std::string& path) const;
+  CProgramSource SourceOf(const std::string& uri, const COpenDocument& open) const;
+  // After a document was opened, changed or closed: analyses again every
+  // program that reads it, gives each open document the analysis its lines
+  // are part of, and publishes the diagnostics of those whose changed.
+  void Settle(const std::string& uri, const std::string& path, const std::string& diskIdentity,
+              CServerOutput& output);
 
   // Requests.
   CReply Initialize(const CJson& params);
@@ -72,6 +94,7 @@ class CLanguageServer {
   CReply AnswerSemanticTokensFull(const CJson& params);
   CReply AnswerInlayHint(const CJson& params);
   CReply AnswerCodeAction(const CJson& params);
+  CReply AnswerDocumentLink(const CJson& params);
   // Notifications.
   void OpenDocument(const CJson& params, CServerOutput& output);
   void ChangeDocument(const CJson& params, CServerOutput& output);
@@ -91,7 +114,9 @@ class CLanguageServer {
   static const std::map<std::string_view, CNotificationHandler>& Notifications();
 
   ServerState m_eState = ServerState::SERVER_STARTING;
-  std::map<std::string, CDocument, std::less<>> m_documents;
+  std::map<std::string, COpenDocument, std::less<>> m_documents;
+  uint64_t m_nOpened = 0;
+  std::vector<std::string> m_includeDirs;  // absolute
 };
 
 // The deepest nesting of arrays and objects in a JSON text, strings

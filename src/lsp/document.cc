@@ -2,120 +2,131 @@
 
 #include <algorithm>
 
-#include "source/line_splitter.h"
-
 namespace epromasm {
 
-CDocument::CDocument(std::string text, int64_t version) : m_nVersion(version) {
-  Reanalyse(std::move(text));
-}
+namespace {
 
-void CDocument::Reanalyse(std::string text) {
-  m_pLabelSites.reset();
-  m_bByteOrderMark = std::string_view(text).starts_with(CLineSplitter::BYTE_ORDER_MARK);
-  m_lines = CLineIndex(text);
-  m_protocolLines = CLineIndex(text, LineBreaks::BREAKS_PROTOCOL);
-  m_bAsciiLines.resize(m_protocolLines.GetLineCount());
-  for (size_t line = 0; line < m_bAsciiLines.size(); ++line) {
-    const std::string_view piece = m_protocolLines.GetLine(text, line);
-    m_bAsciiLines[line] = std::all_of(piece.begin(), piece.end(),
-                                      [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+// The first of `count` stored lines, in line order, whose source line is
+// not below `sourceLine`; `at(i)` is the i-th one's index.
+template <typename At>
+size_t FirstNotBelow(const CAnalysis& analysis, size_t count, int64_t sourceLine, const At& at) {
+  size_t low = 0;
+  size_t high = count;
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (analysis.m_lines.ElementAt(at(middle)).GetSourceLine() < sourceLine) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
   }
-  m_nCursorLine = SIZE_MAX;
-  m_analysis = Analyse(std::move(text), AnalysisDetail::DETAIL_EDITOR);
+  return low;
 }
 
-void CDocument::ApplyChanges(const std::vector<CTextChange>& changes, int64_t version) {
+}  // namespace
+
+CDocument::CDocument(std::string text, int64_t version)
+    : CDocument(std::move(text), version, nullptr) {
+  Analyse(CProgramSource{});
+}
+
+CDocument::CDocument(std::string text, int64_t version, std::nullptr_t)
+    : m_strText(std::move(text)), m_positions(m_strText), m_nVersion(version) {
+  static const std::shared_ptr<const CProgramAnalysis> NOTHING =
+      std::make_shared<const CProgramAnalysis>(epromasm::Analyse(std::string()), CProgramSource{});
+  m_pProgram = NOTHING;
+}
+
+void CDocument::Analyse(CProgramSource source) {
+  CProgramSource read = source;  // the analysis takes its own
+  read.m_strText = m_strText;
+  CAnalysis analysis = epromasm::Analyse(std::move(read), AnalysisDetail::DETAIL_EDITOR);
+  m_pProgram = std::make_shared<const CProgramAnalysis>(std::move(analysis), source);
+  m_bOwnProgram = true;
+  m_nVisit = 0;
+  m_nFile = 0;
+}
+
+void CDocument::Join(std::shared_ptr<const CProgramAnalysis> program, uint32_t visit) {
+  m_pProgram = std::move(program);
+  m_bOwnProgram = false;
+  m_nVisit = visit;
+  m_nFile = m_pProgram->FileOfVisit(visit);
+}
+
+void CDocument::EditText(const std::vector<CTextChange>& changes, int64_t version) {
   m_nVersion = version;
   if (changes.empty()) {
     return;
   }
-  std::string text(GetText());
   for (const CTextChange& change : changes) {
     if (!change.m_range) {
-      text = change.m_strText;
+      m_strText = change.m_strText;
     } else {
-      const CLineIndex lines(text, LineBreaks::BREAKS_PROTOCOL);
-      size_t start = lines.OffsetOf(text, change.m_range->m_start);
-      size_t end = lines.OffsetOf(text, change.m_range->m_end);
+      const CLineIndex lines(m_strText, LineBreaks::BREAKS_PROTOCOL);
+      size_t start = lines.OffsetOf(m_strText, change.m_range->m_start);
+      size_t end = lines.OffsetOf(m_strText, change.m_range->m_end);
       if (end < start) {
         std::swap(start, end);
       }
-      text.replace(start, end - start, change.m_strText);
+      m_strText.replace(start, end - start, change.m_strText);
     }
   }
-  Reanalyse(std::move(text));
+  m_positions = CTextPositions(m_strText);
 }
 
-const CLabelSites& CDocument::GetLabelSites() const {
-  if (!m_pLabelSites) {
-    m_pLabelSites = std::make_unique<const CLabelSites>(FindLabelSites(m_analysis));
+void CDocument::ApplyChanges(const std::vector<CTextChange>& changes, int64_t version) {
+  EditText(changes, version);
+  if (!changes.empty()) {
+    Analyse(CProgramSource{});
   }
-  return *m_pLabelSites;
 }
 
-std::string_view CDocument::GetLine(size_t line) const {
-  const std::string_view text = m_lines.GetLine(GetText(), line);
-  return line == 0 && m_bByteOrderMark ? text.substr(CLineSplitter::BYTE_ORDER_MARK.size()) : text;
+std::optional<size_t> CDocument::FindStoredLine(uint32_t line) const {
+  const std::vector<uint32_t> found = FindOwnLines(int64_t{line} + 1, int64_t{line} + 1);
+  return found.empty() ? std::nullopt : std::optional<size_t>(found.front());
 }
 
-size_t CDocument::ContentStart(size_t line) const {
-  const size_t start = m_lines.GetStart(GetText(), line);
-  return line == 0 && m_bByteOrderMark ? start + CLineSplitter::BYTE_ORDER_MARK.size() : start;
-}
-
-CPosition CDocument::PositionOf(size_t offset) const {
-  const std::string_view text = GetText();
-  offset = std::min(offset, text.size());
-  const size_t line = m_protocolLines.FindLine(offset);
-  const size_t start = m_protocolLines.GetStart(text, line);
-  if (m_bAsciiLines[line]) {
-    return CPosition{static_cast<uint32_t>(line), static_cast<uint32_t>(offset - start)};
+const CDirectiveEvent* CDocument::FindDirective(uint32_t line) const {
+  const std::vector<CDirectiveEvent>& directives = GetAnalysis().m_directives;
+  const int64_t sourceLine = int64_t{line} + 1;
+  if (m_pProgram->IsSingleFile()) {
+    const auto found = std::lower_bound(
+        directives.begin(), directives.end(), sourceLine,
+        [](const CDirectiveEvent& event, int64_t number) { return event.m_nSourceLine < number; });
+    return found != directives.end() && found->m_nSourceLine == sourceLine ? &*found : nullptr;
   }
-  // Positions are mostly asked in order along a line: count on from the
-  // last one. (A character the last offset cut counts whole, as from the
-  // line's start.)
-  size_t from = start;
-  uint32_t units = 0;
-  if (m_nCursorLine == line && m_nCursorOffset <= offset) {
-    from = m_nCursorOffset;
-    units = m_nCursorUnits;
+  for (const CDirectiveEvent& event : directives) {
+    if (event.m_nVisit == m_nVisit && event.m_nSourceLine == sourceLine) {
+      return &event;
+    }
   }
-  units += CountUtf16Units(text.substr(from), offset - from);
-  if (offset == text.size() || (static_cast<uint8_t>(text[offset]) & 0xC0) != 0x80) {
-    m_nCursorLine = line;
-    m_nCursorOffset = offset;
-    m_nCursorUnits = units;
+  return nullptr;
+}
+
+std::vector<uint32_t> CDocument::FindOwnLines(int64_t firstSourceLine,
+                                              int64_t lastSourceLine) const {
+  const CAnalysis& analysis = GetAnalysis();
+  std::vector<uint32_t> found;
+  const auto take = [&](size_t count, const auto& at) {
+    for (size_t i = FirstNotBelow(analysis, count, firstSourceLine, at);
+         i < count && analysis.m_lines.ElementAt(at(i)).GetSourceLine() <= lastSourceLine; ++i) {
+      found.push_back(static_cast<uint32_t>(at(i)));
+    }
+  };
+  if (m_pProgram->IsSingleFile()) {
+    take(analysis.m_lines.GetSize(), [](size_t i) { return i; });
+  } else {
+    const std::vector<uint32_t>& own = m_pProgram->GetLinesOfVisit(m_nVisit);
+    take(own.size(), [&own](size_t i) { return size_t{own[i]}; });
   }
-  return CPosition{static_cast<uint32_t>(line), units};
+  return found;
 }
 
-CRange CDocument::MakeRange(uint32_t line, size_t byteStart, size_t byteEnd) const {
-  const size_t start = ContentStart(line);
-  const size_t length = GetLine(line).size();
-  return CRange{PositionOf(start + std::min(byteStart, length)),
-                PositionOf(start + std::min(byteEnd, length))};
-}
-
-CPosition CDocument::GetLineEnd(uint32_t line) const {
-  return PositionOf(ContentStart(line) + GetLine(line).size());
-}
-
-uint32_t CDocument::GetProtocolLineLength(uint32_t line) const {
-  const std::string_view text = m_protocolLines.GetLine(GetText(), line);
-  return CountUtf16Units(text, text.size());
-}
-
-CLinePlace CDocument::FindPlace(CPosition position) const {
-  if (position.m_nLine >= m_protocolLines.GetLineCount()) {
-    return CLinePlace{static_cast<uint32_t>(m_lines.GetLineCount()), 0};  // on no line
-  }
-  const std::string_view text = GetText();
-  const size_t offset = m_protocolLines.OffsetOf(text, position);
-  const auto line = static_cast<uint32_t>(m_lines.FindLine(offset));
-  const size_t start = ContentStart(line);
-  const size_t column = offset > start ? offset - start : 0;
-  return CLinePlace{line, std::min(column, GetLine(line).size())};
+CRange CDocument::MakeRangeIn(uint32_t file, uint32_t line, size_t byteStart,
+                              size_t byteEnd) const {
+  return file == m_nFile ? MakeRange(line, byteStart, byteEnd)
+                         : m_pProgram->MakeRange(file, line, byteStart, byteEnd);
 }
 
 }  // namespace epromasm

@@ -33,7 +33,7 @@ CJson ListDocumentSymbols(const CDocument& document) {
   CJson symbols = CJson::array();
   // Each definition is a symbol of its own, with the value it set.
   for (const CLabelSite& site : document.GetLabelSites().GetSites()) {
-    if (!site.m_bDefinition) {
+    if (!site.m_bDefinition || !document.IsOwnVisit(site.m_nVisit)) {
       continue;
     }
     const CLabelDefinition& definition = analysis.m_labels.DefinitionAt(site.m_nDefinition);

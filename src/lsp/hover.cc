@@ -59,17 +59,46 @@ CJson LabelHover(const CDocument& document, const CLabelSite& site) {
 }
 
 // The line's diagnostics beside its row: " error: Unknown Mnemonic: foo".
-std::string DiagnosticsOf(const CAnalysis& analysis, int32_t sourceLine) {
-  const std::vector<CDiagnostic>& diagnostics = analysis.m_diagnostics;
-  auto found = std::lower_bound(
-      diagnostics.begin(), diagnostics.end(), sourceLine,
-      [](const CDiagnostic& diagnostic, int32_t line) { return diagnostic.m_nSourceLine < line; });
+std::string DiagnosticsOf(const CDocument& document, int32_t sourceLine) {
+  const std::vector<CDiagnostic>& diagnostics = document.GetAnalysis().m_diagnostics;
   std::string text;
-  for (; found != diagnostics.end() && found->m_nSourceLine == sourceLine; ++found) {
-    text += found->m_eSeverity == Severity::SEVERITY_ERROR ? " error: " : " warning: ";
-    text += found->m_strText;
+  const auto add = [&text](const CDiagnostic& diagnostic) {
+    text += diagnostic.m_eSeverity == Severity::SEVERITY_ERROR ? " error: " : " warning: ";
+    text += diagnostic.m_strText;
+  };
+  if (document.GetProgram()->IsSingleFile()) {
+    auto found = std::lower_bound(diagnostics.begin(), diagnostics.end(), sourceLine,
+                                  [](const CDiagnostic& diagnostic, int32_t line) {
+                                    return diagnostic.m_nSourceLine < line;
+                                  });
+    for (; found != diagnostics.end() && found->m_nSourceLine == sourceLine; ++found) {
+      add(*found);
+    }
+    return text;
+  }
+  for (const CDiagnostic& diagnostic : diagnostics) {
+    if (document.IsOwnVisit(diagnostic.m_nVisit) && diagnostic.m_nSourceLine == sourceLine) {
+      add(diagnostic);
+    }
   }
   return text;
+}
+
+// Where an .INCLUDE or .INCBIN line found its file: "lib/io.asm", or
+// "font.bin, 256 bytes"; empty when it found none.
+std::string IncludedFileOf(const CAnalysis& analysis, size_t storedLine) {
+  for (const CIncludeLine& include : analysis.m_includes) {
+    if (include.m_nLine == static_cast<int32_t>(storedLine) && include.m_nFile >= 0) {
+      std::string text = include.m_strPath;
+      if (include.m_bBinary) {
+        const uint32_t size =
+            analysis.m_files[static_cast<size_t>(include.m_nFile)].m_range.m_nLength;
+        text += ", " + std::to_string(size) + (size == 1 ? " byte" : " bytes");
+      }
+      return text;
+    }
+  }
+  return {};
 }
 
 // The expression of the stored line that holds the column: an operand, a
@@ -109,10 +138,16 @@ CJson InstructionHover(const CDocument& document, uint32_t line, size_t storedLi
       expression != nullptr && expression->m_bValued) {
     hover += " = " + FormatHexAndDecimal(expression->m_nValue);
   }
-  hover += DiagnosticsOf(analysis, analysis.m_lines.ElementAt(storedLine).GetSourceLine());
+  hover += DiagnosticsOf(document, analysis.m_lines.ElementAt(storedLine).GetSourceLine());
   const std::span<const uint8_t> code = analysis.m_lines.GetCode(storedLine);
-  if (syntax.m_eMnemonic == MnemonicKind::MNEMONIC_EQU ||
-      syntax.m_eMnemonic == MnemonicKind::MNEMONIC_BYTE) {
+  if (syntax.m_eMnemonic == MnemonicKind::MNEMONIC_INCLUDE ||
+      syntax.m_eMnemonic == MnemonicKind::MNEMONIC_INCBIN) {
+    if (const std::string found = IncludedFileOf(analysis, storedLine); !found.empty()) {
+      hover += '\n';
+      hover += found;
+    }
+  } else if (syntax.m_eMnemonic == MnemonicKind::MNEMONIC_EQU ||
+             syntax.m_eMnemonic == MnemonicKind::MNEMONIC_BYTE) {
     hover += '\n';
     hover += DescribeDataLine(syntax.m_eMnemonic, code.size());
   } else if (syntax.m_nRow != CLineSyntax::NO_ROW) {
@@ -157,15 +192,6 @@ CJson DirectiveHover(const CDocument& document, const CDirectiveEvent& event, si
   return HoverJson(std::move(text), document.MakeRange(line, name.m_nStart, end));
 }
 
-const CDirectiveEvent* FindDirectiveAt(const CAnalysis& analysis, uint32_t line) {
-  const int64_t sourceLine = int64_t{line} + 1;
-  const auto found = std::lower_bound(
-      analysis.m_directives.begin(), analysis.m_directives.end(), sourceLine,
-      [](const CDirectiveEvent& event, int64_t number) { return event.m_nSourceLine < number; });
-  return found != analysis.m_directives.end() && found->m_nSourceLine == sourceLine ? &*found
-                                                                                    : nullptr;
-}
-
 }  // namespace
 
 std::string DescribeForm(const InstructionEntry& row, std::span<const uint8_t> code) {
@@ -196,15 +222,14 @@ CJson FindHover(const CDocument& document, CPosition position) {
   if (position.m_nLine >= document.GetProtocolLineCount()) {
     return nullptr;
   }
-  if (const CLabelSite* site =
-          document.GetLabelSites().FindSiteAt(place.m_nLine, place.m_nColumn)) {
+  if (const CLabelSite* site = document.GetLabelSites().FindSiteAt(place.m_nLine, place.m_nColumn,
+                                                                   document.GetVisit())) {
     return LabelHover(document, *site);
   }
-  const CAnalysis& analysis = document.GetAnalysis();
-  if (const CDirectiveEvent* event = FindDirectiveAt(analysis, place.m_nLine)) {
+  if (const CDirectiveEvent* event = document.FindDirective(place.m_nLine)) {
     return DirectiveHover(document, *event, place.m_nColumn);
   }
-  const std::optional<size_t> storedLine = FindStoredLine(analysis, place.m_nLine);
+  const std::optional<size_t> storedLine = document.FindStoredLine(place.m_nLine);
   if (!storedLine) {
     return nullptr;
   }

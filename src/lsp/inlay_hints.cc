@@ -9,11 +9,12 @@ namespace epromasm {
 namespace {
 
 // Whether a line without code would have had some: an instruction or a
-// .BYTE line that has an error. A label, a comment, a blank line or an .EQU
-// line has none.
+// .BYTE line that has an error. A label, a comment, a blank line, an .EQU
+// or an .INCLUDE line has none.
 bool HoldsCode(const CLineSyntax& syntax) {
   return syntax.m_eMnemonic != MnemonicKind::MNEMONIC_NONE &&
-         syntax.m_eMnemonic != MnemonicKind::MNEMONIC_EQU;
+         syntax.m_eMnemonic != MnemonicKind::MNEMONIC_EQU &&
+         syntax.m_eMnemonic != MnemonicKind::MNEMONIC_INCLUDE;
 }
 
 }  // namespace
@@ -25,16 +26,12 @@ CJson ListInlayHints(const CDocument& document, const CRange& range) {
   const int64_t last = range.m_end.m_nLine >= document.GetProtocolLineCount()
                            ? INT64_MAX
                            : int64_t{document.FindPlace(range.m_end).m_nLine} + 1;
-  auto line = std::lower_bound(
-      lines.begin(), lines.end(), first,
-      [](const CSourceLine& record, int64_t number) { return record.GetSourceLine() < number; });
   CJson hints = CJson::array();
-  for (; line != lines.end() && line->GetSourceLine() <= last; ++line) {
-    const auto index = static_cast<size_t>(line - lines.begin());
+  for (const uint32_t index : document.FindOwnLines(first, last)) {
     if (lines.GetCode(index).empty() && !HoldsCode(analysis.m_syntax.m_lines[index])) {
       continue;
     }
-    const auto documentLine = static_cast<uint32_t>(line->GetSourceLine() - 1);
+    const auto documentLine = static_cast<uint32_t>(lines.ElementAt(index).GetSourceLine() - 1);
     hints.push_back({{"position", WritePosition(document.GetLineEnd(documentLine))},
                      {"label", FormatListingRow(analysis, index)},
                      {"paddingLeft", true}});

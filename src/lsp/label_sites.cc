@@ -12,6 +12,7 @@ CLabelSite SiteAt(const CAnalysis& analysis, uint32_t label, int32_t storedLine,
   CLabelSite site;
   site.m_nLabel = label;
   site.m_nStoredLine = static_cast<size_t>(storedLine);
+  site.m_nVisit = analysis.VisitOfLine(site.m_nStoredLine);
   const CSourceLine& line = analysis.m_lines.ElementAt(site.m_nStoredLine);
   site.m_nLine = static_cast<uint32_t>(line.GetSourceLine() - 1);
   site.m_nLineOffset = line.GetTextRange().m_nOffset;
@@ -45,6 +46,7 @@ CLabelSite DirectiveUseSite(const CAnalysis& analysis, size_t index, size_t next
   CLabelSite site;
   site.m_nLabel = ref.m_nLabel;
   site.m_nStoredLine = nextStored;
+  site.m_nVisit = event.m_nVisit;
   site.m_nLine = static_cast<uint32_t>(event.m_nSourceLine - 1);
   site.m_nLineOffset = event.m_text.m_nOffset;
   site.m_nStart = ref.m_nColumn;
@@ -54,21 +56,6 @@ CLabelSite DirectiveUseSite(const CAnalysis& analysis, size_t index, size_t next
   site.m_nRef = index;
   site.m_bInDirective = true;
   return site;
-}
-
-// The index of the first stored line below the source line (from 1).
-size_t StoredLineAfter(const CAnalysis& analysis, int32_t sourceLine) {
-  size_t low = 0;
-  size_t high = analysis.m_lines.GetSize();
-  while (low < high) {
-    const size_t middle = low + (high - low) / 2;
-    if (analysis.m_lines.ElementAt(middle).GetSourceLine() < sourceLine) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  return low;
 }
 
 // A line that defines a label with no name (": nop") has no site for it.
@@ -95,14 +82,49 @@ CLabelSites::CLabelSites(std::vector<CLabelSite> sites, size_t labelCount)
       m_definitionSites[site.m_nDefinition] = i;
     }
   }
+  const bool oneFile = std::all_of(m_sites.begin(), m_sites.end(),
+                                   [](const CLabelSite& site) { return site.m_nVisit == 0; });
+  if (!oneFile) {
+    m_byPlace.resize(m_sites.size());
+    for (size_t i = 0; i < m_byPlace.size(); ++i) {
+      m_byPlace[i] = i;
+    }
+    std::stable_sort(m_byPlace.begin(), m_byPlace.end(), [this](size_t a, size_t b) {
+      const CLabelSite& x = m_sites[a];
+      const CLabelSite& y = m_sites[b];
+      return x.m_nVisit != y.m_nVisit ? x.m_nVisit < y.m_nVisit : x.m_nLine < y.m_nLine;
+    });
+  }
 }
 
-const CLabelSite* CLabelSites::FindSiteAt(uint32_t line, size_t byteColumn) const {
-  auto site = std::lower_bound(m_sites.begin(), m_sites.end(), line,
-                               [](const CLabelSite& s, uint32_t l) { return s.m_nLine < l; });
-  for (; site != m_sites.end() && site->m_nLine == line; ++site) {
-    if (site->m_nStart <= byteColumn && byteColumn <= site->m_nEnd) {
-      return &*site;
+std::pair<size_t, size_t> CLabelSites::FindLine(uint32_t visit, uint32_t line) const {
+  const size_t count = m_byPlace.empty() ? m_sites.size() : m_byPlace.size();
+  const auto before = [visit, line](const CLabelSite& s) {
+    return s.m_nVisit < visit || (s.m_nVisit == visit && s.m_nLine < line);
+  };
+  size_t low = 0;
+  size_t high = count;
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (before(ByPlace(middle))) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  size_t last = low;
+  while (last < count && ByPlace(last).m_nVisit == visit && ByPlace(last).m_nLine == line) {
+    ++last;
+  }
+  return {low, last};
+}
+
+const CLabelSite* CLabelSites::FindSiteAt(uint32_t line, size_t byteColumn, uint32_t visit) const {
+  const auto [first, last] = FindLine(visit, line);
+  for (size_t i = first; i < last; ++i) {
+    const CLabelSite& site = ByPlace(i);
+    if (site.m_nStart <= byteColumn && byteColumn <= site.m_nEnd) {
+      return &site;
     }
   }
   return nullptr;
@@ -131,16 +153,20 @@ std::pair<size_t, size_t> CLabelSites::FindLineSites(size_t storedLine) const {
           static_cast<size_t>(last - m_sites.begin())};
 }
 
-std::pair<size_t, size_t> CLabelSites::FindDirectiveSites(uint32_t line) const {
-  const auto first =
-      std::lower_bound(m_sites.begin(), m_sites.end(), line,
-                       [](const CLabelSite& s, uint32_t l) { return s.m_nLine < l; });
-  auto last = first;
-  while (last != m_sites.end() && last->m_nLine == line && last->m_bInDirective) {
-    ++last;
+std::pair<size_t, size_t> CLabelSites::FindDirectiveSites(uint32_t line, uint32_t visit) const {
+  // A directive line is no stored line: its sites are the only ones of its
+  // line, and come one after the other in m_sites too.
+  const auto [first, last] = FindLine(visit, line);
+  if (first == last || !ByPlace(first).m_bInDirective) {
+    return {0, 0};
   }
-  return {static_cast<size_t>(first - m_sites.begin()),
-          static_cast<size_t>(last - m_sites.begin())};
+  const size_t start = m_byPlace.empty() ? first : m_byPlace[first];
+  size_t end = start;
+  while (end < m_sites.size() && m_sites[end].m_bInDirective && m_sites[end].m_nVisit == visit &&
+         m_sites[end].m_nLine == line) {
+    ++end;
+  }
+  return {start, end};
 }
 
 CLabelSites FindLabelSites(const CAnalysis& analysis) {
@@ -159,7 +185,7 @@ CLabelSites FindLabelSites(const CAnalysis& analysis) {
     // definitions of the lines before the directive are in force there.
     if (use.m_nLine < 0) {
       const CDirectiveEvent& event = analysis.m_directives[static_cast<size_t>(-1 - use.m_nLine)];
-      const size_t next = StoredLineAfter(analysis, event.m_nSourceLine);
+      const size_t next = event.m_nBeforeLine;
       for (; definition < definitions &&
              static_cast<size_t>(labels.DefinitionAt(definition).m_nLine) < next;
            ++definition) {

@@ -17,9 +17,9 @@ void Log(std::ostream& err, std::string_view line) {
 }  // namespace
 
 int RunLanguageServer(std::istream& in, std::ostream& out, std::ostream& err,
-                      [[maybe_unused]] const std::vector<std::string>& includeDirs) {
+                      const std::vector<std::string>& includeDirs) {
   CMessageReader reader(in);
-  CLanguageServer server;
+  CLanguageServer server(includeDirs);
   for (;;) {
     const CReadResult read = reader.Next();
     if (read.m_eOutcome == ReadOutcome::READ_END) {

@@ -39,16 +39,4 @@ std::string FormatLabelUse(const CLabelRef& ref) {
   return std::string(use, PutLabelUse(use, ref));
 }
 
-std::optional<size_t> FindStoredLine(const CAnalysis& analysis, uint32_t line) {
-  const CSourceLineArray& lines = analysis.m_lines;
-  const int64_t sourceLine = int64_t{line} + 1;
-  const auto found = std::lower_bound(
-      lines.begin(), lines.end(), sourceLine,
-      [](const CSourceLine& record, int64_t number) { return record.GetSourceLine() < number; });
-  if (found == lines.end() || found->GetSourceLine() != sourceLine) {
-    return std::nullopt;
-  }
-  return static_cast<size_t>(found - lines.begin());
-}
-
 }  // namespace epromasm

@@ -1,7 +1,6 @@
 // The listing's words for what the editor shows: an instruction's address
 // and code bytes, a label's address and its uses, as the listing prints
-// them (through its own writers, driver/listing_words.h); and which record
-// of the analysis a document line is.
+// them (through its own writers, driver/listing_words.h).
 #pragma once
 
 #include <cstddef>
@@ -25,9 +24,5 @@ std::string FormatLabelAddress(int32_t address);
 std::string FormatHexAndDecimal(int32_t value);
 // The label report's line of a use: "Forward LDJ Reference At: 000008".
 std::string FormatLabelUse(const CLabelRef& ref);
-
-// The stored line of a document line (from 0); nothing for a directive
-// line or a line past the text.
-std::optional<size_t> FindStoredLine(const CAnalysis& analysis, uint32_t line);
 
 }  // namespace epromasm

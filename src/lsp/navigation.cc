@@ -1,6 +1,8 @@
 #include "lsp/navigation.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -38,11 +40,32 @@ bool AssemblesAsLabel(std::string_view name) {
 
 const CLabelSite* FindSiteAt(const CDocument& document, CPosition position) {
   const CLinePlace place = document.FindPlace(position);
-  return document.GetLabelSites().FindSiteAt(place.m_nLine, place.m_nColumn);
+  return document.GetLabelSites().FindSiteAt(place.m_nLine, place.m_nColumn, document.GetVisit());
+}
+
+uint32_t FileOf(const CDocument& document, const CLabelSite& site) {
+  return document.GetProgram()->FileOfVisit(site.m_nVisit);
 }
 
 CRange SiteRange(const CDocument& document, const CLabelSite& site) {
-  return document.MakeRange(site.m_nLine, site.m_nStart, site.m_nEnd);
+  return document.MakeRangeIn(FileOf(document, site), site.m_nLine, site.m_nStart, site.m_nEnd);
+}
+
+// The URI of the site's file: the document's own as the client named it.
+const std::string& SiteUri(const CDocument& document, const std::string& uri,
+                           const CLabelSite& site) {
+  const uint32_t file = FileOf(document, site);
+  return file == document.GetFile() ? uri : document.GetProgram()->GetUri(file);
+}
+
+// A file included more than once holds each name once: its later visits'
+// sites are at the places of its first's.
+bool IsRepeated(const CDocument& document, const CLabelSite& site) {
+  if (document.GetProgram()->IsSingleFile()) {
+    return false;
+  }
+  const std::optional<uint32_t> first = document.GetProgram()->FirstVisitOf(FileOf(document, site));
+  return first && *first != site.m_nVisit;
 }
 
 // A use's new text: the name; after a bare ldj a name is an address only
@@ -110,10 +133,10 @@ std::optional<size_t> FindChangedLine(const CAnalysis& before, const CAnalysis& 
   return std::nullopt;
 }
 
-// The text with the edits made, each a byte range of a line and its text;
-// `edits` in text order.
+// The text with the edits made, each a byte range and its text; `edits`
+// in text order.
 struct CByteEdit {
-  size_t m_nOffset;
+  size_t m_nOffset;  // in its file
   size_t m_nLength;
   std::string m_strText;
 };
@@ -126,6 +149,38 @@ std::string ApplyEdits(std::string_view text, const std::vector<CByteEdit>& edit
     done = edit.m_nOffset + edit.m_nLength;
   }
   return result.append(text.substr(done));
+}
+
+// The program again with each file's edits made, read from the same places
+// as before: every path an include line found gives that file's renamed
+// text, every other one nothing.
+CAnalysis AnalyseRenamed(const CProgramAnalysis& program,
+                         const std::vector<std::vector<CByteEdit>>& edits) {
+  const CAnalysis& analysis = program.GetAnalysis();
+  std::vector<std::string> texts;
+  texts.reserve(analysis.m_files.size());
+  for (size_t file = 0; file < analysis.m_files.size(); ++file) {
+    texts.push_back(ApplyEdits(program.GetFileText(static_cast<uint32_t>(file)), edits[file]));
+  }
+  if (analysis.m_includes.empty()) {
+    return Analyse(std::move(texts[0]));
+  }
+  std::map<std::string, uint32_t> found;
+  for (const CIncludeLine& include : analysis.m_includes) {
+    if (include.m_nFile >= 0) {
+      found.emplace(include.m_strPath, static_cast<uint32_t>(include.m_nFile));
+    }
+  }
+  CProgramSource source = program.GetSource();
+  source.m_strText = texts[0];
+  source.m_reader = [&found, &texts, &analysis](const std::string& path) {
+    const auto at = found.find(path);
+    if (at == found.end()) {
+      return CFileContents{ENOENT, {}, {}};
+    }
+    return CFileContents{0, texts[at->second], analysis.m_files[at->second].m_strIdentity};
+  };
+  return Analyse(std::move(source));
 }
 
 }  // namespace
@@ -143,7 +198,7 @@ CJson FindDefinition(const CDocument& document, const std::string& uri, CPositio
   if (definition == nullptr) {
     return nullptr;
   }
-  return WriteLocation(uri, SiteRange(document, *definition));
+  return WriteLocation(SiteUri(document, uri, *definition), SiteRange(document, *definition));
 }
 
 CJson FindReferences(const CDocument& document, const std::string& uri, CPosition position,
@@ -156,8 +211,8 @@ CJson FindReferences(const CDocument& document, const std::string& uri, CPositio
   CJson locations = CJson::array();
   for (const size_t index : sites.GetSitesOf(site->m_nLabel)) {
     const CLabelSite& found = sites.GetSites()[index];
-    if (withDefinitions || !found.m_bDefinition) {
-      locations.push_back(WriteLocation(uri, SiteRange(document, found)));
+    if ((withDefinitions || !found.m_bDefinition) && !IsRepeated(document, found)) {
+      locations.push_back(WriteLocation(SiteUri(document, uri, found), SiteRange(document, found)));
     }
   }
   return locations;
@@ -189,28 +244,53 @@ CReply RenameLabel(const CDocument& document, const std::string& uri, CPosition 
     return CReply::Error(LSP_ERROR_INVALID_PARAMS, shown + " already names a label");
   }
   const CLabelSites& sites = document.GetLabelSites();
-  CJson edits = CJson::array();
-  std::vector<CByteEdit> byteEdits;
+  const CProgramAnalysis& program = *document.GetProgram();
+  // Each file's edits, by URI for the client and as bytes for the check.
+  std::map<std::string, CJson> edits;
+  std::vector<std::vector<CByteEdit>> byteEdits(analysis.m_files.size());
   for (const size_t index : sites.GetSitesOf(site->m_nLabel)) {
     const CLabelSite& found = sites.GetSites()[index];
+    if (IsRepeated(document, found)) {
+      continue;
+    }
+    const uint32_t file = FileOf(document, found);
     std::string text = NewText(document, found, newName);
-    edits.push_back({{"range", WriteRange(SiteRange(document, found))}, {"newText", text}});
-    byteEdits.push_back(CByteEdit{found.m_nLineOffset + found.m_nStart,
-                                  size_t{found.m_nEnd} - found.m_nStart, std::move(text)});
+    CJson& fileEdits = edits[SiteUri(document, uri, found)];
+    fileEdits.push_back({{"range", WriteRange(SiteRange(document, found))}, {"newText", text}});
+    byteEdits[file].push_back(
+        CByteEdit{found.m_nLineOffset - analysis.m_files[file].m_range.m_nOffset + found.m_nStart,
+                  size_t{found.m_nEnd} - found.m_nStart, std::move(text)});
+  }
+  // The sites of one file are in its text order but for its own includes'
+  // lines, which are another file's.
+  for (std::vector<CByteEdit>& fileEdits : byteEdits) {
+    std::sort(fileEdits.begin(), fileEdits.end(),
+              [](const CByteEdit& a, const CByteEdit& b) { return a.m_nOffset < b.m_nOffset; });
   }
   // The renamed program must read back as this one, the name aside: a name
   // that reads as more than one item, or as another operand, would change
   // its bytes.
-  const CAnalysis renamed = Analyse(ApplyEdits(*analysis.m_pText, byteEdits));
+  const CAnalysis renamed = AnalyseRenamed(program, byteEdits);
   if (const std::optional<size_t> line =
           FindChangedLine(analysis, renamed, site->m_nLabel, newName)) {
-    const int32_t number = *line < analysis.m_lines.GetSize()
-                               ? analysis.m_lines.ElementAt(*line).GetSourceLine()
-                               : static_cast<int32_t>(site->m_nLine + 1);
-    return CReply::Error(LSP_ERROR_INVALID_PARAMS, shown + " would change how line " +
-                                                       std::to_string(number) + " is encoded");
+    std::string where;
+    if (*line < analysis.m_lines.GetSize()) {
+      const uint32_t visit = analysis.VisitOfLine(*line);
+      where = std::to_string(analysis.m_lines.ElementAt(*line).GetSourceLine());
+      if (analysis.m_visits[visit].m_nFile != document.GetFile()) {
+        where += " of " + analysis.PathOfVisit(visit);
+      }
+    } else {
+      where = std::to_string(site->m_nLine + 1);
+    }
+    return CReply::Error(LSP_ERROR_INVALID_PARAMS,
+                         shown + " would change how line " + where + " is encoded");
   }
-  return CReply::Result({{"changes", {{uri, std::move(edits)}}}});
+  CJson changes = CJson::object();
+  for (auto& [fileUri, fileEdits] : edits) {
+    changes[fileUri] = std::move(fileEdits);
+  }
+  return CReply::Result({{"changes", std::move(changes)}});
 }
 
 }  // namespace epromasm

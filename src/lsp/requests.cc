@@ -5,7 +5,9 @@
 #include "lsp/capabilities.h"
 #include "lsp/code_actions.h"
 #include "lsp/completion.h"
+#include "lsp/disk_files.h"
 #include "lsp/dispatch.h"
+#include "lsp/document_links.h"
 #include "lsp/document_symbols.h"
 #include "lsp/hover.h"
 #include "lsp/inlay_hints.h"
@@ -74,7 +76,17 @@ CReply RefuseWithoutRange() {
 
 }  // namespace
 
-CReply CLanguageServer::Initialize(const CJson&) {
+CReply CLanguageServer::Initialize(const CJson& params) {
+  // initializationOptions.includeDirs: more folders, after the command line's.
+  const CJson* options = FindMember(params, "initializationOptions");
+  const CJson* dirs = options == nullptr ? nullptr : FindMember(*options, "includeDirs");
+  if (dirs != nullptr && dirs->is_array()) {
+    for (const CJson& dir : *dirs) {
+      if (dir.is_string() && !dir.get_ref<const std::string&>().empty()) {
+        m_includeDirs.push_back(AbsolutePath(dir.get<std::string>()));
+      }
+    }
+  }
   m_eState = ServerState::SERVER_RUNNING;
   return CReply::Result(DescribeCapabilities());
 }
@@ -164,6 +176,12 @@ CReply CLanguageServer::AnswerCodeAction(const CJson& params) {
                            });
 }
 
+CReply CLanguageServer::AnswerDocumentLink(const CJson& params) {
+  return AnswerForDocument(params, [](const CDocument& document, const std::string&) {
+    return CReply::Result(ListDocumentLinks(document));
+  });
+}
+
 void CLanguageServer::OpenDocument(const CJson& params, CServerOutput& output) {
   const CJson* textDocument = FindMember(params, "textDocument");
   const std::string* uri = ReadDocumentUri(params);
@@ -172,8 +190,16 @@ void CLanguageServer::OpenDocument(const CJson& params, CServerOutput& output) {
     output.m_strLog.push_back("didOpen without textDocument.uri and .text was ignored");
     return;
   }
-  m_documents.insert_or_assign(*uri, CDocument(*text, ReadVersion(*textDocument).value_or(0)));
-  Publish(*uri, output);
+  const std::string path = PathOfUri(*uri);
+  const std::string identity = DiskIdentityOf(path);
+  m_documents.erase(*uri);
+  m_documents.emplace(
+      *uri, COpenDocument{CDocument(*text, ReadVersion(*textDocument).value_or(0), nullptr),
+                          ++m_nOpened,
+                          path,
+                          identity,
+                          {}});
+  Settle(*uri, path, identity, output);
 }
 
 void CLanguageServer::ChangeDocument(const CJson& params, CServerOutput& output) {
@@ -188,18 +214,22 @@ void CLanguageServer::ChangeDocument(const CJson& params, CServerOutput& output)
     output.m_strLog.push_back("didChange with a malformed change was ignored: " + *uri);
     return;
   }
-  CDocument& document = found->second;
-  document.ApplyChanges(
+  CDocument& document = found->second.m_document;
+  document.EditText(
       *changes, ReadVersion(*FindMember(params, "textDocument")).value_or(document.GetVersion()));
-  Publish(*uri, output);
+  Settle(*uri, found->second.m_strPath, found->second.m_strDiskIdentity, output);
 }
 
 void CLanguageServer::CloseDocument(const CJson& params, CServerOutput& output) {
   const std::string* uri = ReadDocumentUri(params);
-  if (uri == nullptr || m_documents.erase(*uri) == 0) {
+  const auto found = uri == nullptr ? m_documents.end() : m_documents.find(*uri);
+  if (found == m_documents.end()) {
     return;
   }
-  Publish(*uri, output);
+  const std::string path = found->second.m_strPath;
+  const std::string identity = found->second.m_strDiskIdentity;
+  m_documents.erase(found);
+  Settle(*uri, path, identity, output);
 }
 
 void CLanguageServer::Exit(const CJson&, CServerOutput& output) {

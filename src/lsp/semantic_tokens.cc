@@ -69,6 +69,10 @@ struct CRecordCursor {
 // The operators of the line's expressions.
 void AddOperators(std::vector<CPiece>& pieces, const CLineSyntaxTable& syntax, size_t storedLine,
                   size_t& expression) {
+  while (expression < syntax.m_expressions.size() &&
+         syntax.m_expressions[expression].m_nLine < storedLine) {
+    ++expression;
+  }
   for (; expression < syntax.m_expressions.size() &&
          syntax.m_expressions[expression].m_nLine == storedLine;
        ++expression) {
@@ -102,10 +106,17 @@ void AddStoredLine(CTokenList& list, const CDocument& document, size_t index,
       break;
     case MnemonicKind::MNEMONIC_EQU:
     case MnemonicKind::MNEMONIC_BYTE:
-    case MnemonicKind::MNEMONIC_INCLUDE:
-    case MnemonicKind::MNEMONIC_INCBIN:
       // Upper case like the directives', and shown as theirs.
       list.Add(line, syntax.m_spanMnemonic, TokenType::TOKEN_DIRECTIVE);
+      break;
+    case MnemonicKind::MNEMONIC_INCLUDE:
+    case MnemonicKind::MNEMONIC_INCBIN:
+      list.Add(line, syntax.m_spanMnemonic, TokenType::TOKEN_DIRECTIVE);
+      // The name in its quotes; an argument of another form is an error.
+      if (const std::string_view argument = syntax.m_spanArgument.Of(analysis.GetLineText(index));
+          argument.size() >= 3 && argument.front() == '"' && argument.back() == '"') {
+        list.Add(line, syntax.m_spanArgument, TokenType::TOKEN_STRING);
+      }
       break;
     case MnemonicKind::MNEMONIC_NONE:
     case MnemonicKind::MNEMONIC_UNKNOWN:
@@ -116,6 +127,10 @@ void AddStoredLine(CTokenList& list, const CDocument& document, size_t index,
   AddUses(pieces, sites, range);
   if (syntax.m_eMnemonic == MnemonicKind::MNEMONIC_BYTE) {
     const std::vector<CNumberItem>& numbers = analysis.m_syntax.m_numberItems;
+    // Past the items of another file's lines.
+    while (cursor.m_nNumber < numbers.size() && numbers[cursor.m_nNumber].m_nLine < index) {
+      ++cursor.m_nNumber;
+    }
     for (; cursor.m_nNumber < numbers.size() && numbers[cursor.m_nNumber].m_nLine == index;
          ++cursor.m_nNumber) {
       const CTextSpan span = numbers[cursor.m_nNumber].m_span;
@@ -146,7 +161,8 @@ void AddDirectiveLine(CTokenList& list, const CDocument& document, const CDirect
   const std::string_view text = analysis.GetText(event.m_text);
   const auto line = static_cast<uint32_t>(event.m_nSourceLine - 1);
   list.Add(line, event.m_spanName, TokenType::TOKEN_DIRECTIVE);
-  const std::pair<size_t, size_t> named = document.GetLabelSites().FindDirectiveSites(line);
+  const std::pair<size_t, size_t> named =
+      document.GetLabelSites().FindDirectiveSites(line, document.GetVisit());
   pieces.clear();
   AddUses(pieces, document.GetLabelSites(), named);
   for (const CTextSpan span : event.m_operators) {
@@ -175,20 +191,37 @@ std::vector<CSemanticToken> FindSemanticTokens(const CDocument& document) {
   const CAnalysis& analysis = document.GetAnalysis();
   std::vector<CSemanticToken> tokens;
   CTokenList list(document, tokens);
-  // Directive lines and stored lines are each in text order: merged by line.
+  // Directive lines and stored lines are each in text order: merged by
+  // line. Of a program of several files, the document's own alone.
+  const bool oneFile = document.GetProgram()->IsSingleFile();
+  const std::vector<uint32_t>* own =
+      oneFile ? nullptr : &document.GetProgram()->GetLinesOfVisit(document.GetVisit());
+  const size_t count = oneFile ? analysis.m_lines.GetSize() : own->size();
+  const auto isOwn = [&document](const CDirectiveEvent& event) {
+    return document.IsOwnVisit(event.m_nVisit);
+  };
   size_t directive = 0;
   CRecordCursor cursor;
-  for (size_t index = 0; index < analysis.m_lines.GetSize(); ++index) {
+  for (size_t i = 0; i < count; ++i) {
+    const size_t index = oneFile ? i : (*own)[i];
     const int32_t sourceLine = analysis.m_lines.ElementAt(index).GetSourceLine();
     for (; directive < analysis.m_directives.size() &&
-           analysis.m_directives[directive].m_nSourceLine < sourceLine;
+           (oneFile || analysis.m_directives[directive].m_nBeforeLine <= index);
          ++directive) {
-      AddDirectiveLine(list, document, analysis.m_directives[directive], cursor.m_pieces);
+      const CDirectiveEvent& event = analysis.m_directives[directive];
+      if (oneFile && event.m_nSourceLine >= sourceLine) {
+        break;
+      }
+      if (oneFile || isOwn(event)) {
+        AddDirectiveLine(list, document, event, cursor.m_pieces);
+      }
     }
     AddStoredLine(list, document, index, cursor);
   }
   for (; directive < analysis.m_directives.size(); ++directive) {
-    AddDirectiveLine(list, document, analysis.m_directives[directive], cursor.m_pieces);
+    if (oneFile || isOwn(analysis.m_directives[directive])) {
+      AddDirectiveLine(list, document, analysis.m_directives[directive], cursor.m_pieces);
+    }
   }
   return tokens;
 }

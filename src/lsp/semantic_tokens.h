@@ -19,9 +19,11 @@ enum class TokenType : uint32_t {
   TOKEN_COMMENT = 3,    // "comment"
   TOKEN_DIRECTIVE = 4,  // "macro"
   TOKEN_OPERATOR = 5,   // "operator": of an expression, its parentheses and its '*'
+  TOKEN_STRING = 6,     // "string": the quoted file name of .INCLUDE and .INCBIN
 };
-inline constexpr std::string_view LSP_TOKEN_TYPE_NAMES[] = {"function", "keyword", "number",
-                                                            "comment",  "macro",   "operator"};
+// New types go at the end: a client may keep the indices of an earlier legend.
+inline constexpr std::string_view LSP_TOKEN_TYPE_NAMES[] = {
+    "function", "keyword", "number", "comment", "macro", "operator", "string"};
 
 // One token in protocol units.
 struct CSemanticToken {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <span>
 #include <string>
 #include <vector>
@@ -122,6 +123,40 @@ TEST(FindSemanticTokens, TheOperatorsOfExpressions) {
   };
   ExpectTokens(FindSemanticTokens(document), expected);
   EXPECT_EQ(LSP_TOKEN_TYPE_NAMES[static_cast<size_t>(TOKEN_OPERATOR)], "operator");
+}
+
+}  // namespace
+
+namespace {
+
+// A program of two files: the include line's quoted name is a string, a
+// name of another form is not; each document has the tokens of its own
+// lines, the included one as part of the including one's analysis.
+TEST(FindSemanticTokens, EachFileOfAProgramItsOwnLines) {
+  CProgramSource source;
+  source.m_strPath = "main.asm";
+  source.m_strIdentity = "main";
+  source.m_reader = [](const std::string& path) {
+    return path == "lib.asm" ? CFileContents{0, "L:\tnop\n\t.ORG $10\n", "lib"}
+                             : CFileContents{ENOENT, {}, {}};
+  };
+  CDocument main("\t.INCLUDE \"lib.asm\" ; c\n\tnop\n\t.INCBIN lib\n", 1, nullptr);
+  main.Analyse(source);
+  CDocument lib("L:\tnop\n\t.ORG $10\n", 1, nullptr);
+  lib.Join(main.GetProgram(), 1);
+  const CExpectedToken mainTokens[] = {
+      {0, 1, 8, TOKEN_DIRECTIVE}, {0, 10, 9, TOKEN_STRING},   {0, 20, 3, TOKEN_COMMENT},
+      {1, 1, 3, TOKEN_MNEMONIC},  {2, 1, 7, TOKEN_DIRECTIVE},
+  };
+  ExpectTokens(FindSemanticTokens(main), mainTokens);
+  const CExpectedToken libTokens[] = {
+      {0, 0, 1, TOKEN_LABEL},
+      {0, 3, 3, TOKEN_MNEMONIC},
+      {1, 1, 4, TOKEN_DIRECTIVE},
+      {1, 6, 3, TOKEN_NUMBER},
+  };
+  ExpectTokens(FindSemanticTokens(lib), libTokens);
+  EXPECT_EQ(LSP_TOKEN_TYPE_NAMES[static_cast<size_t>(TOKEN_STRING)], "string");
 }
 
 }  // namespace

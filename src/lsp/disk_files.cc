@@ -1,0 +1,165 @@
+#include "lsp/disk_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+#include "source/characters.h"
+
+namespace epromasm {
+
+namespace {
+
+constexpr std::string_view FILE_SCHEME = "file://";
+// As the command line refuses it: the analysis keeps 32-bit offsets.
+constexpr uint64_t LARGEST_FILE = std::numeric_limits<uint32_t>::max();
+
+std::string IdentityOf(const struct stat& status) {
+  return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+// What a path may hold in a URI as it is (RFC 3986's unreserved characters,
+// the path's '/' and a few sub-delimiters that clients leave alone).
+bool StaysInUri(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("-._~/!$&'()*+,;=:@").find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
+CFileContents ReadDiskFile(const std::string& path) {
+  CFileContents contents;
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    contents.m_nError = errno;
+    return contents;
+  }
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) {
+    contents.m_nError = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    contents.m_nError = EISDIR;
+  } else if (static_cast<uint64_t>(status.st_size) >= LARGEST_FILE) {
+    contents.m_nError = EFBIG;
+  } else {
+    contents.m_strIdentity = IdentityOf(status);
+    char buffer[65536];
+    for (;;) {
+      const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got < 0) {
+        contents.m_nError = errno;
+        break;
+      }
+      if (got == 0) {
+        break;
+      }
+      if (contents.m_strBytes.size() + static_cast<size_t>(got) >= LARGEST_FILE) {
+        contents.m_nError = EFBIG;  // it grew while read
+        break;
+      }
+      contents.m_strBytes.append(buffer, static_cast<size_t>(got));
+    }
+  }
+  ::close(descriptor);
+  if (contents.m_nError != 0) {
+    contents.m_strBytes.clear();
+    contents.m_strIdentity.clear();
+  }
+  return contents;
+}
+
+std::string DiskIdentityOf(const std::string& path) {
+  struct stat status {};
+  if (path.empty() || ::stat(path.c_str(), &status) != 0) {
+    return {};
+  }
+  return IdentityOf(status);
+}
+
+std::string PathOfUri(std::string_view uri) {
+  if (!uri.starts_with(FILE_SCHEME)) {
+    return {};
+  }
+  std::string_view rest = uri.substr(FILE_SCHEME.size());
+  // An authority other than none or localhost names another machine.
+  const size_t slash = rest.find('/');
+  if (slash == std::string_view::npos) {
+    return {};
+  }
+  const std::string_view host = rest.substr(0, slash);
+  if (!host.empty() && host != "localhost") {
+    return {};
+  }
+  rest = rest.substr(slash);
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  std::string path;
+  path.reserve(rest.size());
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 &&
+        HexValue(rest[i + 2]) >= 0) {
+      path.push_back(static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2])));
+      i += 2;
+    } else {
+      path.push_back(rest[i]);
+    }
+  }
+  return path;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.starts_with('/')) {
+    return path;
+  }
+  std::string folder;
+  if (char* current = ::getcwd(nullptr, 0)) {
+    folder = current;
+    ::free(current);
+  }
+  if (folder.empty() || folder.back() != '/') {
+    folder.push_back('/');
+  }
+  return folder + path;
+}
+
+std::string UriOfPath(const std::string& path) {
+  static constexpr char DIGITS[] = "0123456789ABCDEF";
+  std::string uri(FILE_SCHEME);
+  for (const char c : AbsolutePath(path)) {
+    if (StaysInUri(c)) {
+      uri.push_back(c);
+    } else {
+      const auto byte = static_cast<uint8_t>(c);
+      uri.push_back('%');
+      uri.push_back(DIGITS[byte >> 4]);
+      uri.push_back(DIGITS[byte & 0xF]);
+    }
+  }
+  return uri;
+}
+
+bool IsUriIdentity(std::string_view identity) {
+  return !identity.empty() && IsLetter(identity.front());
+}
+
+}  // namespace epromasm

@@ -1,0 +1,34 @@
+// The files a program names, as the language server finds them on disk,
+// and the file: URIs that name them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "assembly/program_files.h"
+
+namespace epromasm {
+
+// The whole file at the path, with its identity "DEVICE:INODE"; or the
+// system's reason it cannot be read (a folder is EISDIR, a file of 4 GiB or
+// more EFBIG).
+CFileContents ReadDiskFile(const std::string& path);
+
+// The identity ReadDiskFile would give the path; empty when nothing is there.
+std::string DiskIdentityOf(const std::string& path);
+
+// The path of a file: URI (its %XX escapes decoded); empty for any other
+// URI, which names no file on disk.
+std::string PathOfUri(std::string_view uri);
+
+// The file: URI of a path; a relative one is taken from the current folder.
+std::string UriOfPath(const std::string& path);
+
+// The path from the current folder's; an absolute one as it is.
+std::string AbsolutePath(const std::string& path);
+
+// Whether an identity is a document's URI (a reader of open documents
+// gives them so), not a file's place on disk.
+bool IsUriIdentity(std::string_view identity);
+
+}  // namespace epromasm
