@@ -16,7 +16,7 @@
 #include "driver/console.h"
 #include "driver/console_diagnostics.h"
 #include "driver/dependency_file.h"
-#include "driver/disk_reader.h"
+#include "source/disk_file.h"
 #include "driver/image_writer.h"
 #include "driver/listing.h"
 #include "driver/memory_map.h"
@@ -136,7 +136,7 @@ class CAssemblyRun {
     CProgramSource source;
     const bool read = reader.ReadAll(source.m_strText);
     source.m_strPath = m_options.m_strSource;
-    source.m_strIdentity = FileIdentity(reader.GetDescriptor());
+    source.m_strIdentity = reader.GetIdentity();
     source.m_includeDirs = m_options.m_includeDirs;
     source.m_reader = ReadDiskFile;
     const CAnalysis analysis = Analyse(std::move(source));

@@ -16,9 +16,6 @@ namespace epromasm {
 namespace {
 
 constexpr std::string_view FILE_SCHEME = "file://";
-// As the command line refuses it: the analysis keeps 32-bit offsets.
-constexpr uint64_t LARGEST_FILE = std::numeric_limits<uint32_t>::max();
-
 std::string IdentityOf(const struct stat& status) {
   return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
 }
@@ -44,50 +41,6 @@ bool StaysInUri(char c) {
 }
 
 }  // namespace
-
-CFileContents ReadDiskFile(const std::string& path) {
-  CFileContents contents;
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    contents.m_nError = errno;
-    return contents;
-  }
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0) {
-    contents.m_nError = errno;
-  } else if (S_ISDIR(status.st_mode)) {
-    contents.m_nError = EISDIR;
-  } else if (static_cast<uint64_t>(status.st_size) >= LARGEST_FILE) {
-    contents.m_nError = EFBIG;
-  } else {
-    contents.m_strIdentity = IdentityOf(status);
-    char buffer[65536];
-    for (;;) {
-      const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) {
-        continue;
-      }
-      if (got < 0) {
-        contents.m_nError = errno;
-        break;
-      }
-      if (got == 0) {
-        break;
-      }
-      if (contents.m_strBytes.size() + static_cast<size_t>(got) >= LARGEST_FILE) {
-        contents.m_nError = EFBIG;  // it grew while read
-        break;
-      }
-      contents.m_strBytes.append(buffer, static_cast<size_t>(got));
-    }
-  }
-  ::close(descriptor);
-  if (contents.m_nError != 0) {
-    contents.m_strBytes.clear();
-    contents.m_strIdentity.clear();
-  }
-  return contents;
-}
 
 std::string DiskIdentityOf(const std::string& path) {
   struct stat status {};

@@ -6,15 +6,12 @@
 #include <string_view>
 
 #include "assembly/program_files.h"
+#include "source/disk_file.h"
 
 namespace epromasm {
 
-// The whole file at the path, with its identity "DEVICE:INODE"; or the
-// system's reason it cannot be read (a folder is EISDIR, a file of 4 GiB or
-// more EFBIG).
-CFileContents ReadDiskFile(const std::string& path);
-
-// The identity ReadDiskFile would give the path; empty when nothing is there.
+// The identity ReadDiskFile (source/disk_file.h) would give the path; empty
+// when nothing is there.
 std::string DiskIdentityOf(const std::string& path);
 
 // The path of a file: URI (its %XX escapes decoded); empty for any other

@@ -1,6 +1,7 @@
 #include "source/source_reader.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -35,12 +36,15 @@ bool CSourceReader::Open(const std::string& name) {
   }
   // A directory opens for reading but cannot be read as a source.
   struct stat status {};
-  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+  const bool known = fstat(fileno(file), &status) == 0;
+  if (known && S_ISDIR(status.st_mode)) {
     std::fclose(file);
     m_nError = EISDIR;
     return false;
   }
   Adopt(file);
+  m_bOpened = known;
+  m_status = status;
   return true;
 }
 
@@ -50,16 +54,66 @@ void CSourceReader::Adopt(std::FILE* file) {
   }
   m_pFile = file;
   m_nError = 0;
+  m_bOpened = false;
+}
+
+std::string CSourceReader::GetIdentity() const {
+  if (!m_bOpened) {
+    return {};
+  }
+  return std::to_string(m_status.st_dev) + ":" + std::to_string(m_status.st_ino);
 }
 
 int CSourceReader::GetDescriptor() const {
   return m_pFile != nullptr ? fileno(m_pFile) : -1;
 }
 
+// A regular file that Open took the status of: read with the system's
+// read() into a string of its size, with no stream buffer between (a
+// program of many files reads each in two calls).
+bool CSourceReader::ReadRegularFile(std::string& text) {
+  if (static_cast<uint64_t>(m_status.st_size) > LARGEST_SOURCE) {
+    return Refuse(text, m_nError);
+  }
+  const int descriptor = fileno(m_pFile);
+  // One byte more shows the end; a file that grew is read on.
+  size_t room = static_cast<size_t>(m_status.st_size) + 1;
+  size_t used = 0;
+  text.resize(room);
+  for (;;) {
+    const ssize_t got = read(descriptor, text.data() + used, room - used);
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      m_nError = errno;
+      const size_t lastNewline = used == 0 ? std::string::npos : text.rfind('\n', used - 1);
+      text.resize(lastNewline == std::string::npos ? 0 : lastNewline + 1);
+      return false;
+    }
+    if (got == 0) {
+      break;
+    }
+    used += static_cast<size_t>(got);
+    if (used > LARGEST_SOURCE) {
+      return Refuse(text, m_nError);
+    }
+    if (used == room) {
+      room += READ_CHUNK;
+      text.resize(room);
+    }
+  }
+  text.resize(used);
+  return true;
+}
+
 bool CSourceReader::ReadAll(std::string& text) {
   text.clear();
   if (m_pFile == nullptr) {
     return m_nError == 0;
+  }
+  if (m_bOpened && S_ISREG(m_status.st_mode)) {
+    return ReadRegularFile(text);
   }
   // A regular file is read in one go into a string of its size; one byte
   // more shows its end.

@@ -1,6 +1,8 @@
 // Reads the whole source file into memory, once.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -28,10 +30,18 @@ class CSourceReader {
   // The open file's descriptor; -1 when none is open or the stream has
   // none.
   int GetDescriptor() const;
+  // The opened file's device and inode ("DEV:INO"), the same for every
+  // path that names it; empty for an adopted stream.
+  std::string GetIdentity() const;
 
  private:
+  bool ReadRegularFile(std::string& text);
+
   std::FILE* m_pFile = nullptr;
   int m_nError = 0;
+  // The status Open took; an adopted stream has none.
+  bool m_bOpened = false;
+  struct stat m_status {};
 };
 
 }  // namespace epromasm

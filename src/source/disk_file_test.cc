@@ -1,9 +1,10 @@
 // Files read from the disk for .INCLUDE and .INCBIN: bytes whole, one
 // identity for every path to a file, and the system's reason otherwise.
-#include "driver/disk_reader.h"
+#include "source/disk_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,15 +44,14 @@ TEST(DiskReader, ReadsEveryByteAndKnowsAFileByEveryPath) {
   EXPECT_FALSE(empty.m_strIdentity.empty());
 }
 
-// The identity of an open file is the one its path gives.
-TEST(DiskReader, TheIdentityOfAnOpenFile) {
+// The identity is the file's device and inode, as the system tells them.
+TEST(DiskReader, TheIdentityIsTheDeviceAndInode) {
   test::CTempDir dir;
   test::WriteFile(dir.File("a.asm"), "\tnop\n");
-  const int descriptor = open(dir.File("a.asm").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(descriptor, 0);
-  EXPECT_EQ(epromasm::FileIdentity(descriptor), ReadDiskFile(dir.File("a.asm")).m_strIdentity);
-  close(descriptor);
-  EXPECT_EQ(epromasm::FileIdentity(-1), "");
+  struct stat status {};
+  ASSERT_EQ(stat(dir.File("a.asm").c_str(), &status), 0);
+  EXPECT_EQ(ReadDiskFile(dir.File("a.asm")).m_strIdentity,
+            std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino));
 }
 
 TEST(DiskReader, WhatCannotBeReadGivesTheReason) {
