@@ -18,4 +18,8 @@ std::string EscapeForMake(std::string_view name);
 std::string DependencyRule(const std::vector<std::string>& targets,
                            const std::vector<std::string>& files);
 
+// Whether `name` is a regular file (not a link) whose bytes are `bytes`:
+// such a file need not be written again.
+bool FileHolds(const std::string& name, std::string_view bytes);
+
 }  // namespace epromasm

@@ -16,13 +16,13 @@
 #include "driver/console.h"
 #include "driver/console_diagnostics.h"
 #include "driver/dependency_file.h"
-#include "source/disk_file.h"
 #include "driver/image_writer.h"
 #include "driver/listing.h"
 #include "driver/memory_map.h"
 #include "driver/output_file.h"
 #include "driver/output_set.h"
 #include "lsp/language_server.h"
+#include "source/disk_file.h"
 
 namespace epromasm {
 
@@ -163,10 +163,6 @@ class CAssemblyRun {
     if (withImages) {
       files = SplitImage(analysis.m_image.m_byBytes);
     }
-    size_t depfile = COutputSet::NO_FILE;
-    if (!m_options.m_strDepfile.empty() && !WriteDependencyFile(analysis, depfile)) {
-      return EndWithoutImages();
-    }
     std::array<size_t, IMAGE_FILE_COUNT> images{};
     if (withImages && !WriteImageFiles(m_outputs, m_imageNames, files, images, m_console)) {
       return EndWithoutImages();
@@ -186,7 +182,7 @@ class CAssemblyRun {
       // The rule before its targets: a run killed after it leaves targets
       // missing (which make builds again), never new targets beside the
       // rule of an earlier run.
-      if (depfile != COutputSet::NO_FILE && !PutInPlace(depfile, m_options.m_strDepfile)) {
+      if (!m_options.m_strDepfile.empty() && !PutRuleInPlace(analysis)) {
         PutListingInPlace();
         return RUN_EARLY_END;
       }
@@ -210,9 +206,12 @@ class CAssemblyRun {
   }
 
   // The rule for make of this run: its listing and images, then the files
-  // it read; written beside its name, as the other files are. False when it
-  // cannot be, and the console has been told.
-  bool WriteDependencyFile(const CAnalysis& analysis, size_t& index) {
+  // it read; written beside its name and put in place, as the other files
+  // are, unless the file holds it already (most runs read the files the
+  // run before read). Under the folder's lock, so that no other run's rule
+  // comes between the check and this run's targets. False when it cannot be
+  // written, and the console has been told.
+  bool PutRuleInPlace(const CAnalysis& analysis) {
     const std::string& name = m_options.m_strDepfile;
     std::vector<std::string> targets{m_strListingName};
     targets.insert(targets.end(), m_imageNames.begin(), m_imageNames.end());
@@ -221,19 +220,23 @@ class CAssemblyRun {
     for (const CProgramFile& file : analysis.m_files) {
       files.push_back(file.m_strPath);
     }
+    const std::string rule = DependencyRule(targets, files);
+    if (FileHolds(name, rule)) {
+      return true;
+    }
     COutputFile output;
     int error = 0;
-    index = m_outputs.Create(name, output, COutputFile::DEFAULT_BUFFER, error);
+    const size_t index = m_outputs.Create(name, output, COutputFile::DEFAULT_BUFFER, error);
     if (index == COutputSet::NO_FILE) {
       m_console.Out(OutputOpenFailedMessage(name, std::strerror(error)));
       return false;
     }
-    output.Write(DependencyRule(targets, files));
+    output.Write(rule);
     if (!output.Close()) {
       m_console.Out(WriteFailedMessage(name, std::strerror(output.GetError())));
       return false;
     }
-    return true;
+    return PutInPlace(index, name);
   }
 
   // An early end after the listing was begun: the listing as far as it got

@@ -81,7 +81,8 @@ bool CSourceReader::ReadRegularFile(std::string& text) {
   size_t used = 0;
   text.resize(room);
   for (;;) {
-    const ssize_t got = read(descriptor, text.data() + used, room - used);
+    const size_t asked = room - used;
+    const ssize_t got = read(descriptor, text.data() + used, asked);
     if (got < 0) {
       if (errno == EINTR) {
         continue;
@@ -97,6 +98,11 @@ bool CSourceReader::ReadRegularFile(std::string& text) {
     used += static_cast<size_t>(got);
     if (used > LARGEST_SOURCE) {
       return Refuse(text, m_nError);
+    }
+    // A regular file gives less than was asked only at its end: no call
+    // more to be told so.
+    if (static_cast<size_t>(got) < asked) {
+      break;
     }
     if (used == room) {
       room += READ_CHUNK;
