@@ -28,6 +28,34 @@ constexpr int8_t PREC_LOW_HIGH = 0;
 constexpr int8_t PREC_UNARY = 7;
 constexpr int8_t PREC_PAREN = -1;  // an open parenthesis: nothing pops it but ')'
 
+// What opens at the start of `rest`, in a term's place: a prefix operator
+// or a parenthesis. '<<' and '>>' are shifts wherever they stand, and no
+// shift stands there; '*' is a term, not a prefix.
+struct CPrefix {
+  bool m_bFound = false;
+  ExprOp m_eOp = ExprOp::EXPR_NEGATE;
+  int8_t m_nPrecedence = PREC_UNARY;
+};
+
+CPrefix PrefixAt(std::string_view rest) {
+  switch (rest.front()) {
+    case '(':
+      return CPrefix{true, ExprOp::EXPR_NEGATE, PREC_PAREN};
+    case '-':
+      return CPrefix{true, ExprOp::EXPR_NEGATE, PREC_UNARY};
+    case '~':
+      return CPrefix{true, ExprOp::EXPR_NOT, PREC_UNARY};
+    case '<':
+    case '>':
+      if (rest.size() >= 2 && rest[1] == rest[0]) {
+        return CPrefix{};
+      }
+      return CPrefix{true, rest[0] == '<' ? ExprOp::EXPR_LOW : ExprOp::EXPR_HIGH, PREC_LOW_HIGH};
+    default:
+      return CPrefix{};
+  }
+}
+
 int PrecedenceOf(ExprOp op) {
   switch (op) {
     case ExprOp::EXPR_LOW:
@@ -321,38 +349,19 @@ void ParseExpressionInto(std::string_view text, CExpression& expression) {
       continue;
     }
     if (expectOperand) {
-      ExprOp prefix = ExprOp::EXPR_NEGATE;
-      int8_t precedence = PREC_UNARY;
-      switch (c) {
-        case '(':
-          precedence = PREC_PAREN;
-          break;
-        case '-':
-          break;
-        case '~':
-          prefix = ExprOp::EXPR_NOT;
-          break;
-        case '<':
-        case '>':
-          // '<<' and '>>' are shifts wherever they stand, and no shift
-          // stands in a term's place.
-          if (p + 1 < size && text[p + 1] == c) {
-            return;
-          }
-          prefix = c == '<' ? ExprOp::EXPR_LOW : ExprOp::EXPR_HIGH;
-          precedence = PREC_LOW_HIGH;
-          break;
-        case '*':
-          expression.m_nodes.push_back(CExprNode{ExprOp::EXPR_STAR, 0});
-          expression.m_operators.push_back(SpanAt(p, 1));
-          expression.m_bHasStar = true;
-          ++p;
-          expectOperand = false;
-          continue;
-        default:
-          return;
+      if (c == '*') {
+        expression.m_nodes.push_back(CExprNode{ExprOp::EXPR_STAR, 0});
+        expression.m_operators.push_back(SpanAt(p, 1));
+        expression.m_bHasStar = true;
+        ++p;
+        expectOperand = false;
+        continue;
       }
-      stack.push_back(CPending{prefix, precedence});
+      const CPrefix prefix = PrefixAt(text.substr(p));
+      if (!prefix.m_bFound) {
+        return;
+      }
+      stack.push_back(CPending{prefix.m_eOp, prefix.m_nPrecedence});
       expression.m_operators.push_back(SpanAt(p, 1));
       ++p;
       continue;
@@ -567,38 +576,19 @@ bool ReadWithStacks(const char* begin, const char* p, const char* end, bool atOp
         if (!OPERATOR_TABLE[static_cast<uint8_t>(c)]) {
           break;
         }
-        ExprOp prefix = ExprOp::EXPR_NEGATE;
-        int8_t precedence = PREC_UNARY;
-        switch (c) {
-          case '(':
-            precedence = PREC_PAREN;
-            break;
-          case '-':
-            break;
-          case '~':
-            prefix = ExprOp::EXPR_NOT;
-            break;
-          case '<':
-          case '>':
-            if (end - p >= 2 && p[1] == c) {
-              return false;
-            }
-            prefix = c == '<' ? ExprOp::EXPR_LOW : ExprOp::EXPR_HIGH;
-            precedence = PREC_LOW_HIGH;
-            break;
-          case '*':
-            starTerm = true;
-            break;
-          default:
-            return false;
-        }
-        ++p;
-        if (starTerm) {
+        if (c == '*') {
+          ++p;
+          starTerm = true;
           quick.m_bHasStar = true;
           value = star;
           break;
         }
-        pending[pendingCount++] = CQuickPending{prefix, precedence};
+        const CPrefix prefix = PrefixAt(std::string_view(p, static_cast<size_t>(end - p)));
+        if (!prefix.m_bFound) {
+          return false;
+        }
+        ++p;
+        pending[pendingCount++] = CQuickPending{prefix.m_eOp, prefix.m_nPrecedence};
       }
       if (!starTerm && !ReadQuickTerm(p, begin, end, labels, quick, value)) {
         return false;
