@@ -79,6 +79,10 @@ bool CSourceReader::ReadRegularFile(std::string& text) {
   // One byte more shows the end; a file that grew is read on.
   size_t room = static_cast<size_t>(m_status.st_size) + 1;
   size_t used = 0;
+  // Room beyond the file for the files it may include, which the analysis
+  // appends to its text: pages not written to cost nothing, a text moved
+  // to a larger block costs a copy and every page again.
+  text.reserve(room + room / 2);
   text.resize(room);
   for (;;) {
     const size_t asked = room - used;
