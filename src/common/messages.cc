@@ -180,8 +180,8 @@ CMessage IncludeNeedsNameMessage(std::string_view directive) {
 }
 
 CMessage IncludeOpenFailedMessage(std::string_view name, std::string_view reason) {
-  return ArgumentError("Couldn't open the file \"" + std::string(name) + "\": " +
-                       std::string(reason));
+  return ArgumentError("Couldn't open the file \"" + std::string(name) +
+                       "\": " + std::string(reason));
 }
 
 CMessage AlreadyIncludedMessage(std::string_view name) {
