@@ -291,8 +291,10 @@ bool AssembleKnownExpression(const CLineFields& fields, std::string_view text,
 // looked up once: its entry gives the value now and records the use at its
 // column. An expression with a forward name is kept as read, for the forward
 // pass to work it out again without reading the line. (Out of line: the
-// other instructions' path stays as short as it was.)
-[[gnu::noinline, gnu::cold]] void AssembleExpressionLine(
+// other instructions' path stays as short as it was. Not cold: a cold
+// function is built for size, its values kept in memory, and a quarter of
+// a program's lines may pass here.)
+[[gnu::noinline]] void AssembleExpressionLine(
     const CLineFields& fields, std::string_view text, int32_t address, size_t index, uint8_t row,
     CSourceLineArray& lines, CLabelTable& labels, CLineSyntaxTable* syntax,
     CKeptExpressions* kept) {
