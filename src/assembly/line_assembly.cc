@@ -294,10 +294,10 @@ bool AssembleKnownExpression(const CLineFields& fields, std::string_view text,
 // other instructions' path stays as short as it was. Not cold: a cold
 // function is built for size, its values kept in memory, and a quarter of
 // a program's lines may pass here.)
-[[gnu::noinline]] void AssembleExpressionLine(
-    const CLineFields& fields, std::string_view text, int32_t address, size_t index, uint8_t row,
-    CSourceLineArray& lines, CLabelTable& labels, CLineSyntaxTable* syntax,
-    CKeptExpressions* kept) {
+[[gnu::noinline]] void AssembleExpressionLine(const CLineFields& fields, std::string_view text,
+                                              int32_t address, size_t index, uint8_t row,
+                                              CSourceLineArray& lines, CLabelTable& labels,
+                                              CLineSyntaxTable* syntax, CKeptExpressions* kept) {
   const InstructionEntry& entry = INSTRUCTION_TABLE[row];
   const std::string_view argument = fields.m_spanArgument.Unclipped(text);
   const uint32_t offset = ExpressionStartOf(argument);

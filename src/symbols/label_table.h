@@ -197,6 +197,12 @@ class CLabelTable {
   // The index of the entry of that name; a new name is appended, undefined
   // at address 0.
   size_t EntryOf(std::string_view name);
+  // RecordUseAt when the list of uses needs a new block.
+  void RecordUseInNewBlock(size_t index, int32_t address, RefKind kind, int32_t line,
+                           uint32_t fixup, uint32_t column);
+  // RecordUseAt's work once the list of uses has room.
+  void AppendUse(size_t index, int32_t address, RefKind kind, int32_t line, uint32_t fixup,
+                 uint32_t column);
 
   // The index by name: open addressing over entry numbers. A short name's
   // slot keeps its characters and length as one word, so that a lookup of
