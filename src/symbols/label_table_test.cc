@@ -136,6 +136,29 @@ TEST(LabelTableTest, NamesOfEveryLengthDifferingInOneCharacterAreDifferent) {
   EXPECT_EQ(table.LookupLabel("ac"), std::nullopt);
 }
 
+// A short name's key holds its length beside its bytes: names that differ
+// only in trailing or inner NUL bytes, or in a byte that is 0 in one of
+// them, are different labels, short or long.
+TEST(LabelTableTest, NamesWithNulBytesAreToldApartByLength) {
+  using namespace std::string_literals;
+  const std::vector<std::string> names = {""s,          "\0"s,        "\0\0"s,     "a"s,
+                                          "a\0"s,       "a\0\0"s,     "\0a"s,      "a\0b"s,
+                                          "ab\0"s,      "abcdef\0"s,  "abcdef"s,   "abcdefg"s,
+                                          "abcdefg\0"s, "\0abcdefg"s, "abcdefgh"s, "abcdefg\0\0"s};
+  CLabelTable table;
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_FALSE(table.DefineLabel(names[i], static_cast<int32_t>(i))) << i;
+  }
+  ASSERT_EQ(table.GetSize(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(table.FindIndex(names[i]), i) << i;
+    EXPECT_EQ(table.LookupLabel(names[i]), static_cast<int32_t>(i)) << i;
+  }
+  for (const std::string& absent : {"\0\0\0"s, "b\0"s, "abcdef\0\0"s, "abcdefgh\0"s}) {
+    EXPECT_EQ(table.FindIndex(absent), CLabelTable::NO_LABEL);
+  }
+}
+
 TEST(LabelTableTest, UseBeforeTheDefinitionEntersAnUndefinedLabelAtZero) {
   CLabelTable table;
   table.RecordUse("LOOP", 0x12, REF_DIRECTPAGE, 3);
