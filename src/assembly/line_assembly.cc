@@ -286,24 +286,20 @@ bool AssembleKnownExpression(const CLineFields& fields, std::string_view text,
   return true;
 }
 
-// An instruction whose operand is an expression, read once here with the
-// row Assemble found and the line's address for its '*'. Each name is
-// looked up once: its entry gives the value now and records the use at its
-// column. An expression with a forward name is kept as read, for the forward
-// pass to work it out again without reading the line. (Out of line: the
-// other instructions' path stays as short as it was.)
-[[gnu::noinline, gnu::cold]] void AssembleExpressionLine(
-    const CLineFields& fields, std::string_view text, int32_t address, size_t index, uint8_t row,
-    CSourceLineArray& lines, CLabelTable& labels, CLineSyntaxTable* syntax,
-    CKeptExpressions* kept) {
+// An instruction whose operand is an expression, read here with the row
+// Assemble found and the line's address for its '*', when the one-pass
+// reading declines or an editor asks for the record of the reading. Each
+// name is looked up once: its entry gives the value now and records the use
+// at its column. An expression with a forward name is kept as read, for the
+// forward pass to work it out again without reading the line.
+[[gnu::noinline]] void AssembleExpressionLine(const CLineFields& fields, std::string_view text,
+                                              int32_t address, size_t index, uint8_t row,
+                                              CSourceLineArray& lines, CLabelTable& labels,
+                                              CLineSyntaxTable* syntax, CKeptExpressions* kept) {
   const InstructionEntry& entry = INSTRUCTION_TABLE[row];
   const std::string_view argument = fields.m_spanArgument.Unclipped(text);
   const uint32_t offset = ExpressionStartOf(argument);
   const std::string_view source(argument.data() + offset, argument.size() - offset);
-  if (syntax == nullptr &&
-      AssembleKnownExpression(fields, text, source, address, index, row, lines, labels)) {
-    return;
-  }
   CExpression expression;
   ParseExpressionInto(source, expression);
   // The table entry of each name (NO_LABEL for one never seen) and its value.
@@ -369,6 +365,26 @@ bool AssembleKnownExpression(const CLineFields& fields, std::string_view text,
       keep->m_labels.push_back(static_cast<uint32_t>(used));
     }
   }
+}
+
+// An instruction whose operand is an expression: the one-pass reading
+// first, with nothing of the general reading's in its frame, then the
+// general reading. (Out of line: the other instructions' path stays as
+// short as it was. Not cold: a cold function is built for size, its values
+// kept in memory, and a quarter of a program's lines may pass here.)
+[[gnu::noinline]] void AssembleOperandExpression(const CLineFields& fields, std::string_view text,
+                                                 int32_t address, size_t index, uint8_t row,
+                                                 CSourceLineArray& lines, CLabelTable& labels,
+                                                 CLineSyntaxTable* syntax, CKeptExpressions* kept) {
+  if (syntax == nullptr) {
+    const std::string_view argument = fields.m_spanArgument.Unclipped(text);
+    const uint32_t offset = ExpressionStartOf(argument);
+    const std::string_view source(argument.data() + offset, argument.size() - offset);
+    if (AssembleKnownExpression(fields, text, source, address, index, row, lines, labels)) {
+      return;
+    }
+  }
+  AssembleExpressionLine(fields, text, address, index, row, lines, labels, syntax, kept);
 }
 
 // A forward .BYTE item with the label's final value: its own byte, or the
@@ -514,8 +530,8 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
     return index;
   }
   if (encoding.m_bExpression) [[unlikely]] {
-    AssembleExpressionLine(fields, text, address, index, encoding.m_nExpressionRow, lines, labels,
-                           syntax, kept);
+    AssembleOperandExpression(fields, text, address, index, encoding.m_nExpressionRow, lines,
+                              labels, syntax, kept);
     return index;
   }
   ApplyCode(lines, index, encoding,

@@ -39,19 +39,28 @@ class CBlockArray {
   const T& operator[](size_t i) const { return m_blocks[i >> BLOCK_SHIFT][i & (BLOCK_SIZE - 1)]; }
 
   T& push_back(T value) {
-    if ((m_nSize & (BLOCK_SIZE - 1)) == 0) [[unlikely]] {
+    if (NeedsBlock()) [[unlikely]] {
       AddBlock();
     }
+    return PushWithRoom(std::move(value));
+  }
+
+  // A caller whose every push counts can take the two steps apart: a
+  // function that pushes in its fast path alone, and adds the block in a
+  // call it ends with, saves no registers for the allocation.
+  // Whether the next push starts a new block.
+  bool NeedsBlock() const { return (m_nSize & (BLOCK_SIZE - 1)) == 0; }
+  // Out of line: a push that finds room, as all but one in a block do,
+  // then saves no registers for the allocation.
+  [[gnu::noinline]] void AddBlock() { m_blocks.push_back(std::make_unique<T[]>(BLOCK_SIZE)); }
+  // A push where NeedsBlock() is false, or AddBlock() came after it.
+  T& PushWithRoom(T value) {
     T& slot = (*this)[m_nSize++];
     slot = std::move(value);
     return slot;
   }
 
  private:
-  // Out of line: a push that finds room, as all but one in a block do,
-  // then saves no registers for the allocation.
-  [[gnu::noinline]] void AddBlock() { m_blocks.push_back(std::make_unique<T[]>(BLOCK_SIZE)); }
-
   std::vector<std::unique_ptr<T[]>> m_blocks;
   size_t m_nSize = 0;
 };

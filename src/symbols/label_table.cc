@@ -10,6 +10,9 @@ namespace epromasm {
 
 namespace {
 
+// Names of at most this many bytes are told apart by their key.
+constexpr size_t SHORT_NAME = 7;
+
 size_t FirstCharOf(std::string_view name) {
   return name.empty() ? 256 : static_cast<uint8_t>(name.front());
 }
@@ -28,33 +31,6 @@ uint64_t Load32(const char* p) {
   return word;
 }
 
-// The last bytes of a name, fewer than eight, in one word that tells them
-// apart (the length is hashed too): two overlapping loads of four, or the
-// first, middle and last of three or fewer.
-uint64_t TailWord(const char* p, size_t count) {
-  if (count >= 4) {
-    return Load32(p) | Load32(p + count - 4) << 32;
-  }
-  if (count > 0) {
-    return uint64_t{static_cast<uint8_t>(p[0])} |
-           uint64_t{static_cast<uint8_t>(p[count / 2])} << 8 |
-           uint64_t{static_cast<uint8_t>(p[count - 1])} << 16;
-  }
-  return 0;
-}
-
-// Equal names, compared a word at a time where they are short, as most
-// are: every lookup that finds its slot compares one name.
-bool NamesEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  if (a.size() < sizeof(uint64_t)) {
-    return TailWord(a.data(), a.size()) == TailWord(b.data(), b.size());
-  }
-  return a == b;
-}
-
 __extension__ using UInt128 = unsigned __int128;
 
 // The 128-bit product folded to 64 bits: every bit of it depends on every
@@ -66,38 +42,48 @@ uint64_t FoldedMultiply(uint64_t a, uint64_t b) {
   return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
 }
 
-// Labels are short and every label operand is hashed: a name of at most 16
-// bytes is two words (its first and last 8 or 4 bytes, which may overlap;
-// or its bytes in one word below 4) and two multiplications, the first
-// folding the name into the keys, the second spreading it to the high bits
-// that pick the slot. Longer names fold 16 bytes at a time into the state
-// first. The two words are keyed apart: with equal keys, names whose words
-// swap places would collide whatever the seed.
-[[gnu::always_inline]] inline uint64_t HashName(std::string_view name,
-                                                const std::array<uint64_t, 3>& keys) {
+// A name too long for a key (see ShortKey), of at most 16 bytes, is two
+// words (its first and last 8 bytes, which may overlap) and two
+// multiplications, the first folding the name into the keys, the second
+// spreading it to the high bits that pick the slot. Longer names fold 16
+// bytes at a time into the state first. The two words are keyed apart: with
+// equal keys, names whose words swap places would collide whatever the seed.
+uint64_t HashName(std::string_view name, const std::array<uint64_t, 3>& keys) {
   const char* p = name.data();
   size_t left = name.size();
   uint64_t state = keys[0] ^ left;
   uint64_t first = 0;
-  uint64_t last = 0;
   if (left <= 2 * sizeof(uint64_t)) {
-    if (left >= sizeof(uint64_t)) {
-      first = Load64(p);
-      last = Load64(p + left - sizeof(uint64_t));
-    } else if (left >= sizeof(uint32_t)) {
-      first = Load32(p);
-      last = Load32(p + left - sizeof(uint32_t));
-    } else {
-      first = TailWord(p, left);
-    }
+    first = Load64(p);
   } else {
     for (; left > 2 * sizeof(uint64_t); left -= 2 * sizeof(uint64_t), p += 2 * sizeof(uint64_t)) {
       state = FoldedMultiply(Load64(p) ^ keys[1], Load64(p + sizeof(uint64_t)) ^ state);
     }
     first = Load64(p + left - 2 * sizeof(uint64_t));
-    last = Load64(p + left - sizeof(uint64_t));
   }
+  const uint64_t last = Load64(p + left - sizeof(uint64_t));
   return FoldedMultiply(FoldedMultiply(first ^ keys[1], last ^ state), keys[2]);
+}
+
+// A short name's bytes in the low bytes of a word, the rest zero, and its
+// length in the top byte: equal keys, equal names. The bytes are taken in
+// at most two loads that do not reach past the name.
+[[gnu::always_inline]] inline uint64_t ShortKey(const char* p, size_t count) {
+  uint64_t bytes = 0;
+  if (count >= 4) {
+    bytes = Load32(p) | Load32(p + count - 4) << (8 * (count - 4));
+  } else if (count > 0) {
+    bytes = uint64_t{static_cast<uint8_t>(p[0])} |
+            uint64_t{static_cast<uint8_t>(p[count / 2])} << (8 * (count / 2)) |
+            uint64_t{static_cast<uint8_t>(p[count - 1])} << (8 * (count - 1));
+  }
+  return bytes | uint64_t{count} << 56;
+}
+
+// A short name's hash, from its key: folded into the first key and spread
+// by the last, as a longer name's two words are.
+[[gnu::always_inline]] inline uint64_t HashKey(uint64_t key, const std::array<uint64_t, 3>& keys) {
+  return FoldedMultiply(FoldedMultiply(key ^ keys[1], keys[0]), keys[2]);
 }
 
 // The process's seed and the keys drawn from it. Random once per process,
@@ -148,6 +134,14 @@ uint32_t CheckOf(uint64_t hash) {
 
 }  // namespace
 
+CLabelTable::CNameHash CLabelTable::HashOf(std::string_view name, const CHashKeys& keys) {
+  if (name.size() <= SHORT_NAME) {
+    const uint64_t key = ShortKey(name.data(), name.size());
+    return CNameHash{key, HashKey(key, keys)};
+  }
+  return CNameHash{LONG_KEY, HashName(name, keys)};
+}
+
 CLabelTable::CHashKeys CLabelTable::ProcessHashKeys() {
   return ProcessSeed().m_keys;
 }
@@ -159,16 +153,17 @@ uint64_t CLabelTable::SetSeedForTest(uint64_t seed) {
 }
 
 size_t CLabelTable::HomeSlotForTest(std::string_view name, size_t slots) {
-  return CheckOf(HashName(name, ProcessSeed().m_keys)) & (slots - 1);
+  return CheckOf(HashOf(name, ProcessSeed().m_keys).m_nHash) & (slots - 1);
 }
 
-size_t CLabelTable::FindSlot(std::string_view name, uint64_t hash) const {
+size_t CLabelTable::FindSlot(std::string_view name, uint64_t key, uint64_t hash) const {
   const size_t mask = m_slots.size() - 1;
   size_t slot = CheckOf(hash) & mask;
   while (m_slots[slot].m_nEntry != NO_ENTRY) {
     const CSlot& candidate = m_slots[slot];
-    if (candidate.m_nHash == CheckOf(hash) &&
-        NamesEqual(m_labels[candidate.m_nEntry].GetName(), name)) {
+    if (candidate.m_nKey == key &&
+        (key != LONG_KEY ||
+         (candidate.m_nHash == CheckOf(hash) && m_labels[candidate.m_nEntry].GetName() == name))) {
       break;
     }
     slot = (slot + 1) & mask;
@@ -196,12 +191,12 @@ size_t CLabelTable::EntryOf(std::string_view name) {
   if (2 * (m_labels.size() + 1) > m_slots.size()) {
     GrowIndex();
   }
-  const uint64_t hash = HashName(name, m_hashKeys);
-  CSlot& slot = m_slots[FindSlot(name, hash)];
+  const CNameHash hash = HashOf(name, m_hashKeys);
+  CSlot& slot = m_slots[FindSlot(name, hash.m_nKey, hash.m_nHash)];
   if (slot.m_nEntry != NO_ENTRY) {
     return slot.m_nEntry;
   }
-  slot = CSlot{CheckOf(hash), static_cast<uint32_t>(m_labels.size())};
+  slot = CSlot{hash.m_nKey, CheckOf(hash.m_nHash), static_cast<uint32_t>(m_labels.size())};
   m_firstChars.set(FirstCharOf(name));
   m_labels.push_back(CLabel(name, 0, false));
   return m_labels.size() - 1;
@@ -225,16 +220,36 @@ size_t CLabelTable::RecordUse(std::string_view name, int32_t address, RefKind ki
   return index;
 }
 
+// Every use passes here: the fast path pushes into the block it has, and
+// a full block is replaced in a call the function ends with, so that no
+// register is saved for it.
 void CLabelTable::RecordUseAt(size_t index, int32_t address, RefKind kind, int32_t line,
                               uint32_t fixup, uint32_t column) {
+  if (m_refs.NeedsBlock()) [[unlikely]] {
+    RecordUseInNewBlock(index, address, kind, line, fixup, column);
+    return;
+  }
+  AppendUse(index, address, kind, line, fixup, column);
+}
+
+[[gnu::noinline]] void CLabelTable::RecordUseInNewBlock(size_t index, int32_t address, RefKind kind,
+                                                        int32_t line, uint32_t fixup,
+                                                        uint32_t column) {
+  m_refs.AddBlock();
+  AppendUse(index, address, kind, line, fixup, column);
+}
+
+[[gnu::always_inline]] inline void CLabelTable::AppendUse(size_t index, int32_t address,
+                                                          RefKind kind, int32_t line,
+                                                          uint32_t fixup, uint32_t column) {
   CLabel& label = m_labels[index];
   // A use before the definition stays forward even when an earlier use
   // already entered the name, so that it is encoded again once the address
   // is known.
   const auto node = static_cast<uint32_t>(m_refs.size());
-  m_refs.push_back(CRefNode{CLabelRef{line, address, fixup, column, static_cast<uint32_t>(index),
-                                      kind, label.IsDefined()},
-                            0});
+  m_refs.PushWithRoom(CRefNode{CLabelRef{line, address, fixup, column, static_cast<uint32_t>(index),
+                                         kind, label.IsDefined()},
+                               0});
   if (label.m_nRefCount == 0) {
     label.m_nFirstRef = node;
   } else {
@@ -257,13 +272,36 @@ const CLabel* CLabelTable::FindLabel(std::string_view name) const {
   return index == NO_LABEL ? nullptr : &m_labels[index];
 }
 
-// Flattened: the search of every operand's name is this function, and a
-// call of FindSlot in it cost as much as the probe.
-[[gnu::flatten]] size_t CLabelTable::FindIndex(std::string_view name) const {
+// Every operand's name is searched here: a short one is its key, compared
+// slot by slot, with no name touched and no call.
+size_t CLabelTable::FindIndex(std::string_view name) const {
+  const size_t size = name.size();
+  if (size > SHORT_NAME) [[unlikely]] {
+    return FindLongIndex(name);
+  }
   if (!m_firstChars[FirstCharOf(name)]) {
     return NO_LABEL;
   }
-  const uint32_t entry = m_slots[FindSlot(name, HashName(name, m_hashKeys))].m_nEntry;
+  const uint64_t key = ShortKey(name.data(), size);
+  const size_t mask = m_slots.size() - 1;
+  size_t slot = CheckOf(HashKey(key, m_hashKeys)) & mask;
+  for (;;) {
+    const CSlot& candidate = m_slots[slot];
+    if (candidate.m_nKey == key) {
+      return candidate.m_nEntry;
+    }
+    if (candidate.m_nEntry == NO_ENTRY) {
+      return NO_LABEL;
+    }
+    slot = (slot + 1) & mask;
+  }
+}
+
+[[gnu::noinline]] size_t CLabelTable::FindLongIndex(std::string_view name) const {
+  if (!m_firstChars[FirstCharOf(name)]) {
+    return NO_LABEL;
+  }
+  const uint32_t entry = m_slots[FindSlot(name, LONG_KEY, HashName(name, m_hashKeys))].m_nEntry;
   return entry == NO_ENTRY ? NO_LABEL : entry;
 }
 

@@ -197,23 +197,45 @@ class CLabelTable {
   // The index of the entry of that name; a new name is appended, undefined
   // at address 0.
   size_t EntryOf(std::string_view name);
+  // RecordUseAt when the list of uses needs a new block.
+  void RecordUseInNewBlock(size_t index, int32_t address, RefKind kind, int32_t line,
+                           uint32_t fixup, uint32_t column);
+  // RecordUseAt's work once the list of uses has room.
+  void AppendUse(size_t index, int32_t address, RefKind kind, int32_t line, uint32_t fixup,
+                 uint32_t column);
 
-  // The index by name: open addressing over entry numbers, with half of
-  // each name's hash kept in its slot, so that a lookup touches one slot
-  // and, on a hash match, one name. Node-based maps cost a cache miss per
-  // step, and every operand of a program is looked up.
+  // The index by name: open addressing over entry numbers. A short name's
+  // slot keeps its characters and length as one word, so that a lookup of
+  // one, as most are, compares that word and touches no name; a longer
+  // name's keeps half of its hash, and on a match the name is compared.
+  // Node-based maps cost a cache miss per step, and every operand of a
+  // program is looked up.
   struct CSlot {
+    uint64_t m_nKey = EMPTY_KEY;  // a short name's key, LONG_KEY for a longer one
     uint32_t m_nHash = 0;
     uint32_t m_nEntry = NO_ENTRY;
   };
   static constexpr uint32_t NO_ENTRY = UINT32_MAX;
+  // A short name's key has its length, at most 7, in the top byte: these
+  // are no short name's.
+  static constexpr uint64_t EMPTY_KEY = uint64_t{0xFE} << 56;
+  static constexpr uint64_t LONG_KEY = uint64_t{0xFF} << 56;
 
   // The hash's secret keys, drawn from the process's seed.
   using CHashKeys = std::array<uint64_t, 3>;
   static CHashKeys ProcessHashKeys();
+  // The key and the hash a name is indexed by.
+  struct CNameHash {
+    uint64_t m_nKey;
+    uint64_t m_nHash;
+  };
+  static CNameHash HashOf(std::string_view name, const CHashKeys& keys);
 
-  // The slot of that name, or the empty slot where it would go.
-  size_t FindSlot(std::string_view name, uint64_t hash) const;
+  // The slot of that name, with its key and hash, or the empty slot where
+  // it would go.
+  size_t FindSlot(std::string_view name, uint64_t key, uint64_t hash) const;
+  // FindIndex of a name too long for a key.
+  size_t FindLongIndex(std::string_view name) const;
   void GrowIndex();
 
   // In blocks: a program's labels and uses are counted only as they come.

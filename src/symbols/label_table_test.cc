@@ -79,6 +79,43 @@ TEST(LabelTableTest, KeepsReferencesInRecordingOrderWithAllFields) {
   EXPECT_EQ(label.GetAddress(), 0x40);
 }
 
+// Uses fill blocks of the table's list one after another: each label's
+// chain runs through every block, the first use of a block and its last
+// included, with every field as recorded.
+TEST(LabelTableTest, UsesAcrossManyBlocksKeepTheirOrderAndFields) {
+  constexpr uint32_t COUNT = 1000;  // several blocks of uses
+  const std::string_view names[] = {"A", "B", "LONG_LABEL_NAME"};
+  CLabelTable table;
+  for (uint32_t i = 0; i < COUNT; ++i) {
+    if (i == COUNT / 2) {
+      table.DefineLabel("B", 0x77);
+    }
+    table.RecordUse(names[i % 3], static_cast<int32_t>(i), i % 2 == 0 ? REF_LDJ : REF_IMMEDIATE,
+                    static_cast<int32_t>(i) + 5, i * 3, i + 1);
+  }
+  ASSERT_EQ(table.GetRefCount(), COUNT);
+  for (uint32_t label = 0; label < 3; ++label) {
+    const CLabelRefs refs = table.GetRefs(table.ElementAt(label));
+    EXPECT_EQ(refs.size(), (COUNT - label + 2) / 3);
+    uint32_t i = label;
+    for (const CLabelRef& ref : refs) {
+      ASSERT_LT(i, COUNT);
+      EXPECT_EQ(ref.m_nAddress, static_cast<int32_t>(i));
+      EXPECT_EQ(ref.m_eKind, i % 2 == 0 ? REF_LDJ : REF_IMMEDIATE);
+      EXPECT_EQ(ref.m_nLine, static_cast<int32_t>(i) + 5);
+      EXPECT_EQ(ref.m_nFixup, i * 3);
+      EXPECT_EQ(ref.m_nColumn, i + 1);
+      EXPECT_EQ(ref.m_nLabel, label);
+      EXPECT_EQ(ref.m_bBackward, label == 1 && i >= COUNT / 2);
+      i += 3;
+    }
+    EXPECT_EQ(i, label + 3 * static_cast<uint32_t>(refs.size()));
+  }
+  for (uint32_t i = 0; i < COUNT; ++i) {
+    EXPECT_EQ(table.RefAt(i).m_nAddress, static_cast<int32_t>(i));
+  }
+}
+
 TEST(LabelTableTest, EmptyTableFindsNothing) {
   const CLabelTable table;
   EXPECT_EQ(table.GetSize(), 0u);
@@ -134,6 +171,29 @@ TEST(LabelTableTest, NamesOfEveryLengthDifferingInOneCharacterAreDifferent) {
   }
   EXPECT_EQ(table.LookupLabel(std::string(21, 'a')), std::nullopt);
   EXPECT_EQ(table.LookupLabel("ac"), std::nullopt);
+}
+
+// A short name's key holds its length beside its bytes: names that differ
+// only in trailing or inner NUL bytes, or in a byte that is 0 in one of
+// them, are different labels, short or long.
+TEST(LabelTableTest, NamesWithNulBytesAreToldApartByLength) {
+  using namespace std::string_literals;
+  const std::vector<std::string> names = {""s,          "\0"s,        "\0\0"s,     "a"s,
+                                          "a\0"s,       "a\0\0"s,     "\0a"s,      "a\0b"s,
+                                          "ab\0"s,      "abcdef\0"s,  "abcdef"s,   "abcdefg"s,
+                                          "abcdefg\0"s, "\0abcdefg"s, "abcdefgh"s, "abcdefg\0\0"s};
+  CLabelTable table;
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_FALSE(table.DefineLabel(names[i], static_cast<int32_t>(i))) << i;
+  }
+  ASSERT_EQ(table.GetSize(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(table.FindIndex(names[i]), i) << i;
+    EXPECT_EQ(table.LookupLabel(names[i]), static_cast<int32_t>(i)) << i;
+  }
+  for (const std::string& absent : {"\0\0\0"s, "b\0"s, "abcdef\0\0"s, "abcdefgh\0"s}) {
+    EXPECT_EQ(table.FindIndex(absent), CLabelTable::NO_LABEL);
+  }
 }
 
 TEST(LabelTableTest, UseBeforeTheDefinitionEntersAnUndefinedLabelAtZero) {
