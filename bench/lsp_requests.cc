@@ -356,6 +356,14 @@ void Initialize(CServer& server) {
   server.Send(R"({"jsonrpc":"2.0","method":"initialized","params":{}})");
 }
 
+// The server initialized, the text opened as version 1 and its diagnostics
+// received: where every measurement of a document starts.
+void OpenDocument(CServer& server, const std::string& text) {
+  Initialize(server);
+  server.Send(OpenBody(text, 1));
+  server.ReceiveDiagnostics(1);
+}
+
 double Milliseconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
       .count();
@@ -369,10 +377,8 @@ double Percentile(std::vector<double> values, size_t percent) {
 int MeasureLatency(const std::string& serverPath, const std::string& path, int rounds) {
   const CProgram program = ReadProgram(path);
   CServer server(serverPath);
-  Initialize(server);
+  OpenDocument(server, program.m_strText);
   long version = 1;
-  server.Send(OpenBody(program.m_strText, version));
-  server.ReceiveDiagnostics(version);
   std::vector<std::vector<double>> times(REQUEST_COUNT);
   std::vector<size_t> bytes(REQUEST_COUNT);
   std::vector<std::string> items(REQUEST_COUNT);
@@ -434,10 +440,8 @@ int MeasureLatency(const std::string& serverPath, const std::string& path, int r
 int MeasureSoak(const std::string& serverPath, const std::string& path, long changes) {
   const CProgram program = ReadProgram(path);
   CServer server(serverPath);
-  Initialize(server);
+  OpenDocument(server, program.m_strText);
   long version = 1;
-  server.Send(OpenBody(program.m_strText, version));
-  server.ReceiveDiagnostics(version);
   const auto start = std::chrono::steady_clock::now();
   int64_t id = 1;
   size_t invalid = 0;
@@ -533,10 +537,8 @@ int MeasureOpen(const std::string& serverPath, const std::string& path, int runs
 int MeasureTokens(const std::string& serverPath, const std::string& path, int runs) {
   const std::string text = bench::ReadWholeFile(path);
   CServer server(serverPath);
-  Initialize(server);
+  OpenDocument(server, text);
   long version = 1;
-  server.Send(OpenBody(text, version));
-  server.ReceiveDiagnostics(version);
   int64_t id = 0;
   size_t tokens = 0;
   const double best = BestOf(runs, [&] {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -31,6 +32,13 @@ std::string_view QuotedName(std::string_view argument) {
   return name.find('"') == std::string_view::npos ? name : std::string_view{};
 }
 
+// The folder part of a path, with its '/': "src/" for "src/main.asm", ""
+// for "main.asm".
+std::string FolderPrefixOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 // The places a name is looked for, in order.
 std::vector<std::string> PlacesOf(std::string_view name, const std::string& includingPath,
                                   const std::vector<std::string>& dirs) {
@@ -39,7 +47,7 @@ std::vector<std::string> PlacesOf(std::string_view name, const std::string& incl
   }
   std::vector<std::string> places;
   places.reserve(1 + dirs.size());
-  places.push_back(FolderOf(includingPath) + std::string(name));
+  places.push_back(FolderPrefixOf(includingPath) + std::string(name));
   for (const std::string& dir : dirs) {
     places.push_back(dir.empty() || dir.back() == '/' ? dir + std::string(name)
                                                       : dir + "/" + std::string(name));
@@ -137,45 +145,62 @@ class CLoader {
   }
 
   // Looks for the file in each place in turn and takes the first that can
-  // be read.
+  // be read. A place asked once is not asked again: a file included many
+  // times is read once, and the files do not change during an analysis.
   void Read(size_t index, std::string_view name, uint32_t visit) {
     const std::vector<std::string> places =
         PlacesOf(name, m_result.m_visits[visit].m_strPath, m_source.m_includeDirs);
     int reason = 0;
     for (const std::string& place : places) {
-      CFileContents contents =
-          m_source.m_reader ? m_source.m_reader(place) : CFileContents{ENOENT, {}, {}};
-      if (contents.m_nError == 0) {
-        Take(index, name, place, std::move(contents), visit);
+      auto [read, asked] = m_placeRead.try_emplace(place);
+      if (asked) {
+        CFileContents contents =
+            m_source.m_reader ? m_source.m_reader(place) : CFileContents{ENOENT, {}, {}};
+        read->second.m_nError = contents.m_nError;
+        if (contents.m_nError == 0) {
+          const std::optional<uint32_t> file = FileOf(place, std::move(contents));
+          if (!file) {
+            m_placeRead.erase(read);
+            Refuse(index, IncludeOpenFailedMessage(name, std::strerror(EFBIG)));
+            return;
+          }
+          read->second.m_nFile = *file;
+        }
+      }
+      if (read->second.m_nError == 0) {
+        Enter(index, name, place, read->second.m_nFile, visit);
         return;
       }
-      if (reason == 0 && !IsAbsent(contents.m_nError)) {
-        reason = contents.m_nError;
+      if (reason == 0 && !IsAbsent(read->second.m_nError)) {
+        reason = read->second.m_nError;
       }
     }
     Refuse(index, IncludeOpenFailedMessage(name, std::strerror(reason != 0 ? reason : ENOENT)));
   }
 
-  void Take(size_t index, std::string_view name, const std::string& place, CFileContents contents,
-            uint32_t including) {
-    CIncludeLine& include = m_result.m_includes[index];
-    if (!include.m_bBinary && IsBeingIncluded(contents.m_strIdentity, including)) {
-      Refuse(index, AlreadyIncludedMessage(name));
-      return;
-    }
-    uint32_t file = 0;
+  // The file the contents are, added when it is new; none when the text
+  // of every file would pass what 32-bit offsets hold.
+  std::optional<uint32_t> FileOf(const std::string& place, CFileContents contents) {
     if (const auto known = m_fileOf.find(contents.m_strIdentity);
         !contents.m_strIdentity.empty() && known != m_fileOf.end()) {
-      file = known->second;
-    } else {
-      // Every file's bytes and its NUL in one text of 32-bit offsets.
-      if (contents.m_strBytes.size() >= std::numeric_limits<uint32_t>::max() - m_nTotal) {
-        Refuse(index, IncludeOpenFailedMessage(name, std::strerror(EFBIG)));
-        return;
-      }
-      m_nTotal += contents.m_strBytes.size() + 1;
-      m_bytes.push_back(std::move(contents.m_strBytes));
-      file = AddFile(place, contents.m_strIdentity);
+      return known->second;
+    }
+    if (contents.m_strBytes.size() >= std::numeric_limits<uint32_t>::max() - m_nTotal) {
+      return std::nullopt;
+    }
+    m_nTotal += contents.m_strBytes.size() + 1;
+    m_bytes.push_back(std::move(contents.m_strBytes));
+    return AddFile(place, contents.m_strIdentity);
+  }
+
+  // The include line takes the file: its bytes, or its lines next unless
+  // it is being included already.
+  void Enter(size_t index, std::string_view name, const std::string& place, uint32_t file,
+             uint32_t including) {
+    CIncludeLine& include = m_result.m_includes[index];
+    if (!include.m_bBinary && IsBeingIncluded(m_result.m_files[file].m_strIdentity, including)) {
+      Refuse(index, AlreadyIncludedMessage(name));
+      return;
     }
     include.m_nFile = static_cast<int32_t>(file);
     include.m_strPath = place;
@@ -236,16 +261,17 @@ class CLoader {
   // walked stay where they are.
   std::deque<std::string> m_bytes;
   std::unordered_map<std::string, uint32_t> m_fileOf;  // by identity
+  // What each place asked gave: the file read there, or the errno.
+  struct CPlaceRead {
+    int m_nError = 0;
+    uint32_t m_nFile = 0;
+  };
+  std::unordered_map<std::string, CPlaceRead> m_placeRead;
   std::vector<CScanFrame> m_stack;
   size_t m_nTotal = 0;  // the combined text's size, with each file's NUL
 };
 
 }  // namespace
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 CProgramFiles LoadProgramFiles(CProgramSource source) {
   CLoader loader(source);

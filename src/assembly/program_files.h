@@ -87,8 +87,4 @@ struct CProgramFiles {
 // it is, nothing copied.
 CProgramFiles LoadProgramFiles(CProgramSource source);
 
-// The folder part of a path, with its '/': "src/" for "src/main.asm", ""
-// for "main.asm".
-std::string FolderOf(const std::string& path);
-
 }  // namespace epromasm

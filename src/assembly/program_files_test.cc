@@ -183,6 +183,8 @@ TEST(ProgramFiles, AFileIncludedTwiceIsAssembledTwiceAndReadOnce) {
             (std::vector<std::string>{"0000 | .INCLUDE \"x.asm\"", "0000 5f| nop",
                                       "0010 | .INCLUDE \"x.asm\"", "0010 5f| nop"}));
   EXPECT_EQ(program.Files(), (std::vector<std::string>{"main.asm", "x.asm"}));
+  // A place is asked once, whatever it gave.
+  EXPECT_EQ(program.Asked(), std::vector<std::string>{"x.asm"});
   ASSERT_EQ(program.Get().m_directives.size(), 2u);
   EXPECT_EQ(program.Get().m_directives[0].m_nVisit, 1u);
   EXPECT_EQ(program.Get().m_directives[1].m_nVisit, 2u);

@@ -64,10 +64,6 @@ std::string CSourceReader::GetIdentity() const {
   return std::to_string(m_status.st_dev) + ":" + std::to_string(m_status.st_ino);
 }
 
-int CSourceReader::GetDescriptor() const {
-  return m_pFile != nullptr ? fileno(m_pFile) : -1;
-}
-
 // A regular file that Open took the status of: read with the system's
 // read() into a string of its size, with no stream buffer between (a
 // program of many files reads each in two calls).

@@ -27,9 +27,6 @@ class CSourceReader {
   bool ReadAll(std::string& text);
   // The errno value of the failed open or read; 0 while none failed.
   int GetError() const { return m_nError; }
-  // The open file's descriptor; -1 when none is open or the stream has
-  // none.
-  int GetDescriptor() const;
   // The opened file's device and inode ("DEV:INO"), the same for every
   // path that names it; empty for an adopted stream.
   std::string GetIdentity() const;
