@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -62,38 +63,59 @@ inline size_t PutLabelAddress(char* out, int32_t address) {
   return PutHex(out, static_cast<uint32_t>(address), 6);
 }
 
-namespace listing_detail {
-
-// A fixed text: copied with a length known where it is written.
-template <size_t SIZE>
-size_t PutText(char* out, const char (&text)[SIZE]) {
-  std::memcpy(out, text, SIZE - 1);
-  return SIZE - 1;
-}
-
-// The longest name a kind can have, that of a kind out of range included.
-inline constexpr size_t KIND_NAME_ROOM = std::max(
-    {RefKindName(RefKind::REF_IMMEDIATE).size(), RefKindName(RefKind::REF_DIRECTPAGE).size(),
-     RefKindName(RefKind::REF_LDJ).size(), RefKindName(RefKind::REF_BYTE).size(),
-     RefKindName(static_cast<RefKind>(0xFF)).size()});
-
-}  // namespace listing_detail
-
 // A use as the label report lists it, without the report's indent and line
 // end: "Backward LDJ Reference At: 000008".
 inline constexpr size_t LABEL_USE_ROOM = 64;
-static_assert(sizeof "Backward " - 1 + listing_detail::KIND_NAME_ROOM + sizeof " Reference At: " -
-                  1 + LABEL_ADDRESS_ROOM <=
-              LABEL_USE_ROOM);
+
+namespace listing_detail {
+
+// The words before a use's address, one entry for each direction and kind
+// (a kind out of range last), each in a slot of a fixed size: the report has
+// a line for every use, and one move of a known size writes them.
+inline constexpr size_t USE_WORDS_ROOM = 40;
+inline constexpr size_t USE_KINDS = 6;
+
+struct CUseWords {
+  std::array<char, USE_WORDS_ROOM> m_text{};
+  uint8_t m_nLength = 0;
+};
+
+constexpr CUseWords MakeUseWords(bool backward, RefKind kind) {
+  CUseWords words;
+  size_t used = 0;
+  for (const std::string_view part :
+       {backward ? std::string_view("Backward ") : std::string_view("Forward "), RefKindName(kind),
+        std::string_view(" Reference At: ")}) {
+    for (const char c : part) {
+      words.m_text[used++] = c;
+    }
+  }
+  words.m_nLength = static_cast<uint8_t>(used);
+  return words;
+}
+
+// Indexed by the direction (backward 1) and the kind.
+inline constexpr std::array<std::array<CUseWords, USE_KINDS>, 2> USE_WORDS = [] {
+  std::array<std::array<CUseWords, USE_KINDS>, 2> table{};
+  for (size_t backward = 0; backward < 2; ++backward) {
+    for (size_t kind = 0; kind < USE_KINDS; ++kind) {
+      table[backward][kind] =
+          MakeUseWords(backward != 0, static_cast<RefKind>(kind + 1 < USE_KINDS ? kind : 0xFF));
+    }
+  }
+  return table;
+}();
+
+}  // namespace listing_detail
+
+static_assert(listing_detail::USE_WORDS_ROOM + LABEL_ADDRESS_ROOM <= LABEL_USE_ROOM);
 
 inline size_t PutLabelUse(char* out, const CLabelRef& ref) {
-  using listing_detail::PutText;
-  size_t used = ref.m_bBackward ? PutText(out, "Backward ") : PutText(out, "Forward ");
-  const std::string_view kind = RefKindName(ref.m_eKind);
-  std::memcpy(out + used, kind.data(), kind.size());
-  used += kind.size();
-  used += PutText(out + used, " Reference At: ");
-  return used + PutLabelAddress(out + used, ref.m_nAddress);
+  using listing_detail::USE_KINDS;
+  const size_t kind = std::min(static_cast<size_t>(ref.m_eKind), USE_KINDS - 1);
+  const listing_detail::CUseWords& words = listing_detail::USE_WORDS[ref.m_bBackward ? 1 : 0][kind];
+  std::memcpy(out, words.m_text.data(), listing_detail::USE_WORDS_ROOM);
+  return words.m_nLength + PutLabelAddress(out + words.m_nLength, ref.m_nAddress);
 }
 
 }  // namespace epromasm
