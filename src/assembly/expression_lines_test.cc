@@ -172,10 +172,11 @@ std::string Outcome(const CAnalysis& analysis, size_t index) {
 
 }  // namespace
 
-// Many lines whose expressions name labels defined further down, more than
-// a block of the kept expressions holds: each is worked out again from its
-// own kept reading, and comes out as the same line does when the names are
-// defined before it. Some values are refused only then.
+// Many lines whose expressions name labels defined further down: for an
+// editor more than a block of the kept expressions holds, each worked out
+// again from its own kept reading; for the command line read in one pass and
+// read again from the line. Either way each comes out as the same line does
+// when the names are defined before it. Some values are refused only then.
 TEST(ExpressionLines, ManyForwardExpressionsComeOutAsWithTheirNamesDefinedBefore) {
   // %1 and %2: two of the names, %3: the line's number.
   const std::vector<std::string> shapes = {
@@ -202,19 +203,27 @@ TEST(ExpressionLines, ManyForwardExpressionsComeOutAsWithTheirNamesDefinedBefore
     }
     body += line + "\n";
   }
-  const CAnalysis forward = Analyse(body + definitions);
   const CAnalysis backward = Analyse(definitions + body);
-  EXPECT_GT(forward.m_kept.size(), 64u);
   EXPECT_EQ(backward.m_kept.size(), 0u);
-  size_t refused = 0;
-  for (size_t i = 0; i < count; ++i) {
-    SCOPED_TRACE(i);
-    const std::string outcome = Outcome(forward, i);
-    EXPECT_EQ(outcome, Outcome(backward, i + names));
-    refused += outcome.ends_with("| ") ? 0u : 1u;
+  for (const AnalysisDetail detail :
+       {AnalysisDetail::DETAIL_OUTPUTS, AnalysisDetail::DETAIL_EDITOR}) {
+    SCOPED_TRACE(detail == AnalysisDetail::DETAIL_EDITOR ? "editor" : "command line");
+    const CAnalysis forward = Analyse(body + definitions, detail);
+    if (detail == AnalysisDetail::DETAIL_EDITOR) {
+      EXPECT_GT(forward.m_kept.size(), 64u);
+    } else {
+      EXPECT_EQ(forward.m_kept.size(), 0u);
+    }
+    size_t refused = 0;
+    for (size_t i = 0; i < count; ++i) {
+      SCOPED_TRACE(i);
+      const std::string outcome = Outcome(forward, i);
+      EXPECT_EQ(outcome, Outcome(backward, i + names));
+      refused += outcome.ends_with("| ") ? 0u : 1u;
+    }
+    // Some of the products are beyond a byte, and their lines are refused.
+    EXPECT_GT(refused, 0u);
+    EXPECT_LT(refused, size_t{count});
+    EXPECT_EQ(forward.m_labels.GetRefCount(), backward.m_labels.GetRefCount());
   }
-  // Some of the products are beyond a byte, and their lines are refused.
-  EXPECT_GT(refused, 0u);
-  EXPECT_LT(refused, size_t{count});
-  EXPECT_EQ(forward.m_labels.GetRefCount(), backward.m_labels.GetRefCount());
 }

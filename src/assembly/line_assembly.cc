@@ -122,44 +122,6 @@ class CTableLookup {
   const CLabelTable& m_labels;
 };
 
-// The lookup an instruction is encoded with: it keeps where the name it was
-// asked for stands in the table, so that the line records the use of that
-// name without a second search.
-class CRememberingLookup {
- public:
-  explicit CRememberingLookup(const CLabelTable& labels) : m_labels(labels) {}
-
-  std::optional<int32_t> operator()(std::string_view name) const {
-    const int64_t found = Search(name);
-    return found < INT32_MIN ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
-  }
-
-  // As CLabelLookup answers: the address, or which of the two ways the name
-  // has none.
-  int64_t Search(std::string_view name) const {
-    m_strName = name;
-    m_nIndex = m_labels.FindIndex(name);
-    if (m_nIndex == CLabelTable::NO_LABEL) {
-      return CLabelLookup::NOT_FOUND;
-    }
-    const CLabel& label = m_labels.ElementAt(m_nIndex);
-    return label.IsDefined() ? int64_t{label.GetAddress()} : CLabelLookup::NOT_DEFINED;
-  }
-
-  // Where `name` stands if it is the very text last looked up; NO_LABEL
-  // otherwise.
-  size_t IndexOf(std::string_view name) const {
-    return name.data() == m_strName.data() && name.size() == m_strName.size()
-               ? m_nIndex
-               : CLabelTable::NO_LABEL;
-  }
-
- private:
-  const CLabelTable& m_labels;
-  mutable std::string_view m_strName;
-  mutable size_t m_nIndex = CLabelTable::NO_LABEL;
-};
-
 // An .EQU line gives its label the value; on an error the label keeps the
 // line's address, as on any error line. The line has no code. (Data lines
 // are few: kept out of line, they leave every instruction's path as short
@@ -255,35 +217,35 @@ class CRememberingLookup {
   }
 }
 
-// Most operand expressions name only what is defined by then and hold no
-// problem: read and worked out in one pass, with no record of the reading,
-// they are encoded and their uses recorded as the general way below does.
-// False when the quick reading declines: nothing is done, and the general
-// way reads the line.
-bool AssembleKnownExpression(const CLineFields& fields, std::string_view text,
-                             std::string_view source, int32_t address, size_t index, uint8_t row,
-                             CSourceLineArray& lines, CLabelTable& labels) {
-  CQuickExpression quick;
-  if (!ReadExpressionQuickly(source, address, labels, quick)) {
-    return false;
-  }
+// The uses of an operand expression that the lookup read in one pass, as
+// the general reading below records them; one with a name defined further
+// down is read again from its line in the forward pass.
+void RecordReadExpressionUses(const CQuickExpression& expression, const CEncoding& encoding,
+                              std::string_view text, std::string_view argument, int32_t address,
+                              size_t index, CLabelTable& labels) {
+  const uint8_t row = encoding.m_nExpressionRow;
   const InstructionEntry& entry = INSTRUCTION_TABLE[row];
-  const bool longForm =
-      ExpressionLongForm(entry, quick.m_bLeadingZero, quick.m_bHasStar, quick.m_nNames > 0);
-  CEncoding encoding;
-  EmitCodeInto(encoding, entry, quick.m_nValue, longForm);
-  ApplyCode(lines, index, encoding, [&] {
-    return SpanOfField(fields, FieldOf(encoding, fields.m_spanArgument.Unclipped(text)));
-  });
+  const bool longForm = ExpressionLongForm(entry, expression.m_bLeadingZero, expression.m_bHasStar,
+                                           expression.m_nNames > 0);
   const uint32_t fixup = FIXUP_EXPRESSION | (uint32_t{row} << 1) | (longForm ? 1u : 0u);
   const RefKind kind = ExpressionKindOf(entry);
   const auto line = static_cast<int32_t>(index);
-  const uint32_t start = ColumnOf(source, text);
-  for (size_t i = 0; i < quick.m_nNames; ++i) {
-    labels.RecordUseAt(quick.m_names[i].m_nEntry, address, kind, line, fixup,
-                       start + quick.m_names[i].m_nStart);
+  const uint32_t offset = ExpressionStartOf(argument);
+  const uint32_t start = ColumnOf(argument, text) + offset;
+  for (size_t i = 0; i < expression.m_nNames; ++i) {
+    const CQuickName& name = expression.m_names[i];
+    if (name.m_nEntry != CQuickName::NO_ENTRY) [[likely]] {
+      labels.RecordUseAt(name.m_nEntry, address, kind, line, fixup, start + name.m_nStart);
+    } else {
+      // A name seen first in this line: the table enters it with its first use.
+      const std::string_view rest = argument.substr(offset + name.m_nStart);
+      size_t length = 0;
+      while (length < rest.size() && !IsOperatorChar(rest[length])) {
+        ++length;
+      }
+      labels.RecordUse(rest.substr(0, length), address, kind, line, fixup, start + name.m_nStart);
+    }
   }
-  return true;
 }
 
 // An instruction whose operand is an expression, read here with the row
@@ -365,26 +327,6 @@ bool AssembleKnownExpression(const CLineFields& fields, std::string_view text,
       keep->m_labels.push_back(static_cast<uint32_t>(used));
     }
   }
-}
-
-// An instruction whose operand is an expression: the one-pass reading
-// first, with nothing of the general reading's in its frame, then the
-// general reading. (Out of line: the other instructions' path stays as
-// short as it was. Not cold: a cold function is built for size, its values
-// kept in memory, and a quarter of a program's lines may pass here.)
-[[gnu::noinline]] void AssembleOperandExpression(const CLineFields& fields, std::string_view text,
-                                                 int32_t address, size_t index, uint8_t row,
-                                                 CSourceLineArray& lines, CLabelTable& labels,
-                                                 CLineSyntaxTable* syntax, CKeptExpressions* kept) {
-  if (syntax == nullptr) {
-    const std::string_view argument = fields.m_spanArgument.Unclipped(text);
-    const uint32_t offset = ExpressionStartOf(argument);
-    const std::string_view source(argument.data() + offset, argument.size() - offset);
-    if (AssembleKnownExpression(fields, text, source, address, index, row, lines, labels)) {
-      return;
-    }
-  }
-  AssembleExpressionLine(fields, text, address, index, row, lines, labels, syntax, kept);
 }
 
 // A forward .BYTE item with the label's final value: its own byte, or the
@@ -518,7 +460,10 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
     }
     return index;
   }
-  const CRememberingLookup lookup(labels);
+  // Room for an expression the lookup reads in one pass; an editor asks
+  // for the record of the reading, which the general way keeps.
+  CQuickExpression expression;
+  const CFirstPassLookup lookup(labels, address, syntax == nullptr ? &expression : nullptr);
   const CEncoding encoding = Assemble(mnemonic, argument, lookup, EncodingPass::PASS_FIRST);
   // A line that already has an error gets no code, but an unknown mnemonic
   // is still named.
@@ -530,12 +475,16 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
     return index;
   }
   if (encoding.m_bExpression) [[unlikely]] {
-    AssembleOperandExpression(fields, text, address, index, encoding.m_nExpressionRow, lines,
-                              labels, syntax, kept);
+    AssembleExpressionLine(fields, text, address, index, encoding.m_nExpressionRow, lines, labels,
+                           syntax, kept);
     return index;
   }
   ApplyCode(lines, index, encoding,
             [&] { return SpanOfField(fields, FieldOf(encoding, argument)); });
+  if (encoding.m_bReadExpression) [[unlikely]] {
+    RecordReadExpressionUses(expression, encoding, text, argument, address, index, labels);
+    return index;
+  }
   if (encoding.m_use) {
     const CLabelUse& use = *encoding.m_use;
     const auto line = static_cast<int32_t>(index);
@@ -706,10 +655,17 @@ void ReencodeForwardExpression(const CLabelRef& ref, const CLabel& label, std::s
                                const CLabelTable& labels, CSourceLineArray& lines,
                                CLineSyntaxTable* syntax) {
   const CFoundExpression found = FindExpressionOf(ref, text);
-  CExpression expression;
-  ParseExpressionInto(found.m_strText, expression);
-  const CExprValue value =
-      EvaluateWithFinalValues(expression, found.m_strText, ref.m_nAddress, labels);
+  // Every name of most has its value by now: one pass, and the general
+  // reading for the rest and for their messages.
+  CQuickExpression quick;
+  CExprValue value;
+  if (ReadExpressionQuickly(found.m_strText, ref.m_nAddress, labels, quick)) {
+    value.m_nValue = quick.m_nValue;
+  } else {
+    CExpression expression;
+    ParseExpressionInto(found.m_strText, expression);
+    value = EvaluateWithFinalValues(expression, found.m_strText, ref.m_nAddress, labels);
+  }
   ApplyExpressionValue(ref, label, found, value, lines, syntax);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "assembly/analysis.h"
+#include "assembly/line_assembly.h"
 
 namespace {
 
@@ -71,6 +72,28 @@ std::string MakeProgram(uint32_t seed, int lines) {
   return text;
 }
 
+// The row and form (in the low byte) that an expression's fixup carries,
+// or that the kept reading it names holds: the command line keeps fewer of
+// them than an editor, which keeps every one with a forward name.
+uint32_t FormOf(const CAnalysis& analysis, uint32_t fixup) {
+  if (!IsKeptFixup(fixup)) {
+    return fixup & 0xFFu;
+  }
+  const CKeptExpression& kept = analysis.m_kept[KeptIndexOf(fixup)];
+  return (uint32_t{kept.m_nRow} << 1) | (kept.m_bLongForm ? 1u : 0u);
+}
+
+// A use's fixup, as the forward pass reads it, against an editor's.
+void ExpectFixupsAlike(const CAnalysis& outputs, uint32_t fixup, const CAnalysis& editor,
+                       uint32_t expected) {
+  ASSERT_EQ(IsExpressionFixup(fixup), IsExpressionFixup(expected));
+  if (!IsExpressionFixup(expected)) {
+    EXPECT_EQ(fixup, expected);
+    return;
+  }
+  EXPECT_EQ(FormOf(outputs, fixup), FormOf(editor, expected));
+}
+
 TEST(QuickLines, CommandLineAndEditorAssembleAlike) {
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     const std::string text = MakeProgram(seed, 300);
@@ -106,7 +129,7 @@ TEST(QuickLines, CommandLineAndEditorAssembleAlike) {
       SCOPED_TRACE("use " + std::to_string(i));
       EXPECT_EQ(ref.m_nLine, expected.m_nLine);
       EXPECT_EQ(ref.m_nAddress, expected.m_nAddress);
-      EXPECT_EQ(ref.m_nFixup, expected.m_nFixup);
+      ExpectFixupsAlike(outputs, ref.m_nFixup, editor, expected.m_nFixup);
       EXPECT_EQ(ref.m_nColumn, expected.m_nColumn);
       EXPECT_EQ(ref.m_nLabel, expected.m_nLabel);
       EXPECT_EQ(ref.m_eKind, expected.m_eKind);

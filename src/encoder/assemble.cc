@@ -90,7 +90,8 @@ OperandReading ReadingOf(std::string_view text, bool held) {
 // A label known by now gives its address (or its .EQU value); a name that
 // looks like a label but is not defined yet gives 0 in the long form, the
 // length its final address will have. Either way the use is noted.
-OperandReading EvaluateLabel(std::string_view name, RefKind kind, const CLabelLookup& labels,
+template <typename FLookup>
+OperandReading EvaluateLabel(std::string_view name, RefKind kind, const FLookup& labels,
                              COperand& operand) {
   // One search tells a defined name, one only used so far and one never seen.
   const int64_t found = labels.Search(name);
@@ -127,7 +128,8 @@ bool EvaluateNumber(std::string_view text, COperand& operand) {
 
 // The whole argument: a label, or '$' and hexadecimal digits, or decimal,
 // or an expression.
-void EvaluateDirectPage(std::string_view argument, const CLabelLookup& labels, COperand& operand) {
+template <typename FLookup>
+void EvaluateDirectPage(std::string_view argument, const FLookup& labels, COperand& operand) {
   switch (EvaluateLabel(argument, RefKind::REF_DIRECTPAGE, labels, operand)) {
     case OperandReading::READ_LABEL:
       operand.m_bLongForm = false;  // plays no part in a DirectPage encoding
@@ -144,8 +146,9 @@ void EvaluateDirectPage(std::string_view argument, const CLabelLookup& labels, C
 // After '#' (or a bare name for an address): a label, or '$' and
 // hexadecimal digits (a leading zero asks for the long form), or decimal,
 // or an expression.
+template <typename FLookup>
 void EvaluateImmediate(std::string_view argument, const InstructionEntry& entry,
-                       const CLabelLookup& labels, COperand& operand) {
+                       const FLookup& labels, COperand& operand) {
   const RefKind kind =
       entry.m_eForm == CodeForm::Address ? RefKind::REF_LDJ : RefKind::REF_IMMEDIATE;
   std::string_view text = argument;
@@ -258,8 +261,6 @@ namespace {
 
 }  // namespace
 
-// One result object, returned from every path, so that it is built in the
-// caller's place and never moved: the code of every line passes here.
 namespace {
 
 bool AsksLongForm(const InstructionEntry& entry, bool leadingZero, bool hasStar, bool hasNames) {
@@ -276,8 +277,35 @@ bool ExpressionAsksLongForm(const CExpression& expression, const InstructionEntr
                       !expression.m_names.empty());
 }
 
-CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
-                   EncodingPass pass) {
+namespace {
+
+// An operand expression that the first pass's lookup reads in one pass,
+// encoded as EncodeExpression encodes the general reading's. (Out of line:
+// the other instructions' encoding keeps its registers.)
+[[gnu::noinline]] bool EncodeReadExpression(CEncoding& encoding, const InstructionEntry& entry,
+                                            std::string_view argument,
+                                            const CFirstPassLookup& labels, EncodingPass pass) {
+  if (!labels.ReadExpression(argument.substr(ExpressionStartOf(argument)))) {
+    return false;
+  }
+  const CQuickExpression& expression = labels.Expression();
+  if (expression.m_bForward && pass == EncodingPass::PASS_FIRST &&
+      entry.m_eForm == CodeForm::Page) {
+    EmitCodeInto(encoding, entry, 0, false);
+  } else {
+    EmitCodeInto(encoding, entry, expression.m_bForward ? 0 : expression.m_nValue,
+                 ExpressionLongForm(entry, expression.m_bLeadingZero, expression.m_bHasStar,
+                                    expression.m_nNames > 0));
+  }
+  encoding.m_bReadExpression = true;
+  return true;
+}
+
+// One result object, returned from every path, so that it is built in the
+// caller's place and never moved: the code of every line passes here.
+template <typename FLookup>
+CEncoding AssembleWith(std::string_view mnemonic, std::string_view argument, const FLookup& labels,
+                       EncodingPass pass) {
   CEncoding encoding;
   if (mnemonic.empty()) {
     return encoding;
@@ -304,8 +332,13 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const C
     return encoding;
   }
   if (operand.m_bExpression) [[unlikely]] {
-    encoding.m_bExpression = true;
     encoding.m_nExpressionRow = static_cast<uint8_t>(&entry - INSTRUCTION_TABLE.data());
+    if constexpr (requires { labels.ReadExpression(argument); }) {
+      if (EncodeReadExpression(encoding, entry, argument, labels, pass)) {
+        return encoding;
+      }
+    }
+    encoding.m_bExpression = true;
     return encoding;
   }
   if (IsProvisional(entry, operand, pass)) {
@@ -320,6 +353,20 @@ CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const C
                                      operand.m_bLongForm});
   }
   return encoding;
+}
+
+}  // namespace
+
+CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
+                   EncodingPass pass) {
+  return AssembleWith(mnemonic, argument, labels, pass);
+}
+
+// Out of line: the first pass's loop over the lines keeps its values in
+// registers when the encoder is a call of its own.
+[[gnu::noinline]] CEncoding Assemble(std::string_view mnemonic, std::string_view argument,
+                                     const CFirstPassLookup& labels, EncodingPass pass) {
+  return AssembleWith(mnemonic, argument, labels, pass);
 }
 
 RefKind ExpressionKindOf(const InstructionEntry& entry) {

@@ -10,6 +10,7 @@
 #include "encoder/emit_code.h"
 #include "encoder/expression.h"
 #include "encoder/instruction_table.h"
+#include "symbols/label_table.h"
 
 namespace epromasm {
 
@@ -67,6 +68,54 @@ class CLabelLookup {
   int64_t (*m_pCall)(const CLabelLookup&, std::string_view);
 };
 
+// The first pass's lookup: the label table itself, searched with no
+// indirect call. It remembers the entry of the last name it was asked for,
+// so that the line records that name's use without a second search; given
+// room for one, it reads an operand that is an expression in one pass
+// (ReadExpressionQuickly), with '*' at the line's address, so that the line
+// is set up once for it as for any other. An expression with a name
+// defined further down is read again by the forward pass.
+class CFirstPassLookup {
+ public:
+  CFirstPassLookup(const CLabelTable& labels, int32_t address, CQuickExpression* expression)
+      : m_labels(labels), m_nAddress(address), m_pExpression(expression) {}
+
+  // As CLabelLookup answers: the address, or which of the two ways the name
+  // has none.
+  int64_t Search(std::string_view name) const {
+    m_strName = name;
+    m_nIndex = m_labels.FindIndex(name);
+    if (m_nIndex == CLabelTable::NO_LABEL) {
+      return CLabelLookup::NOT_FOUND;
+    }
+    const CLabel& label = m_labels.ElementAt(m_nIndex);
+    return label.IsDefined() ? int64_t{label.GetAddress()} : CLabelLookup::NOT_DEFINED;
+  }
+
+  // Where `name` stands if it is the very text last looked up; NO_LABEL
+  // otherwise.
+  size_t IndexOf(std::string_view name) const {
+    return name.data() == m_strName.data() && name.size() == m_strName.size()
+               ? m_nIndex
+               : CLabelTable::NO_LABEL;
+  }
+
+  // Reads the expression into the room given, names defined further down
+  // too; false when there is none or the one-pass reading declines.
+  bool ReadExpression(std::string_view text) const {
+    return m_pExpression != nullptr &&
+           ReadExpressionQuickly(text, m_nAddress, m_labels, *m_pExpression, QuickNames::QUICK_ANY);
+  }
+  const CQuickExpression& Expression() const { return *m_pExpression; }
+
+ private:
+  const CLabelTable& m_labels;
+  int32_t m_nAddress;
+  CQuickExpression* m_pExpression;
+  mutable std::string_view m_strName;
+  mutable size_t m_nIndex = CLabelTable::NO_LABEL;
+};
+
 // Which encoding of a line this is: in the first pass a label that is not
 // defined yet may still be defined further down; in the forward pass every
 // definition is known.
@@ -92,6 +141,11 @@ const InstructionEntry* FindRowFor(std::string_view mnemonic, std::string_view a
 // once, works it out and has EncodeExpression give the code.
 CEncoding Assemble(std::string_view mnemonic, std::string_view argument, const CLabelLookup& labels,
                    EncodingPass pass);
+// The same with the first pass's lookup. An operand that is an expression
+// it reads gives the code, m_bReadExpression and the row; the names are in
+// the lookup's expression.
+CEncoding Assemble(std::string_view mnemonic, std::string_view argument,
+                   const CFirstPassLookup& labels, EncodingPass pass);
 
 // Where the expression of an operand starts in its argument: after its '#'.
 inline uint32_t ExpressionStartOf(std::string_view argument) {

@@ -36,6 +36,9 @@ struct CEncoding {
   // The operand is an expression: nothing else is set but the row found for
   // it, its index in INSTRUCTION_TABLE (see AssembleExpression).
   bool m_bExpression = false;
+  // The operand is an expression that the first pass's lookup read in one
+  // pass (CFirstPassLookup): the code is set, and the names are the lookup's.
+  bool m_bReadExpression = false;
   uint8_t m_nExpressionRow = 0;
   std::optional<CLabelUse> m_use;
 };

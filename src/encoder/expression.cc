@@ -526,12 +526,25 @@ namespace {
       return false;
     }
     const size_t found = labels.FindIndex(std::string_view(start, size));
-    if (found == CLabelTable::NO_LABEL || !labels.ElementAt(found).IsDefined()) {
-      return false;
-    }
-    value = labels.ElementAt(found).GetAddress();
     CQuickName& name = quick.m_names[quick.m_nNames];
-    name.m_nEntry = static_cast<uint32_t>(found);
+    if (found == CLabelTable::NO_LABEL) [[unlikely]] {
+      if (!quick.m_bTakesForward) {
+        return false;
+      }
+      quick.m_bForward = true;
+      value = 0;
+      name.m_nEntry = CQuickName::NO_ENTRY;
+    } else if (const CLabel& label = labels.ElementAt(found); !label.IsDefined()) [[unlikely]] {
+      if (!quick.m_bTakesForward) {
+        return false;
+      }
+      quick.m_bForward = true;
+      value = 0;
+      name.m_nEntry = static_cast<uint32_t>(found);
+    } else {
+      value = label.GetAddress();
+      name.m_nEntry = static_cast<uint32_t>(found);
+    }
     name.m_nStart = static_cast<uint32_t>(start - begin);
     ++quick.m_nNames;
     return true;
@@ -643,12 +656,14 @@ bool ReadWithStacks(const char* begin, const char* p, const char* end, bool atOp
 // At anything else the stacks take over from where this got to, so that no
 // term is read twice; a term that does not read stops both alike.
 bool ReadExpressionQuickly(std::string_view text, int32_t star, const CLabelTable& labels,
-                           CQuickExpression& quick) {
+                           CQuickExpression& quick, QuickNames names) {
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* p = begin;
   quick.m_bHasStar = false;
   quick.m_bLeadingZero = false;
+  quick.m_bForward = false;
+  quick.m_bTakesForward = names == QuickNames::QUICK_ANY;
   quick.m_nNames = 0;
   CQuickState state;
   // A '<' or '>' first takes all that follows: the last to be worked out.

@@ -102,34 +102,51 @@ inline CExprValue EvaluateExpression(const CExpression& expression, std::span<co
 }
 
 // An expression read and worked out in one pass, as the command line reads
-// most operands: every name already has its value. `m_names` are where each
-// name starts in the text read, in written order, with its entry in the
-// label table. (Left unset until read: every such operand makes one.)
+// most operands. `m_names` are where each name starts in the text read, in
+// written order, with its entry in the label table. (Left unset until read:
+// every such operand makes one.)
 struct CQuickName {
-  uint32_t m_nStart;  // in the text read
+  static constexpr uint32_t NO_ENTRY = UINT32_MAX;  // a name the table has never seen
+  uint32_t m_nStart;                                // in the text read
   uint32_t m_nEntry;
 };
 
+// Left unset until read, as its names are: the first pass makes room for
+// one on every line with an operand.
 struct CQuickExpression {
   static constexpr size_t MAX_NAMES = 8;
-  int32_t m_nValue = 0;
-  bool m_bHasStar = false;      // as CExpression::m_bHasStar
-  bool m_bLeadingZero = false;  // as CExpression::m_bLeadingZero
-  uint8_t m_nNames = 0;
+  int32_t m_nValue;
+  bool m_bHasStar;      // as CExpression::m_bHasStar
+  bool m_bLeadingZero;  // as CExpression::m_bLeadingZero
+  // A name has no value yet (taken only when asked for, as 0): the value
+  // means nothing until the forward pass works it out again.
+  bool m_bForward;
+  bool m_bTakesForward;  // what the reading was asked
+  uint8_t m_nNames;
   CQuickName m_names[MAX_NAMES];  // the first m_nNames are set
 };
 
 class CLabelTable;
 
+// Which names the one-pass reading takes: only those with a value, or also
+// those defined further down (or never), each as 0.
+enum class QuickNames : uint8_t {
+  QUICK_DEFINED,
+  QUICK_ANY,
+};
+
 // Reads and works out `text` in one pass, with '*' standing for `star` and
 // each name for its value in `labels`, looked up as it is read. False (and
 // `quick` meaningless) for anything it does not take: a name without a
-// value, any problem, more names or deeper nesting than it has room for.
-// When true, the value, names and flags are exactly those that
-// ParseExpression and EvaluateExpression give, so that the caller can take
-// the general way whenever this declines, and for its messages.
+// value (unless QUICK_ANY), any problem, more names or deeper nesting than
+// it has room for. When true, the names and flags are exactly those that
+// ParseExpression gives, the text reads without a problem, and unless
+// m_bForward the value is the one EvaluateExpression gives; so that the
+// caller can take the general way whenever this declines, and for its
+// messages. (With a name taken as 0, a problem of the value that 0 makes
+// declines too: it is the forward pass's to tell.)
 bool ReadExpressionQuickly(std::string_view text, int32_t star, const CLabelTable& labels,
-                           CQuickExpression& quick);
+                           CQuickExpression& quick, QuickNames names = QuickNames::QUICK_DEFINED);
 
 // The message of an expression that failed (status not EXPR_OK), about
 // `argument` as written.

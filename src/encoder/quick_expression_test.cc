@@ -153,6 +153,56 @@ TEST(QuickExpression, DeclinesOrGivesWhatTheGeneralReadingGives) {
   RecordProperty("valued", generalValued);
 }
 
+// Asked to take names without a value too: it reads every text the general
+// way reads, bar room and a value that the 0 of such a name makes a problem
+// of, with the same names and flags, and says whether a name had none.
+TEST(QuickExpression, TakesNamesWithoutAValueWhenAsked) {
+  constexpr int32_t STAR = 0x0ABC;
+  CTextMaker maker(20270104);
+  const CLabelTable labels = MakeTable();
+  int forwardTaken = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const std::string text = maker.Make();
+    SCOPED_TRACE(text);
+    const CExpression expression = ParseExpression(text);
+    std::vector<int32_t> values;
+    bool forward = false;
+    for (const CTextSpan name : expression.m_names) {
+      const auto found = DEFINED.find(name.Of(text));
+      forward = forward || found == DEFINED.end();
+      values.push_back(found == DEFINED.end() ? 0 : found->second);
+    }
+    const CExprValue value = EvaluateExpression(expression, values, STAR);
+    CQuickExpression quick;
+    const bool read = ReadExpressionQuickly(text, STAR, labels, quick, QuickNames::QUICK_ANY);
+    if (!read) {
+      const bool roomy = expression.m_operators.size() < 16 && expression.m_nodes.size() < 16 &&
+                         expression.m_names.size() <= CQuickExpression::MAX_NAMES;
+      EXPECT_FALSE(expression.IsRead() && value.m_eStatus == ExprStatus::EXPR_OK && roomy);
+      continue;
+    }
+    ASSERT_TRUE(expression.IsRead());
+    EXPECT_EQ(quick.m_bForward, forward);
+    if (!forward) {
+      EXPECT_EQ(value.m_eStatus, ExprStatus::EXPR_OK);
+      EXPECT_EQ(quick.m_nValue, value.m_nValue);
+    }
+    forwardTaken += forward ? 1 : 0;
+    EXPECT_EQ(quick.m_bHasStar, expression.m_bHasStar);
+    EXPECT_EQ(quick.m_bLeadingZero, expression.m_bLeadingZero);
+    ASSERT_EQ(quick.m_nNames, expression.m_names.size());
+    for (size_t n = 0; n < quick.m_nNames; ++n) {
+      const CTextSpan name = expression.m_names[n];
+      EXPECT_EQ(quick.m_names[n].m_nStart, name.m_nStart);
+      const size_t entry = labels.FindIndex(name.Of(text));
+      EXPECT_EQ(quick.m_names[n].m_nEntry,
+                entry == CLabelTable::NO_LABEL ? CQuickName::NO_ENTRY : entry);
+    }
+  }
+  EXPECT_GT(forwardTaken, 10000);
+  RecordProperty("forward", forwardTaken);
+}
+
 struct CQuickCase {
   const char* m_pText;
   bool m_bRead;
