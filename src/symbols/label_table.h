@@ -253,4 +253,35 @@ class CLabelTable {
   CHashKeys m_hashKeys = ProcessHashKeys();
 };
 
+// Every use passes here, inline where it is recorded: the fast path pushes
+// into the block it has, and a full block is replaced in a call the
+// function ends with, so that no register is saved for it.
+inline void CLabelTable::RecordUseAt(size_t index, int32_t address, RefKind kind, int32_t line,
+                                     uint32_t fixup, uint32_t column) {
+  if (m_refs.NeedsBlock()) [[unlikely]] {
+    RecordUseInNewBlock(index, address, kind, line, fixup, column);
+    return;
+  }
+  AppendUse(index, address, kind, line, fixup, column);
+}
+
+inline void CLabelTable::AppendUse(size_t index, int32_t address, RefKind kind, int32_t line,
+                                   uint32_t fixup, uint32_t column) {
+  CLabel& label = m_labels[index];
+  // A use before the definition stays forward even when an earlier use
+  // already entered the name, so that it is encoded again once the address
+  // is known.
+  const auto node = static_cast<uint32_t>(m_refs.size());
+  m_refs.PushWithRoom(CRefNode{CLabelRef{line, address, fixup, column, static_cast<uint32_t>(index),
+                                         kind, label.IsDefined()},
+                               0});
+  if (label.m_nRefCount == 0) {
+    label.m_nFirstRef = node;
+  } else {
+    m_refs[label.m_nLastRef].m_nNext = node;
+  }
+  label.m_nLastRef = node;
+  ++label.m_nRefCount;
+}
+
 }  // namespace epromasm
