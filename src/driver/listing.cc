@@ -210,6 +210,41 @@ void WriteRows(Sink& listing, const CAnalysis& analysis) {
   }
 }
 
+// A label's uses, a line each: "\t " USE "\n". A program has a line for
+// every use, most of them of a few labels: as many as a claim of the
+// buffer holds are written in one, with nothing asked between them.
+template <typename Sink>
+void WriteUses(Sink& listing, const CLabelRefs& refs) {
+  constexpr size_t LINE_ROOM = 2 + LABEL_USE_ROOM + 1;
+  constexpr size_t BATCH = 256;
+  auto ref = refs.begin();
+  for (size_t left = refs.size(); left > 0;) {
+    const size_t batch = std::min(left, BATCH);
+    char* const out = listing.Claim(batch * LINE_ROOM);
+    if (out == nullptr) {  // a buffer too small for them: one at a time
+      WriteComposed(listing, LINE_ROOM, [&](char* line) {
+        size_t used = Append(line, "\t ");
+        used += PutLabelUse(line + used, *ref);
+        line[used++] = '\n';
+        return used;
+      });
+      ++ref;
+      --left;
+      continue;
+    }
+    char* p = out;
+    for (size_t i = 0; i < batch; ++i, ++ref) {
+      p[0] = '\t';
+      p[1] = ' ';
+      p += 2;
+      p += PutLabelUse(p, *ref);
+      *p++ = '\n';
+    }
+    listing.Commit(static_cast<size_t>(p - out));
+    left -= batch;
+  }
+}
+
 template <typename Sink>
 void WriteLabelReport(Sink& listing, const CLabelTable& labels) {
   listing.Write("\n***  There are ");
@@ -235,15 +270,7 @@ void WriteLabelReport(Sink& listing, const CLabelTable& labels) {
                     out[used++] = '\n';
                     return used;
                   });
-    // "\t " USE "\n"
-    for (const CLabelRef& ref : labels.GetRefs(label)) {
-      WriteComposed(listing, 2 + LABEL_USE_ROOM + 1, [&](char* out) {
-        size_t used = Append(out, "\t ");
-        used += PutLabelUse(out + used, ref);
-        out[used++] = '\n';
-        return used;
-      });
-    }
+    WriteUses(listing, labels.GetRefs(label));
   }
 }
 
