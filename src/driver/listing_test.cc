@@ -149,7 +149,8 @@ std::string GeneratedSource() {
         if (i % 400 == 7) {
           source += i == 1607 ? "\t.ORG\t$1FF0\n" : "\t.ORG\t" + std::to_string(i) + "\n";
         } else {
-          source += "\tclr\n";
+          // A label with more uses than one claim of the buffer writes.
+          source += i % 3 != 0 ? "\tldj\tL0\n" : "\tclr\n";
         }
         break;
     }
@@ -179,6 +180,7 @@ TEST(Listing, AFileAndAStringHoldTheSameBytes) {
   const CAnalysis analysis = Analyse(GeneratedSource());
   ASSERT_GT(analysis.m_image.m_issues.size(), 0u);
   ASSERT_GT(analysis.m_notes.size(), 0u);
+  ASSERT_GT(analysis.m_labels.GetRefs(analysis.m_labels.ElementAt(0)).size(), 300u);
   const std::string text = Listing(analysis, CStringSink(), ListingExtent::LISTING_WHOLE);
   EXPECT_EQ(Difference(Listing(analysis, CStringSink(0), ListingExtent::LISTING_WHOLE), text), "");
   // The smallest buffer a file takes, and the usual one.
