@@ -61,7 +61,7 @@ constexpr std::array<uint8_t, 256> CHARACTER_CLASSES = [] {
 // number ("-5") or a name the table holds already, defined or used: the
 // reading it had before expressions were read stands.
 // `held`: the table holds the text as a name, only used so far.
-[[gnu::noinline, gnu::cold]] OperandReading ReadingWithOperator(std::string_view text, bool held) {
+OperandReading ReadingWithOperator(std::string_view text, bool held) {
   // Of the numbers only a negative one holds an operator character.
   if (text.front() == '-' && IsNumber(text)) {
     return OperandReading::READ_NUMBER;

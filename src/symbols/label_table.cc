@@ -8,14 +8,9 @@
 
 namespace epromasm {
 
+using namespace label_table_detail;
+
 namespace {
-
-// Names of at most this many bytes are told apart by their key.
-constexpr size_t SHORT_NAME = 7;
-
-size_t FirstCharOf(std::string_view name) {
-  return name.empty() ? 256 : static_cast<uint8_t>(name.front());
-}
 
 // The bytes of a name as words, in the machine's order: a hash needs them
 // taken alike each time, not in any particular order.
@@ -23,23 +18,6 @@ uint64_t Load64(const char* p) {
   uint64_t word = 0;
   std::memcpy(&word, p, sizeof word);
   return word;
-}
-
-uint64_t Load32(const char* p) {
-  uint32_t word = 0;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
-
-__extension__ using UInt128 = unsigned __int128;
-
-// The 128-bit product folded to 64 bits: every bit of it depends on every
-// bit of both factors. With a secret key in each factor, how a change of a
-// name changes the product depends on the keys' bits through the carries,
-// so names cannot be chosen to collide without knowing them.
-uint64_t FoldedMultiply(uint64_t a, uint64_t b) {
-  const UInt128 product = UInt128{a} * b;
-  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
 }
 
 // A name too long for a key (see ShortKey), of at most 16 bytes, is two
@@ -63,27 +41,6 @@ uint64_t HashName(std::string_view name, const std::array<uint64_t, 3>& keys) {
   }
   const uint64_t last = Load64(p + left - sizeof(uint64_t));
   return FoldedMultiply(FoldedMultiply(first ^ keys[1], last ^ state), keys[2]);
-}
-
-// A short name's bytes in the low bytes of a word, the rest zero, and its
-// length in the top byte: equal keys, equal names. The bytes are taken in
-// at most two loads that do not reach past the name.
-[[gnu::always_inline]] inline uint64_t ShortKey(const char* p, size_t count) {
-  uint64_t bytes = 0;
-  if (count >= 4) {
-    bytes = Load32(p) | Load32(p + count - 4) << (8 * (count - 4));
-  } else if (count > 0) {
-    bytes = uint64_t{static_cast<uint8_t>(p[0])} |
-            uint64_t{static_cast<uint8_t>(p[count / 2])} << (8 * (count / 2)) |
-            uint64_t{static_cast<uint8_t>(p[count - 1])} << (8 * (count - 1));
-  }
-  return bytes | uint64_t{count} << 56;
-}
-
-// A short name's hash, from its key: folded into the first key and spread
-// by the last, as a longer name's two words are.
-[[gnu::always_inline]] inline uint64_t HashKey(uint64_t key, const std::array<uint64_t, 3>& keys) {
-  return FoldedMultiply(FoldedMultiply(key ^ keys[1], keys[0]), keys[2]);
 }
 
 // The process's seed and the keys drawn from it. Random once per process,
@@ -125,11 +82,6 @@ uint64_t RandomSeed() {
 CHashSeed& ProcessSeed() {
   static CHashSeed seed = SeedOf(RandomSeed());
   return seed;
-}
-
-// The half of the hash a slot keeps: it picks the slot and checks the name.
-uint32_t CheckOf(uint64_t hash) {
-  return static_cast<uint32_t>(hash >> 32);
 }
 
 }  // namespace
@@ -238,31 +190,6 @@ std::optional<int32_t> CLabelTable::LookupLabel(std::string_view name) const {
 const CLabel* CLabelTable::FindLabel(std::string_view name) const {
   const size_t index = FindIndex(name);
   return index == NO_LABEL ? nullptr : &m_labels[index];
-}
-
-// Every operand's name is searched here: a short one is its key, compared
-// slot by slot, with no name touched and no call.
-size_t CLabelTable::FindIndex(std::string_view name) const {
-  const size_t size = name.size();
-  if (size > SHORT_NAME) [[unlikely]] {
-    return FindLongIndex(name);
-  }
-  if (!m_firstChars[FirstCharOf(name)]) {
-    return NO_LABEL;
-  }
-  const uint64_t key = ShortKey(name.data(), size);
-  const size_t mask = m_slots.size() - 1;
-  size_t slot = CheckOf(HashKey(key, m_hashKeys)) & mask;
-  for (;;) {
-    const CSlot& candidate = m_slots[slot];
-    if (candidate.m_nKey == key) {
-      return candidate.m_nEntry;
-    }
-    if (candidate.m_nEntry == NO_ENTRY) {
-      return NO_LABEL;
-    }
-    slot = (slot + 1) & mask;
-  }
 }
 
 [[gnu::noinline]] size_t CLabelTable::FindLongIndex(std::string_view name) const {
