@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${EPROMASM_FUZZ_SECONDS:-30}"
 build=build/fuzz
-fuzzers=(assemble_fuzzer line_fuzzer disassemble_fuzzer lsp_fuzzer include_fuzzer)
+fuzzers=(assemble_fuzzer line_fuzzer disassemble_fuzzer lsp_fuzzer include_fuzzer detail_fuzzer)
 # Room for documents of more than 256 labels, the label table's blocks: without
 # it libFuzzer keeps its inputs to 4096 bytes or to the longest seed.
 lsp_max_len=16384
