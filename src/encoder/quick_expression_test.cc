@@ -102,8 +102,50 @@ class CTextMaker {
   std::mt19937 m_random;
 };
 
+constexpr int32_t STAR = 0x0ABC;
+
+// The general way's reading of a text and its value, each name of DEFINED
+// with its value and any other as 0.
+struct CGeneralReading {
+  CExpression m_expression;
+  CExprValue m_value;
+  bool m_bForward = false;  // a name has no value
+  bool m_bRoomy = false;    // within the one-pass reading's room
+};
+
+CGeneralReading ReadGenerally(const std::string& text) {
+  CGeneralReading general;
+  general.m_expression = ParseExpression(text);
+  std::vector<int32_t> values;
+  for (const CTextSpan name : general.m_expression.m_names) {
+    const auto found = DEFINED.find(name.Of(text));
+    general.m_bForward = general.m_bForward || found == DEFINED.end();
+    values.push_back(found == DEFINED.end() ? 0 : found->second);
+  }
+  general.m_value = EvaluateExpression(general.m_expression, values, STAR);
+  const CExpression& expression = general.m_expression;
+  general.m_bRoomy = expression.m_operators.size() < 16 && expression.m_nodes.size() < 16 &&
+                     expression.m_names.size() <= CQuickExpression::MAX_NAMES;
+  return general;
+}
+
+// The one-pass reading's flags and names, each with its entry in the table
+// (NO_ENTRY for one never seen), as the general reading has them.
+void ExpectNamesAndFlags(const CQuickExpression& quick, const CExpression& expression,
+                         const std::string& text, const CLabelTable& labels) {
+  EXPECT_EQ(quick.m_bHasStar, expression.m_bHasStar);
+  EXPECT_EQ(quick.m_bLeadingZero, expression.m_bLeadingZero);
+  ASSERT_EQ(quick.m_nNames, expression.m_names.size());
+  for (size_t n = 0; n < quick.m_nNames; ++n) {
+    const CTextSpan name = expression.m_names[n];
+    EXPECT_EQ(quick.m_names[n].m_nStart, name.m_nStart);
+    const size_t entry = labels.FindIndex(name.Of(text));
+    EXPECT_EQ(quick.m_names[n].m_nEntry,
+              entry == CLabelTable::NO_LABEL ? CQuickName::NO_ENTRY : entry);
+  }
+}
+
 TEST(QuickExpression, DeclinesOrGivesWhatTheGeneralReadingGives) {
-  constexpr int32_t STAR = 0x0ABC;
   CTextMaker maker(20270103);
   const CLabelTable labels = MakeTable();
   int taken = 0;
@@ -111,41 +153,22 @@ TEST(QuickExpression, DeclinesOrGivesWhatTheGeneralReadingGives) {
   for (int i = 0; i < 200000; ++i) {
     const std::string text = maker.Make();
     SCOPED_TRACE(text);
-    const CExpression expression = ParseExpression(text);
-    // The general way: every name's value, or a name without one.
-    std::vector<int32_t> values;
-    bool forward = false;
-    for (const CTextSpan name : expression.m_names) {
-      const auto found = DEFINED.find(name.Of(text));
-      forward = forward || found == DEFINED.end();
-      values.push_back(found == DEFINED.end() ? 0 : found->second);
-    }
-    const CExprValue value = EvaluateExpression(expression, values, STAR);
-    const bool valued = expression.IsRead() && !forward && value.m_eStatus == ExprStatus::EXPR_OK;
-
+    const CGeneralReading general = ReadGenerally(text);
+    const bool valued = general.m_expression.IsRead() && !general.m_bForward &&
+                        general.m_value.m_eStatus == ExprStatus::EXPR_OK;
     CQuickExpression quick;
-    const bool read = ReadExpressionQuickly(text, STAR, labels, quick);
-    if (!read) {
+    if (!ReadExpressionQuickly(text, STAR, labels, quick)) {
       // Room aside, it declines only what the general way refuses or
       // cannot work out yet.
-      const bool roomy = expression.m_operators.size() < 16 && expression.m_nodes.size() < 16 &&
-                         expression.m_names.size() <= CQuickExpression::MAX_NAMES;
-      EXPECT_FALSE(valued && roomy);
+      EXPECT_FALSE(valued && general.m_bRoomy);
       generalValued += valued ? 1 : 0;
       continue;
     }
     ++taken;
     ++generalValued;
     ASSERT_TRUE(valued);
-    EXPECT_EQ(quick.m_nValue, value.m_nValue);
-    EXPECT_EQ(quick.m_bHasStar, expression.m_bHasStar);
-    EXPECT_EQ(quick.m_bLeadingZero, expression.m_bLeadingZero);
-    ASSERT_EQ(quick.m_nNames, expression.m_names.size());
-    for (size_t n = 0; n < quick.m_nNames; ++n) {
-      const CTextSpan name = expression.m_names[n];
-      EXPECT_EQ(quick.m_names[n].m_nStart, name.m_nStart);
-      EXPECT_EQ(quick.m_names[n].m_nEntry, labels.FindIndex(name.Of(text)));
-    }
+    EXPECT_EQ(quick.m_nValue, general.m_value.m_nValue);
+    ExpectNamesAndFlags(quick, general.m_expression, text, labels);
   }
   // The texts reach both ways often enough for the comparison to mean something.
   EXPECT_GT(taken, 40000);
@@ -157,47 +180,27 @@ TEST(QuickExpression, DeclinesOrGivesWhatTheGeneralReadingGives) {
 // way reads, bar room and a value that the 0 of such a name makes a problem
 // of, with the same names and flags, and says whether a name had none.
 TEST(QuickExpression, TakesNamesWithoutAValueWhenAsked) {
-  constexpr int32_t STAR = 0x0ABC;
   CTextMaker maker(20270104);
   const CLabelTable labels = MakeTable();
   int forwardTaken = 0;
   for (int i = 0; i < 200000; ++i) {
     const std::string text = maker.Make();
     SCOPED_TRACE(text);
-    const CExpression expression = ParseExpression(text);
-    std::vector<int32_t> values;
-    bool forward = false;
-    for (const CTextSpan name : expression.m_names) {
-      const auto found = DEFINED.find(name.Of(text));
-      forward = forward || found == DEFINED.end();
-      values.push_back(found == DEFINED.end() ? 0 : found->second);
-    }
-    const CExprValue value = EvaluateExpression(expression, values, STAR);
+    const CGeneralReading general = ReadGenerally(text);
     CQuickExpression quick;
-    const bool read = ReadExpressionQuickly(text, STAR, labels, quick, QuickNames::QUICK_ANY);
-    if (!read) {
-      const bool roomy = expression.m_operators.size() < 16 && expression.m_nodes.size() < 16 &&
-                         expression.m_names.size() <= CQuickExpression::MAX_NAMES;
-      EXPECT_FALSE(expression.IsRead() && value.m_eStatus == ExprStatus::EXPR_OK && roomy);
+    if (!ReadExpressionQuickly(text, STAR, labels, quick, QuickNames::QUICK_ANY)) {
+      EXPECT_FALSE(general.m_expression.IsRead() &&
+                   general.m_value.m_eStatus == ExprStatus::EXPR_OK && general.m_bRoomy);
       continue;
     }
-    ASSERT_TRUE(expression.IsRead());
-    EXPECT_EQ(quick.m_bForward, forward);
-    if (!forward) {
-      EXPECT_EQ(value.m_eStatus, ExprStatus::EXPR_OK);
-      EXPECT_EQ(quick.m_nValue, value.m_nValue);
+    ASSERT_TRUE(general.m_expression.IsRead());
+    EXPECT_EQ(quick.m_bForward, general.m_bForward);
+    if (!general.m_bForward) {
+      EXPECT_EQ(general.m_value.m_eStatus, ExprStatus::EXPR_OK);
+      EXPECT_EQ(quick.m_nValue, general.m_value.m_nValue);
     }
-    forwardTaken += forward ? 1 : 0;
-    EXPECT_EQ(quick.m_bHasStar, expression.m_bHasStar);
-    EXPECT_EQ(quick.m_bLeadingZero, expression.m_bLeadingZero);
-    ASSERT_EQ(quick.m_nNames, expression.m_names.size());
-    for (size_t n = 0; n < quick.m_nNames; ++n) {
-      const CTextSpan name = expression.m_names[n];
-      EXPECT_EQ(quick.m_names[n].m_nStart, name.m_nStart);
-      const size_t entry = labels.FindIndex(name.Of(text));
-      EXPECT_EQ(quick.m_names[n].m_nEntry,
-                entry == CLabelTable::NO_LABEL ? CQuickName::NO_ENTRY : entry);
-    }
+    forwardTaken += general.m_bForward ? 1 : 0;
+    ExpectNamesAndFlags(quick, general.m_expression, text, labels);
   }
   EXPECT_GT(forwardTaken, 10000);
   RecordProperty("forward", forwardTaken);
