@@ -109,8 +109,9 @@ void ReencodeForwardUses(const CLabelTable& labels, const std::vector<std::strin
         continue;
       }
       // The fuzzer's first pass keeps no expressions: each is read again.
-      ReencodeForwardRef(ref, label, texts[static_cast<size_t>(ref.m_nLine)], labels, {}, lines,
-                         &syntax);
+      CKeptValues keptValues;
+      ReencodeForwardRef(ref, label, texts[static_cast<size_t>(ref.m_nLine)], labels, {},
+                         keptValues, lines, &syntax);
     }
   }
 }

@@ -227,3 +227,68 @@ TEST(ExpressionLines, ManyForwardExpressionsComeOutAsWithTheirNamesDefinedBefore
     EXPECT_EQ(forward.m_labels.GetRefCount(), backward.m_labels.GetRefCount());
   }
 }
+
+// One .BYTE line of many items with names defined further down, of every
+// shape an item takes (a prefix, a parenthesis, '*', a name twice, the first
+// and the last item of the line, one that divides by zero, one beyond a
+// byte): each item is found again from where its name stands, and the line
+// comes out as it does with the names defined before it: its code, its
+// message and where the message points, and the value an editor shows of
+// each item of a line that is not refused.
+TEST(ExpressionLines, AByteLineOfManyForwardItemsComesOutAsWithItsNamesDefinedBefore) {
+  const std::vector<std::string> shapes = {
+      "<F%1", ">F%1*2", "(F%1+1)", "-F%1+F%2", "*-F%1", "F%1+F%1", "F%1", "~F%2&$0F",
+  };
+  const int names = 5;
+  std::string definitions;
+  for (int n = 0; n < names; ++n) {
+    definitions += "F" + std::to_string(n) + ":\t.EQU " + std::to_string(7 * n + 3) + "\n";
+  }
+  // %1 and %2: two of the names.
+  const auto item = [&](int i) {
+    std::string text = shapes[static_cast<size_t>(i) % shapes.size()];
+    for (const auto& [mark, value] :
+         {std::pair<std::string, std::string>{"%1", std::to_string(i % names)},
+          {"%2", std::to_string((i + 2) % names)}}) {
+      for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
+        text.replace(at, mark.size(), value);
+      }
+    }
+    return text;
+  };
+  const int count = 600;
+  for (const std::string& refused : {std::string(), std::string("F1/0"), std::string("F4*100")}) {
+    SCOPED_TRACE(refused.empty() ? "every item fits" : refused);
+    std::string line = "\t.BYTE\t";
+    for (int i = 0; i < count; ++i) {
+      line += (i > 0 ? "," : "") + (i == count / 2 && !refused.empty() ? refused : item(i));
+    }
+    line += "\t; the table\n";
+    for (const AnalysisDetail detail :
+         {AnalysisDetail::DETAIL_OUTPUTS, AnalysisDetail::DETAIL_EDITOR}) {
+      const CAnalysis forward = Analyse(line + definitions, detail);
+      const CAnalysis backward = Analyse(definitions + line, detail);
+      EXPECT_EQ(Outcome(forward, 0), Outcome(backward, names));
+      const CLineMessage* message = forward.m_lines.GetMessage(0);
+      const CLineMessage* expected = backward.m_lines.GetMessage(names);
+      ASSERT_EQ(message != nullptr, expected != nullptr);
+      if (message != nullptr) {
+        EXPECT_EQ(message->m_span.m_nStart, expected->m_span.m_nStart);
+        EXPECT_EQ(message->m_span.m_nLength, expected->m_span.m_nLength);
+      }
+      EXPECT_EQ(forward.m_lines.GetCode(0).size(), refused.empty() ? size_t{count} : 0u);
+      // (A refused line's items are read only up to the refused one when
+      // its names are defined before it: the editors' records part there.)
+      if (detail == AnalysisDetail::DETAIL_EDITOR && refused.empty()) {
+        const auto& items = forward.m_syntax.m_expressions;
+        const auto& expectedItems = backward.m_syntax.m_expressions;
+        ASSERT_EQ(items.size(), expectedItems.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+          SCOPED_TRACE(i);
+          EXPECT_EQ(items[i].m_bValued, expectedItems[i].m_bValued);
+          EXPECT_EQ(items[i].m_nValue, expectedItems[i].m_nValue);
+        }
+      }
+    }
+  }
+}

@@ -557,30 +557,43 @@ struct CFoundExpression {
   CTextSpan m_spanMessage;  // what a message about it points at
 };
 
+// A .BYTE item with a forward name, found from where the name stands: the
+// item runs to the commas either side of it or to the argument's ends (a
+// blank, or the end of the line). A line of many such items has each found
+// in the time of its own length, not the line's.
+CFoundExpression FindByteItemOf(const CLabelRef& ref, std::string_view text) {
+  const size_t name = std::min<size_t>(ref.m_nColumn, text.size());
+  size_t start = name;
+  while (start > 0 && text[start - 1] != ',' && !IsBlank(text[start - 1])) {
+    --start;
+  }
+  size_t end = name;
+  while (end < text.size() && text[end] != ',' && !IsBlank(text[end])) {
+    ++end;
+  }
+  CFoundExpression found;
+  found.m_strText = text.substr(start, end - start);
+  found.m_strWritten = found.m_strText;
+  found.m_span = CTextSpan{static_cast<uint32_t>(start), static_cast<uint32_t>(end - start)};
+  found.m_spanMessage = found.m_span;
+  return found;
+}
+
 CFoundExpression FindExpressionOf(const CLabelRef& ref, std::string_view text) {
+  CFoundExpression found;
+  if (IsByteFixup(ref.m_nFixup)) {
+    return FindByteItemOf(ref, text);
+  }
   const CLineFields fields = TokenizeLine(text);
   const std::string_view argument = fields.m_spanArgument.Of(text);
-  CFoundExpression found;
-  if (!IsByteFixup(ref.m_nFixup)) {
+  {
     const uint32_t offset = argument.starts_with('#') ? 1 : 0;
     found.m_strText = argument.substr(offset);
     found.m_strWritten = argument;
     found.m_span = CTextSpan{fields.m_spanArgument.m_nStart + offset,
                              static_cast<uint32_t>(found.m_strText.size())};
     found.m_spanMessage = fields.m_spanArgument;
-    return found;
   }
-  size_t start = 0;
-  for (uint32_t item = ByteOffsetOf(ref.m_nFixup); item > 0 && start <= argument.size(); --item) {
-    start = std::min(argument.find(',', start), argument.size()) + 1;
-  }
-  start = std::min(start, argument.size());
-  const size_t end = std::min(argument.find(',', start), argument.size());
-  found.m_strText = argument.substr(start, end - start);
-  found.m_strWritten = found.m_strText;
-  found.m_span = CTextSpan{fields.m_spanArgument.m_nStart + static_cast<uint32_t>(start),
-                           static_cast<uint32_t>(end - start)};
-  found.m_spanMessage = found.m_span;
   return found;
 }
 
@@ -597,20 +610,24 @@ CExprValue EvaluateWithFinalValues(const CExpression& expression, std::string_vi
   return EvaluateExpression(expression, values, address);
 }
 
+struct CExpressionLineOrder {
+  bool operator()(const CExpressionItem& item, size_t line) const { return item.m_nLine < line; }
+  bool operator()(size_t line, const CExpressionItem& item) const { return line < item.m_nLine; }
+};
+
 // The editor's record of the expression at `span` of that line, if kept.
 CExpressionItem* FindExpressionItem(CLineSyntaxTable* syntax, size_t index, CTextSpan span) {
   if (syntax == nullptr) {
     return nullptr;
   }
-  auto item =
-      std::lower_bound(syntax->m_expressions.begin(), syntax->m_expressions.end(), index,
-                       [](const CExpressionItem& e, size_t line) { return e.m_nLine < line; });
-  for (; item != syntax->m_expressions.end() && item->m_nLine == index; ++item) {
-    if (item->m_span.m_nStart == span.m_nStart) {
-      return &*item;
-    }
-  }
-  return nullptr;
+  // The records are in the order of the lines, and a line's in the order of
+  // its items: a line of many items finds each in a search, not a walk.
+  const auto line = std::equal_range(syntax->m_expressions.begin(), syntax->m_expressions.end(),
+                                     index, CExpressionLineOrder{});
+  const auto item = std::lower_bound(
+      line.first, line.second, span.m_nStart,
+      [](const CExpressionItem& e, uint32_t start) { return e.m_span.m_nStart < start; });
+  return item != line.second && item->m_span.m_nStart == span.m_nStart ? &*item : nullptr;
 }
 
 }  // namespace
@@ -671,15 +688,18 @@ void ReencodeForwardExpression(const CLabelRef& ref, const CLabel& label, std::s
 
 void ReencodeKeptExpression(const CLabelRef& ref, const CLabel& label, const CKeptExpression& kept,
                             std::string_view text, const CLabelTable& labels,
-                            CSourceLineArray& lines, CLineSyntaxTable* syntax) {
-  CExprValues values;
-  values.reserve(kept.m_labels.size());
-  for (const uint32_t entry : kept.m_labels) {
-    const CLabel& name = labels.ElementAt(entry);
-    values.push_back(name.IsDefined() ? name.GetAddress() : 0);
+                            CSourceLineArray& lines, CLineSyntaxTable* syntax,
+                            std::optional<CExprValue>& value) {
+  if (!value) {
+    CExprValues values;
+    values.reserve(kept.m_labels.size());
+    for (const uint32_t entry : kept.m_labels) {
+      const CLabel& name = labels.ElementAt(entry);
+      values.push_back(name.IsDefined() ? name.GetAddress() : 0);
+    }
+    value = EvaluateNodes(std::span<const CExprNode>(kept.m_nodes.data(), kept.m_nodes.size()),
+                          values, ref.m_nAddress);
   }
-  const CExprValue value = EvaluateNodes(
-      std::span<const CExprNode>(kept.m_nodes.data(), kept.m_nodes.size()), values, ref.m_nAddress);
   CFoundExpression found;
   found.m_strWritten = kept.m_spanArgument.Of(text);
   found.m_span = CTextSpan{kept.m_spanArgument.m_nStart + kept.m_nOffset,
@@ -689,16 +709,21 @@ void ReencodeKeptExpression(const CLabelRef& ref, const CLabel& label, const CKe
   // fixup that is not kept carries them.
   CLabelRef coded = ref;
   coded.m_nFixup = (uint32_t{kept.m_nRow} << 1) | (kept.m_bLongForm ? 1u : 0u);
-  ApplyExpressionValue(coded, label, found, value, lines, syntax);
+  ApplyExpressionValue(coded, label, found, *value, lines, syntax);
 }
 
 void ReencodeForwardRef(const CLabelRef& ref, const CLabel& label, std::string_view text,
                         const CLabelTable& labels, const CKeptExpressions& kept,
-                        CSourceLineArray& lines, CLineSyntaxTable* syntax) {
+                        CKeptValues& keptValues, CSourceLineArray& lines,
+                        CLineSyntaxTable* syntax) {
   if (IsExpressionFixup(ref.m_nFixup)) [[unlikely]] {
     if (IsKeptFixup(ref.m_nFixup)) {
-      ReencodeKeptExpression(ref, label, kept[KeptIndexOf(ref.m_nFixup)], text, labels, lines,
-                             syntax);
+      const size_t index = KeptIndexOf(ref.m_nFixup);
+      if (keptValues.size() < kept.size()) {
+        keptValues.resize(kept.size());
+      }
+      ReencodeKeptExpression(ref, label, kept[index], text, labels, lines, syntax,
+                             keptValues[index]);
       return;
     }
     ReencodeForwardExpression(ref, label, text, labels, lines, syntax);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "assembly/kept_expression.h"
 #include "assembly/line_syntax.h"
@@ -52,17 +54,23 @@ void ReencodeForwardExpression(const CLabelRef& ref, const CLabel& label, std::s
                                const CLabelTable& labels, CSourceLineArray& lines,
                                CLineSyntaxTable* syntax);
 
+// The values of the kept expressions as the forward pass works them out:
+// each once, however many forward names it holds (unset until then).
+using CKeptValues = std::vector<std::optional<CExprValue>>;
+
 // The same for an expression the first pass kept: worked out with every
-// name's final value, nothing read again.
+// name's final value, nothing read again; into `value` the first time, and
+// taken from there every other time one of its names asks.
 void ReencodeKeptExpression(const CLabelRef& ref, const CLabel& label, const CKeptExpression& kept,
                             std::string_view text, const CLabelTable& labels,
-                            CSourceLineArray& lines, CLineSyntaxTable* syntax);
+                            CSourceLineArray& lines, CLineSyntaxTable* syntax,
+                            std::optional<CExprValue>& value);
 
 // A forward use encoded again the way its fixup says: from the expression
-// the first pass kept (in `kept`), from its expression read again, or from
-// its row and form.
+// the first pass kept (in `kept`, with its value in `keptValues` once
+// worked out), from its expression read again, or from its row and form.
 void ReencodeForwardRef(const CLabelRef& ref, const CLabel& label, std::string_view text,
                         const CLabelTable& labels, const CKeptExpressions& kept,
-                        CSourceLineArray& lines, CLineSyntaxTable* syntax);
+                        CKeptValues& keptValues, CSourceLineArray& lines, CLineSyntaxTable* syntax);
 
 }  // namespace epromasm
