@@ -20,7 +20,8 @@
 # - the language server's peak memory over LSP_CHANGES changes of the real-sized program,
 #   each followed by every request (goal j);
 # - one .BYTE line of 40,000 and of 80,000 items, each item a message: the command line, the
-#   server's diagnostics and its semantic tokens in linear time (goal k).
+#   server's diagnostics and its semantic tokens in linear time (goal k); beside them the
+#   command line on such a line whose items name a label defined further down;
 # - labels crafted to collide in the label index against plain ones (bench/crafted_names.sh).
 # It prints Markdown tables and one line per goal, and exits non-zero when a goal fails or a
 # run is not clean. Every time and peak memory of a command-line run is measured by
@@ -693,8 +694,10 @@ echo
 # EPROM's end and so each item a message of its own. Timed for the command line (-q: the
 # listing, no console), for the server from didOpen to its diagnostics, and for the server's
 # semantic tokens of a .BYTE line of N names (a: .EQU 1, .BYTE a,a,...). Goal k: twice the
-# items in at most 2.2 x the time, for each.
-declare -A line_cli line_open line_tokens line_problem
+# items in at most 2.2 x the time, for each. Beside them, not a goal: the command line on a
+# .BYTE line of N items that name a label defined further down (<F+1,... and F: .EQU 1), each
+# item worked out again in the forward pass.
+declare -A line_cli line_open line_tokens line_forward line_problem
 for n in "${LINE_ITEMS[@]}"; do
   awk -v n="$n" 'BEGIN {
     printf "\t.ORG $2000\n\t.BYTE 1"
@@ -706,20 +709,27 @@ for n in "${LINE_ITEMS[@]}"; do
     for (i = 1; i < n; i++) printf ",a"
     printf "\n"
   }' >"$WORK/names_$n.asm"
+  awk -v n="$n" 'BEGIN {
+    printf "\t.ORG $2000\n\t.BYTE <F+1"
+    for (i = 1; i < n; i++) printf ",<F+1"
+    printf "\nF:\t.EQU 1\n"
+  }' >"$WORK/forward_$n.asm"
   problem=""
-  best=""
-  for ((run = 0; run < LINE_RUNS; run++)); do
-    read -r secs kib code <<<"$("$MEASURE" -o "$WORK/console.txt" "$EPROMASM" -q "$WORK/bytes_$n.asm")"
-    [[ $code == 1 ]] || problem+="${problem:+; }exit status $code, not 1"
-    if [[ -s "$WORK/console.txt" ]]; then problem+="${problem:+; }console output"; fi
-    if [[ -z $best ]] || awk -v a="$secs" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-      best=$secs
-    fi
-    if awk -v a="$secs" 'BEGIN { exit !(a > 1) }'; then break; fi
+  for source in bytes forward; do
+    best=""
+    for ((run = 0; run < LINE_RUNS; run++)); do
+      read -r secs kib code <<<"$("$MEASURE" -o "$WORK/console.txt" "$EPROMASM" -q "$WORK/${source}_$n.asm")"
+      [[ $code == 1 ]] || problem+="${problem:+; }$source: exit status $code, not 1"
+      if [[ -s "$WORK/console.txt" ]]; then problem+="${problem:+; }$source: console output"; fi
+      if [[ -z $best ]] || awk -v a="$secs" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+        best=$secs
+      fi
+      if awk -v a="$secs" 'BEGIN { exit !(a > 1) }'; then break; fi
+    done
+    if [[ $source == bytes ]]; then line_cli[$n]=$best; else line_forward[$n]=$best; fi
+    placed=$(grep -c 'Address Exceeds' "$WORK/${source}_$n.asm.out" || true)
+    [[ $placed == "$n" ]] || problem+="${problem:+; }$source: $placed placement messages in the listing"
   done
-  line_cli[$n]=$best
-  placed=$(grep -c 'Address Exceeds' "$WORK/bytes_$n.asm.out" || true)
-  [[ $placed == "$n" ]] || problem+="${problem:+; }$placed placement messages in the listing"
   read -r secs count <<<"$("$BUILD/lsp_requests" open "$EPROMASM" "$WORK/bytes_$n.asm" "$LINE_RUNS")"
   line_open[$n]=$secs
   [[ $count == "$n" ]] || problem+="${problem:+; }$count diagnostics from the server"
@@ -728,24 +738,24 @@ for n in "${LINE_ITEMS[@]}"; do
   # a, .EQU and 1; .ORG and $2000; .BYTE and its names.
   [[ $count == $((n + 6)) ]] || problem+="${problem:+; }$count semantic tokens, not $((n + 6))"
   line_problem[$n]=$problem
-  rm -f "$WORK/bytes_$n.asm"* "$WORK/names_$n.asm"*
+  rm -f "$WORK/bytes_$n.asm"* "$WORK/names_$n.asm"* "$WORK/forward_$n.asm"*
 done
 {
   for n in "${LINE_ITEMS[@]}"; do
-    echo "$n ${line_cli[$n]} ${line_open[$n]} ${line_tokens[$n]} ${line_problem[$n]:+${line_problem[$n]// /_}}"
+    echo "$n ${line_cli[$n]} ${line_open[$n]} ${line_tokens[$n]} ${line_forward[$n]} ${line_problem[$n]:+${line_problem[$n]// /_}}"
   done
 } | awk -v runs="$LINE_RUNS" '
   {
-    n[NR] = $1; cli[NR] = $2; open[NR] = $3; tok[NR] = $4; problem[NR] = $5
+    n[NR] = $1; cli[NR] = $2; open[NR] = $3; tok[NR] = $4; fwd[NR] = $5; problem[NR] = $6
     gsub("_", " ", problem[NR])
   }
   END {
     printf "\nOne .BYTE line of N items after .ORG $2000, every item a message; best of up to %d runs, one when a run takes over a second.\n\n", runs
-    printf "| items | epromasm -q s | server, didOpen to diagnostics s | server, semanticTokens/full of N names s | clean |\n"
-    printf "|---:|---:|---:|---:|:---|\n"
+    printf "| items | epromasm -q s | server, didOpen to diagnostics s | server, semanticTokens/full of N names s | epromasm -q, N items of a forward name s | clean |\n"
+    printf "|---:|---:|---:|---:|---:|:---|\n"
     clean = 1
     for (i = 1; i <= NR; i++) {
-      printf "| %d | %.3f | %.3f | %.3f | %s |\n", n[i], cli[i], open[i], tok[i],
+      printf "| %d | %.3f | %.3f | %.3f | %.3f | %s |\n", n[i], cli[i], open[i], tok[i], fwd[i],
              problem[i] == "" ? "yes" : "NO: " problem[i]
       if (problem[i] != "") clean = 0
     }
@@ -753,6 +763,8 @@ done
     k = rc <= 2.2 && ro <= 2.2 && rt <= 2.2 && clean
     printf "\n- (k) %d items of one line in at most 2.2 x the time of %d: epromasm %.2f x, the server'"'"'s diagnostics %.2f x, its semantic tokens %.2f x%s: %s\n",
            n[NR], n[1], rc, ro, rt, clean ? "" : " (not a clean run)", k ? "met" : "FAILED"
+    printf "- items that name a label defined further down (not a goal): epromasm %.2f x the time of %d\n",
+           fwd[NR] / fwd[1], n[1]
     exit !k
   }' || failed=1
 
