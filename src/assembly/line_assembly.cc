@@ -32,8 +32,14 @@ constexpr uint32_t FIXUP_EXPRESSION = 0x40000000u;
 constexpr uint32_t FIXUP_KEPT = 0x20000000u;
 constexpr size_t KEPT_LIMIT = FIXUP_KEPT;
 
+// The row and form of an instruction's use, as the forward pass encodes it
+// again: in the low byte of its fixup.
+uint32_t PackFixup(uint8_t row, bool longForm) {
+  return (uint32_t{row} << 1) | (longForm ? 1u : 0u);
+}
+
 uint32_t PackFixup(const CLabelUse& use) {
-  return (uint32_t{use.m_nRow} << 1) | (use.m_bLongForm ? 1u : 0u);
+  return PackFixup(use.m_nRow, use.m_bLongForm);
 }
 
 uint32_t PackByteFixup(uint32_t offset) {
@@ -101,27 +107,6 @@ void ApplyCode(CSourceLineArray& lines, size_t index, const CEncoding& encoding,
   }
 }
 
-// A lookup that also tells a name only used so far from one never seen, as
-// the reading of an expression asks.
-class CTableLookup {
- public:
-  explicit CTableLookup(const CLabelTable& labels) : m_labels(labels) {}
-  std::optional<int32_t> operator()(std::string_view name) const {
-    return m_labels.LookupLabel(name);
-  }
-  int64_t Search(std::string_view name) const {
-    const size_t index = m_labels.FindIndex(name);
-    if (index == CLabelTable::NO_LABEL) {
-      return CLabelLookup::NOT_FOUND;
-    }
-    const CLabel& label = m_labels.ElementAt(index);
-    return label.IsDefined() ? int64_t{label.GetAddress()} : CLabelLookup::NOT_DEFINED;
-  }
-
- private:
-  const CLabelTable& m_labels;
-};
-
 // An .EQU line gives its label the value; on an error the label keeps the
 // line's address, as on any error line. The line has no code. (Data lines
 // are few: kept out of line, they leave every instruction's path as short
@@ -152,7 +137,8 @@ class CTableLookup {
   const std::string_view argument = fields.m_spanArgument.Of(text);
   // Worked out before the line's own label is set: its names are those of
   // earlier lines.
-  const CEquValue equ = EvaluateEqu(fields.m_bHasLabel, argument, CTableLookup(labels), address);
+  const CEquValue equ = EvaluateEqu(fields.m_bHasLabel, argument,
+                                    CFirstPassLookup(labels, address, nullptr), address);
   for (const std::string_view name : equ.m_uses) {
     labels.RecordUse(name, address, RefKind::REF_VALUE, static_cast<int32_t>(index), 0,
                      ColumnOf(name, text));
@@ -182,7 +168,7 @@ class CTableLookup {
                                      int32_t address, size_t index, CSourceLineArray& lines,
                                      CLabelTable& labels, CLineSyntaxTable* syntax) {
   std::vector<CTextSpan> numbers;
-  const CTableLookup lookup(labels);
+  const CFirstPassLookup lookup(labels, address, nullptr);
   const CByteEncoding bytes = EncodeBytes(fields.m_spanArgument.Unclipped(text), lookup,
                                           syntax != nullptr ? &numbers : nullptr, address);
   lines.SetCode(index, bytes.m_byCode);
@@ -227,7 +213,7 @@ void RecordReadExpressionUses(const CQuickExpression& expression, const CEncodin
   const InstructionEntry& entry = INSTRUCTION_TABLE[row];
   const bool longForm = ExpressionLongForm(entry, expression.m_bLeadingZero, expression.m_bHasStar,
                                            expression.m_nNames > 0);
-  const uint32_t fixup = FIXUP_EXPRESSION | (uint32_t{row} << 1) | (longForm ? 1u : 0u);
+  const uint32_t fixup = FIXUP_EXPRESSION | PackFixup(row, longForm);
   const RefKind kind = ExpressionKindOf(entry);
   const auto line = static_cast<int32_t>(index);
   const uint32_t offset = ExpressionStartOf(argument);
@@ -301,7 +287,7 @@ void RecordReadExpressionUses(const CQuickExpression& expression, const CEncodin
   // Only an expression with a forward name is worked out again; its uses
   // index the copy kept of it.
   CKeptExpression* keep = nullptr;
-  uint32_t fixup = FIXUP_EXPRESSION | (uint32_t{row} << 1) | (longForm ? 1u : 0u);
+  uint32_t fixup = FIXUP_EXPRESSION | PackFixup(row, longForm);
   if (kept != nullptr && forward && kept->size() < KEPT_LIMIT) {
     fixup = FIXUP_EXPRESSION | FIXUP_KEPT | static_cast<uint32_t>(kept->size());
     keep = &kept->push_back(CKeptExpression{});
@@ -580,20 +566,18 @@ CFoundExpression FindByteItemOf(const CLabelRef& ref, std::string_view text) {
 }
 
 CFoundExpression FindExpressionOf(const CLabelRef& ref, std::string_view text) {
-  CFoundExpression found;
   if (IsByteFixup(ref.m_nFixup)) {
     return FindByteItemOf(ref, text);
   }
   const CLineFields fields = TokenizeLine(text);
   const std::string_view argument = fields.m_spanArgument.Of(text);
-  {
-    const uint32_t offset = argument.starts_with('#') ? 1 : 0;
-    found.m_strText = argument.substr(offset);
-    found.m_strWritten = argument;
-    found.m_span = CTextSpan{fields.m_spanArgument.m_nStart + offset,
-                             static_cast<uint32_t>(found.m_strText.size())};
-    found.m_spanMessage = fields.m_spanArgument;
-  }
+  const uint32_t offset = ExpressionStartOf(argument);
+  CFoundExpression found;
+  found.m_strText = argument.substr(offset);
+  found.m_strWritten = argument;
+  found.m_span = CTextSpan{fields.m_spanArgument.m_nStart + offset,
+                           static_cast<uint32_t>(found.m_strText.size())};
+  found.m_spanMessage = fields.m_spanArgument;
   return found;
 }
 
@@ -708,7 +692,7 @@ void ReencodeKeptExpression(const CLabelRef& ref, const CLabel& label, const CKe
   // The code is encoded with the row and form the first pass chose, as a
   // fixup that is not kept carries them.
   CLabelRef coded = ref;
-  coded.m_nFixup = (uint32_t{kept.m_nRow} << 1) | (kept.m_bLongForm ? 1u : 0u);
+  coded.m_nFixup = PackFixup(kept.m_nRow, kept.m_bLongForm);
   ApplyExpressionValue(coded, label, found, *value, lines, syntax);
 }
 

@@ -263,21 +263,17 @@ namespace {
 
 namespace {
 
-bool AsksLongForm(const InstructionEntry& entry, bool leadingZero, bool hasStar, bool hasNames) {
-  if (entry.m_eForm == CodeForm::Nibble) {
-    return leadingZero;
+// The code of an operand expression that reads: a name defined further
+// down is 0 for now, as a label used before its definition is; an lda of
+// one cannot be judged before its address is known.
+void EmitExpressionCode(CEncoding& encoding, const InstructionEntry& entry, bool forward,
+                        int32_t value, bool longForm, EncodingPass pass) {
+  if (forward && pass == EncodingPass::PASS_FIRST && entry.m_eForm == CodeForm::Page) {
+    EmitCodeInto(encoding, entry, 0, false);
+  } else {
+    EmitCodeInto(encoding, entry, forward ? 0 : value, longForm);
   }
-  return leadingZero || hasStar || hasNames;
 }
-
-}  // namespace
-
-bool ExpressionAsksLongForm(const CExpression& expression, const InstructionEntry& entry) {
-  return AsksLongForm(entry, expression.m_bLeadingZero, expression.m_bHasStar,
-                      !expression.m_names.empty());
-}
-
-namespace {
 
 // An operand expression that the first pass's lookup reads in one pass,
 // encoded as EncodeExpression encodes the general reading's. (Out of line:
@@ -289,14 +285,10 @@ namespace {
     return false;
   }
   const CQuickExpression& expression = labels.Expression();
-  if (expression.m_bForward && pass == EncodingPass::PASS_FIRST &&
-      entry.m_eForm == CodeForm::Page) {
-    EmitCodeInto(encoding, entry, 0, false);
-  } else {
-    EmitCodeInto(encoding, entry, expression.m_bForward ? 0 : expression.m_nValue,
-                 ExpressionLongForm(entry, expression.m_bLeadingZero, expression.m_bHasStar,
-                                    expression.m_nNames > 0));
-  }
+  EmitExpressionCode(encoding, entry, expression.m_bForward, expression.m_nValue,
+                     ExpressionLongForm(entry, expression.m_bLeadingZero, expression.m_bHasStar,
+                                        expression.m_nNames > 0),
+                     pass);
   encoding.m_bReadExpression = true;
   return true;
 }
@@ -376,14 +368,21 @@ RefKind ExpressionKindOf(const InstructionEntry& entry) {
   return entry.m_eForm == CodeForm::Address ? RefKind::REF_LDJ : RefKind::REF_IMMEDIATE;
 }
 
-bool ExpressionLongForm(const InstructionEntry& entry, const CExpression& expression) {
-  return entry.m_eType != AddressingType::DirectPage && ExpressionAsksLongForm(expression, entry);
-}
-
 bool ExpressionLongForm(const InstructionEntry& entry, bool leadingZero, bool hasStar,
                         bool hasNames) {
-  return entry.m_eType != AddressingType::DirectPage &&
-         AsksLongForm(entry, leadingZero, hasStar, hasNames);
+  if (entry.m_eType == AddressingType::DirectPage) {
+    return false;  // plays no part in a DirectPage encoding
+  }
+  // ldp has no two-byte form to ask for with a name or '*'.
+  if (entry.m_eForm == CodeForm::Nibble) {
+    return leadingZero;
+  }
+  return leadingZero || hasStar || hasNames;
+}
+
+bool ExpressionLongForm(const InstructionEntry& entry, const CExpression& expression) {
+  return ExpressionLongForm(entry, expression.m_bLeadingZero, expression.m_bHasStar,
+                            !expression.m_names.empty());
 }
 
 [[gnu::cold]] CEncoding EncodeExpression(const InstructionEntry& entry, std::string_view argument,
@@ -398,15 +397,8 @@ bool ExpressionLongForm(const InstructionEntry& entry, bool leadingZero, bool ha
     RefuseExpression(encoding, argument, value.m_eStatus);
     return encoding;
   }
-  // A name defined further down is 0 for now, as a label used before its
-  // definition is; an lda of one cannot be judged before its address is
-  // known.
-  if (forward && pass == EncodingPass::PASS_FIRST && entry.m_eForm == CodeForm::Page) {
-    EmitCodeInto(encoding, entry, 0, false);
-  } else {
-    EmitCodeInto(encoding, entry, forward ? 0 : value.m_nValue,
-                 ExpressionLongForm(entry, expression));
-  }
+  EmitExpressionCode(encoding, entry, forward, value.m_nValue,
+                     ExpressionLongForm(entry, expression), pass);
   return encoding;
 }
 

@@ -80,6 +80,12 @@ class CFirstPassLookup {
   CFirstPassLookup(const CLabelTable& labels, int32_t address, CQuickExpression* expression)
       : m_labels(labels), m_nAddress(address), m_pExpression(expression) {}
 
+  // As a CLabelLookup made of it answers (the data lines' readers take one).
+  std::optional<int32_t> operator()(std::string_view name) const {
+    const int64_t found = Search(name);
+    return found < INT32_MIN ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
+  }
+
   // As CLabelLookup answers: the address, or which of the two ways the name
   // has none.
   int64_t Search(std::string_view name) const {
@@ -155,7 +161,9 @@ inline uint32_t ExpressionStartOf(std::string_view argument) {
 // How a use of a name inside an operand expression of that row is recorded.
 RefKind ExpressionKindOf(const InstructionEntry& entry);
 
-// Whether an operand expression asks for the row's long form.
+// Whether an operand expression asks for the row's long form: when it holds
+// a name or '*' (not for ldp, which has none to ask for), or a '$' number
+// with a leading zero; never for a DirectPage row.
 bool ExpressionLongForm(const InstructionEntry& entry, const CExpression& expression);
 // The same from what decides it: a '$' number with a leading zero, a '*'
 // term and any name.
@@ -171,10 +179,5 @@ bool ExpressionLongForm(const InstructionEntry& entry, bool leadingZero, bool ha
 CEncoding EncodeExpression(const InstructionEntry& entry, std::string_view argument,
                            const CExpression& expression, bool forward, const CExprValue& value,
                            EncodingPass pass);
-
-// The form an Immediate operand that is an expression asks for: the long
-// one when it holds a name or '*' (not for ldp, which has none to ask for),
-// or a '$' number with a leading zero.
-bool ExpressionAsksLongForm(const CExpression& expression, const InstructionEntry& entry);
 
 }  // namespace epromasm
