@@ -45,13 +45,11 @@ class CBlockArray {
     return PushWithRoom(std::move(value));
   }
 
-  // A caller whose every push counts can take the two steps apart: a
-  // function that pushes in its fast path alone, and adds the block in a
-  // call it ends with, saves no registers for the allocation.
-  // Whether the next push starts a new block.
+  // Whether the next push starts a new block. (push_back's steps apart, for
+  // a caller that pushes in its fast path and adds the block in a call it
+  // ends with.)
   bool NeedsBlock() const { return (m_nSize & (BLOCK_SIZE - 1)) == 0; }
-  // Out of line: a push that finds room, as all but one in a block do,
-  // then saves no registers for the allocation.
+  // Out of line, so that a push that finds room saves no registers for it.
   [[gnu::noinline]] void AddBlock() { m_blocks.push_back(std::make_unique<T[]>(BLOCK_SIZE)); }
   // A push where NeedsBlock() is false, or AddBlock() came after it.
   T& PushWithRoom(T value) {

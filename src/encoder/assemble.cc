@@ -25,11 +25,11 @@ struct COperand {
   int32_t m_nValue = 0;
   bool m_bLongForm = false;
   NumberForm m_eNumber = NumberForm::NUMBER_OK;  // how a text read as a number reads
-  bool m_bExpression = false;          // an expression, encoded apart (AssembleExpression)
-  bool m_bLabel = false;               // a label, whose use is noted
-  bool m_bForward = false;             // a label that is not defined (yet)
-  RefKind m_eKind = RefKind::REF_LDJ;  // how a label is used
-  std::string_view m_strLabel;         // its name
+  bool m_bExpression = false;                    // an expression, encoded apart (EncodeExpression)
+  bool m_bLabel = false;                         // a label, whose use is noted
+  bool m_bForward = false;                       // a label that is not defined (yet)
+  RefKind m_eKind = RefKind::REF_LDJ;            // how a label is used
+  std::string_view m_strLabel;                   // its name
 };
 
 // How an operand that no defined label has is read.
@@ -95,8 +95,7 @@ OperandReading EvaluateLabel(std::string_view name, RefKind kind, const FLookup&
                              COperand& operand) {
   // One search tells a defined name, one only used so far and one never seen.
   const int64_t found = labels.Search(name);
-  const std::optional<int32_t> address =
-      found < INT32_MIN ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
+  const std::optional<int32_t> address = CLabelLookup::AddressOf(found);
   if (!address) {
     const OperandReading reading = ReadingOf(name, found == CLabelLookup::NOT_DEFINED);
     if (reading != OperandReading::READ_LABEL) {
@@ -171,8 +170,8 @@ void EvaluateImmediate(std::string_view argument, const InstructionEntry& entry,
 
 // An lda of a label defined further down cannot be judged before the
 // label's address is known: the page form is one byte, whatever the page.
-bool IsProvisional(const InstructionEntry& entry, const COperand& operand, EncodingPass pass) {
-  return pass == EncodingPass::PASS_FIRST && operand.m_bForward && entry.m_eForm == CodeForm::Page;
+bool IsProvisional(const InstructionEntry& entry, bool forward, EncodingPass pass) {
+  return pass == EncodingPass::PASS_FIRST && forward && entry.m_eForm == CodeForm::Page;
 }
 
 // The addressing type that the argument's form asks for; the mnemonic's
@@ -259,16 +258,12 @@ namespace {
                                                         : NumberTooLargeMessage(argument));
 }
 
-}  // namespace
-
-namespace {
-
 // The code of an operand expression that reads: a name defined further
 // down is 0 for now, as a label used before its definition is; an lda of
 // one cannot be judged before its address is known.
 void EmitExpressionCode(CEncoding& encoding, const InstructionEntry& entry, bool forward,
                         int32_t value, bool longForm, EncodingPass pass) {
-  if (forward && pass == EncodingPass::PASS_FIRST && entry.m_eForm == CodeForm::Page) {
+  if (IsProvisional(entry, forward, pass)) {
     EmitCodeInto(encoding, entry, 0, false);
   } else {
     EmitCodeInto(encoding, entry, forward ? 0 : value, longForm);
@@ -333,7 +328,7 @@ CEncoding AssembleWith(std::string_view mnemonic, std::string_view argument, con
     encoding.m_bExpression = true;
     return encoding;
   }
-  if (IsProvisional(entry, operand, pass)) {
+  if (IsProvisional(entry, operand.m_bForward, pass)) {
     EmitCodeInto(encoding, entry, 0, false);
   } else {
     EmitCodeInto(encoding, entry, operand.m_nValue, operand.m_bLongForm);

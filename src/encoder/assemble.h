@@ -38,14 +38,17 @@ class CLabelLookup {
   static constexpr int64_t NOT_DEFINED = INT64_MIN + 1;
 
   std::optional<int32_t> operator()(std::string_view name) const {
-    const int64_t found = m_pCall(*this, name);
-    return found < INT32_MIN ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
+    return AddressOf(m_pCall(*this, name));
   }
   // Whether the name is in the table at all, defined or only used so far; a
   // lookup that cannot tell answers for defined names alone.
   bool Holds(std::string_view name) const { return m_pCall(*this, name) != NOT_FOUND; }
   // The answer in those terms: the address, NOT_DEFINED or NOT_FOUND.
   int64_t Search(std::string_view name) const { return m_pCall(*this, name); }
+  // The address such an answer holds, if any.
+  static std::optional<int32_t> AddressOf(int64_t found) {
+    return found < INT32_MIN ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
+  }
 
  private:
   static int64_t Pack(std::optional<int32_t> address) { return address ? *address : NOT_FOUND; }
@@ -82,8 +85,7 @@ class CFirstPassLookup {
 
   // As a CLabelLookup made of it answers (the data lines' readers take one).
   std::optional<int32_t> operator()(std::string_view name) const {
-    const int64_t found = Search(name);
-    return found < INT32_MIN ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(found));
+    return CLabelLookup::AddressOf(Search(name));
   }
 
   // As CLabelLookup answers: the address, or which of the two ways the name

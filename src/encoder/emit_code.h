@@ -34,7 +34,7 @@ struct CEncoding {
   CMessage m_message;            // an error or a warning; empty when there is none
   bool m_bKnownMnemonic = true;  // false: the message says that no row has the mnemonic
   // The operand is an expression: nothing else is set but the row found for
-  // it, its index in INSTRUCTION_TABLE (see AssembleExpression).
+  // it, its index in INSTRUCTION_TABLE, that EncodeExpression then takes.
   bool m_bExpression = false;
   // The operand is an expression that the first pass's lookup read in one
   // pass (CFirstPassLookup): the code is set, and the names are the lookup's.

@@ -152,18 +152,22 @@ constexpr std::array<uint8_t, 256> TERM_CLASSES = [] {
   return table;
 }();
 
+// Most number terms are a few decimal digits (the 1 of LABEL+1): nine of
+// them fit in 32 bits whatever they are, so they need no call nor test.
+[[gnu::always_inline]] inline int32_t ShortDecimal(std::string_view digits) {
+  int32_t value = 0;
+  for (const char c : digits) {
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 // A term: a number, or a name as operands take one. `classes` are those of
 // its characters; `decimal`: all of them are digits.
 bool ReadTerm(std::string_view term, size_t start, uint8_t classes, bool decimal,
               CExpression& expression) {
-  // Most number terms are a few decimal digits (the 1 of LABEL+1): nine of
-  // them fit in 32 bits whatever they are, so they need no call nor test.
   if (decimal && term.size() <= 9) {
-    int32_t value = 0;
-    for (const char c : term) {
-      value = value * 10 + (c - '0');
-    }
-    expression.m_nodes.push_back(CExprNode{ExprOp::EXPR_NUMBER, value});
+    expression.m_nodes.push_back(CExprNode{ExprOp::EXPR_NUMBER, ShortDecimal(term)});
     return true;
   }
   if (term.front() == '$' || decimal) {
@@ -428,20 +432,14 @@ CExprValue EvaluateNodes(std::span<const CExprNode> nodes, std::span<const int32
         *top++ = star;
         continue;
       case ExprOp::EXPR_NEGATE:
-        if (top[-1] == INT32_LOW) {
+      case ExprOp::EXPR_NOT:
+      case ExprOp::EXPR_LOW:
+      case ExprOp::EXPR_HIGH:
+        // Only the negation of the lowest value fails: beyond 32 bits.
+        if (!ApplyPrefix(node.m_eOp, top[-1])) {
           result.m_eStatus = ExprStatus::EXPR_TOO_LARGE;
           return result;
         }
-        top[-1] = -top[-1];
-        continue;
-      case ExprOp::EXPR_NOT:
-        top[-1] = ~top[-1];
-        continue;
-      case ExprOp::EXPR_LOW:
-        top[-1] = top[-1] & 0xFF;
-        continue;
-      case ExprOp::EXPR_HIGH:
-        top[-1] = (top[-1] >> 8) & 0xFF;
         continue;
       default:
         break;
@@ -492,10 +490,6 @@ using CQuickPendings = std::array<CQuickPending, QUICK_ROOM>;
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // A number or a name at `p`, up to the next operator character, classified
 // as ReadTerm does; a name's value from the table, kept in `quick`.
 [[gnu::always_inline]] inline bool ReadQuickTerm(const char*& p, const char* begin, const char* end,
@@ -513,11 +507,7 @@ namespace {
   const auto size = static_cast<size_t>(p - start);
   if ((classes & CLASS_NOT_DIGIT) == 0) {
     if (size <= 9) {
-      int32_t number = 0;
-      for (const char* d = start; d != p; ++d) {
-        number = number * 10 + (*d - '0');
-      }
-      value = number;
+      value = ShortDecimal(std::string_view(start, size));
       return true;
     }
   } else if (*start != '$') {

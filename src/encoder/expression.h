@@ -2,6 +2,8 @@
 // name stands. Reading a text (ParseExpression) is apart from working out
 // its value (EvaluateExpression), so that a line whose names are defined
 // further down is read once and evaluated again when their values are known.
+// The one-pass reading (ReadExpressionQuickly) does both at once, for the
+// command line's common case.
 #pragma once
 
 #include <cstdint>
@@ -101,18 +103,17 @@ inline CExprValue EvaluateExpression(const CExpression& expression, std::span<co
       star);
 }
 
-// An expression read and worked out in one pass, as the command line reads
-// most operands. `m_names` are where each name starts in the text read, in
-// written order, with its entry in the label table. (Left unset until read:
-// every such operand makes one.)
+// A name of a CQuickExpression: where it starts in the text read, and its
+// entry in the label table.
 struct CQuickName {
   static constexpr uint32_t NO_ENTRY = UINT32_MAX;  // a name the table has never seen
   uint32_t m_nStart;                                // in the text read
   uint32_t m_nEntry;
 };
 
-// Left unset until read, as its names are: the first pass makes room for
-// one on every line with an operand.
+// An expression read and worked out in one pass, as the command line reads
+// most operands; its names in written order. Left unset until read, names
+// and all: the first pass makes room for one on every line with an operand.
 struct CQuickExpression {
   static constexpr size_t MAX_NAMES = 8;
   int32_t m_nValue;

@@ -124,6 +124,7 @@ CGeneralReading ReadGenerally(const std::string& text) {
   }
   general.m_value = EvaluateExpression(general.m_expression, values, STAR);
   const CExpression& expression = general.m_expression;
+  // 16: the reader's room (QUICK_ROOM in expression.cc), kept in step with it.
   general.m_bRoomy = expression.m_operators.size() < 16 && expression.m_nodes.size() < 16 &&
                      expression.m_names.size() <= CQuickExpression::MAX_NAMES;
   return general;
@@ -269,7 +270,7 @@ TEST(QuickExpression, EdgesOfBindingRangeAndForm) {
     CQuickExpression quick;
     const bool read = ReadExpressionQuickly(c.m_pText, 0x0ABC, labels, quick);
     EXPECT_EQ(read, c.m_bRead);
-    if (read && c.m_bRead) {
+    if (read) {
       EXPECT_EQ(quick.m_nValue, c.m_nValue);
     }
   }
