@@ -27,10 +27,9 @@ const char* const FUZZER = "detail_fuzzer";
 // that the kept reading it names holds.
 uint32_t FormOf(const CAnalysis& analysis, uint32_t fixup) {
   if (!IsKeptFixup(fixup)) {
-    return fixup & 0xFFu;
+    return PackFixup(FixupRowOf(fixup), IsLongFormFixup(fixup));
   }
-  const CKeptExpression& kept = analysis.m_kept[KeptIndexOf(fixup)];
-  return (uint32_t{kept.m_nRow} << 1) | (kept.m_bLongForm ? 1u : 0u);
+  return PackFixup(analysis.m_kept[KeptIndexOf(fixup)]);
 }
 
 void CompareLines(const CAnalysis& outputs, const CAnalysis& editor) {

@@ -35,10 +35,12 @@ uint32_t CAnalysis::VisitOfLine(size_t line) const {
   if (m_visitRuns.size() <= 1) {
     return 0;
   }
+  // The first run starts at line 0 (the source's visit, marked before any
+  // line is stored): every line is past it.
   const auto after =
       std::upper_bound(m_visitRuns.begin(), m_visitRuns.end(), line,
                        [](size_t at, const CVisitRun& run) { return at < run.m_nFirstLine; });
-  return after == m_visitRuns.begin() ? 0 : std::prev(after)->m_nVisit;
+  return std::prev(after)->m_nVisit;
 }
 
 CMessage PlacementIssueMessage(const CPlacementIssue& issue, int32_t epromSize) {

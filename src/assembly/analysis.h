@@ -107,7 +107,8 @@ struct CAnalysis {
   std::vector<CFileVisit> m_visits;
   // Which visit each stored line belongs to (VisitOfLine).
   std::vector<CVisitRun> m_visitRuns;
-  // The .INCLUDE and .INCBIN lines carried out, in line order.
+  // The .INCLUDE and .INCBIN lines, those refused too (their message says
+  // why), in the order the lines are assembled.
   std::vector<CIncludeLine> m_includes;
   CSourceLineArray m_lines;
   CLabelTable m_labels;

@@ -2,10 +2,14 @@
 // is checked for its bytes, its message and the uses its names recorded.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "assembly/analysis.h"
+#include "assembly/kept_expression.h"
 
 namespace {
 
@@ -156,10 +160,6 @@ TEST(ExpressionLines, OrgAndSizeTakeExpressionsOfEarlierNames) {
   EXPECT_EQ(uses, (std::vector<std::string>{"Value 0 -1", "Value 275 -4"}));
 }
 
-}  // namespace
-
-namespace {
-
 // A line's code and message text, as the run left them.
 std::string Outcome(const CAnalysis& analysis, size_t index) {
   std::string outcome;
@@ -170,10 +170,19 @@ std::string Outcome(const CAnalysis& analysis, size_t index) {
   return outcome + "| " + (message != nullptr ? message->m_message.m_strText : "");
 }
 
-}  // namespace
+// `text` with every mark replaced by its value; no value holds a mark.
+std::string Substitute(std::string text,
+                       std::initializer_list<std::pair<std::string_view, std::string>> fields) {
+  for (const auto& [mark, value] : fields) {
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
+      text.replace(at, mark.size(), value);
+    }
+  }
+  return text;
+}
 
 // Many lines whose expressions name labels defined further down: for an
-// editor more than a block of the kept expressions holds, each worked out
+// editor more than two blocks of the kept expressions hold, each worked out
 // again from its own kept reading; for the command line read in one pass and
 // read again from the line. Either way each comes out as the same line does
 // when the names are defined before it. Some values are refused only then.
@@ -190,18 +199,11 @@ TEST(ExpressionLines, ManyForwardExpressionsComeOutAsWithTheirNamesDefinedBefore
   std::string body;
   const int count = 100;
   for (int i = 0; i < count; ++i) {
-    std::string line = shapes[static_cast<size_t>(i) % shapes.size()];
-    const std::pair<std::string, std::string> fields[] = {
-        {"%1", std::to_string(i % names)},
-        {"%2", std::to_string((i + 3) % names)},
-        {"%3", std::to_string(i)},
-    };
-    for (const auto& [mark, value] : fields) {
-      for (size_t at = line.find(mark); at != std::string::npos; at = line.find(mark)) {
-        line.replace(at, mark.size(), value);
-      }
-    }
-    body += line + "\n";
+    body += Substitute(shapes[static_cast<size_t>(i) % shapes.size()],
+                       {{"%1", std::to_string(i % names)},
+                        {"%2", std::to_string((i + 3) % names)},
+                        {"%3", std::to_string(i)}}) +
+            "\n";
   }
   const CAnalysis backward = Analyse(definitions + body);
   EXPECT_EQ(backward.m_kept.size(), 0u);
@@ -210,7 +212,7 @@ TEST(ExpressionLines, ManyForwardExpressionsComeOutAsWithTheirNamesDefinedBefore
     SCOPED_TRACE(detail == AnalysisDetail::DETAIL_EDITOR ? "editor" : "command line");
     const CAnalysis forward = Analyse(body + definitions, detail);
     if (detail == AnalysisDetail::DETAIL_EDITOR) {
-      EXPECT_GT(forward.m_kept.size(), 64u);
+      EXPECT_GT(forward.m_kept.size(), 2 * CKeptExpressions::BLOCK_SIZE);
     } else {
       EXPECT_EQ(forward.m_kept.size(), 0u);
     }
@@ -246,15 +248,8 @@ TEST(ExpressionLines, AByteLineOfManyForwardItemsComesOutAsWithItsNamesDefinedBe
   }
   // %1 and %2: two of the names.
   const auto item = [&](int i) {
-    std::string text = shapes[static_cast<size_t>(i) % shapes.size()];
-    for (const auto& [mark, value] :
-         {std::pair<std::string, std::string>{"%1", std::to_string(i % names)},
-          {"%2", std::to_string((i + 2) % names)}}) {
-      for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
-        text.replace(at, mark.size(), value);
-      }
-    }
-    return text;
+    return Substitute(shapes[static_cast<size_t>(i) % shapes.size()],
+                      {{"%1", std::to_string(i % names)}, {"%2", std::to_string((i + 2) % names)}});
   };
   const int count = 600;
   for (const std::string& refused : {std::string(), std::string("F1/0"), std::string("F4*100")}) {
@@ -292,3 +287,5 @@ TEST(ExpressionLines, AByteLineOfManyForwardItemsComesOutAsWithItsNamesDefinedBe
     }
   }
 }
+
+}  // namespace

@@ -32,16 +32,6 @@ constexpr uint32_t FIXUP_EXPRESSION = 0x40000000u;
 constexpr uint32_t FIXUP_KEPT = 0x20000000u;
 constexpr size_t KEPT_LIMIT = FIXUP_KEPT;
 
-// The row and form of an instruction's use, as the forward pass encodes it
-// again: in the low byte of its fixup.
-uint32_t PackFixup(uint8_t row, bool longForm) {
-  return (uint32_t{row} << 1) | (longForm ? 1u : 0u);
-}
-
-uint32_t PackFixup(const CLabelUse& use) {
-  return PackFixup(use.m_nRow, use.m_bLongForm);
-}
-
 uint32_t PackByteFixup(uint32_t offset) {
   return FIXUP_BYTE_ITEM | offset;
 }
@@ -107,13 +97,9 @@ void ApplyCode(CSourceLineArray& lines, size_t index, const CEncoding& encoding,
   }
 }
 
-// An .EQU line gives its label the value; on an error the label keeps the
-// line's address, as on any error line. The line has no code. (Data lines
-// are few: kept out of line, they leave every instruction's path as short
-// as it was.)
 // What an editor shows of an expression: where it and its operators stand,
-// and its value once every name of it is known. `start` is where the
-// expression starts in its line.
+// and its value once every name of it is known. `place` is where the
+// expression stands in its line.
 [[gnu::noinline, gnu::cold]] void KeepExpression(CLineSyntaxTable& syntax, size_t index,
                                                  CTextSpan place, const CExpression& expression,
                                                  bool forward, const CExprValue& value) {
@@ -131,6 +117,10 @@ void ApplyCode(CSourceLineArray& lines, size_t index, const CEncoding& encoding,
   item.m_nValue = value.m_nValue;
 }
 
+// An .EQU line gives its label the value; on an error the label keeps the
+// line's address, as on any error line. The line has no code. (Data lines
+// are few: kept out of line, they leave every instruction's path as short
+// as it was.)
 [[gnu::noinline]] void AssembleEqu(const CLineFields& fields, std::string_view text,
                                    int32_t address, size_t index, CSourceLineArray& lines,
                                    CLabelTable& labels, CLineSyntaxTable* syntax) {
@@ -475,10 +465,11 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
     const CLabelUse& use = *encoding.m_use;
     const auto line = static_cast<int32_t>(index);
     const uint32_t column = ColumnOf(use.m_strName, text);
+    const uint32_t fixup = PackFixup(use.m_nRow, use.m_bLongForm);
     if (const size_t known = lookup.IndexOf(use.m_strName); known != CLabelTable::NO_LABEL) {
-      labels.RecordUseAt(known, address, use.m_eKind, line, PackFixup(use), column);
+      labels.RecordUseAt(known, address, use.m_eKind, line, fixup, column);
     } else {
-      labels.RecordUse(use.m_strName, address, use.m_eKind, line, PackFixup(use), column);
+      labels.RecordUse(use.m_strName, address, use.m_eKind, line, fixup, column);
     }
   }
   return index;
@@ -501,8 +492,8 @@ void ReencodeForwardUse(const CLabelRef& ref, const CLabel& label, std::string_v
     if (byteItem) {
       ReencodeByteItem(lines, index, ByteOffsetOf(ref.m_nFixup), value, span);
     } else {
-      const InstructionEntry& entry = INSTRUCTION_TABLE[ref.m_nFixup >> 1];
-      const bool longForm = (ref.m_nFixup & 1u) != 0;
+      const InstructionEntry& entry = INSTRUCTION_TABLE[FixupRowOf(ref.m_nFixup)];
+      const bool longForm = IsLongFormFixup(ref.m_nFixup);
       ApplyCode(lines, index, EmitCode(entry, value, longForm), [span] { return span; });
     }
   }
@@ -594,11 +585,6 @@ CExprValue EvaluateWithFinalValues(const CExpression& expression, std::string_vi
   return EvaluateExpression(expression, values, address);
 }
 
-struct CExpressionLineOrder {
-  bool operator()(const CExpressionItem& item, size_t line) const { return item.m_nLine < line; }
-  bool operator()(size_t line, const CExpressionItem& item) const { return line < item.m_nLine; }
-};
-
 // The editor's record of the expression at `span` of that line, if kept.
 CExpressionItem* FindExpressionItem(CLineSyntaxTable* syntax, size_t index, CTextSpan span) {
   if (syntax == nullptr) {
@@ -606,12 +592,14 @@ CExpressionItem* FindExpressionItem(CLineSyntaxTable* syntax, size_t index, CTex
   }
   // The records are in the order of the lines, and a line's in the order of
   // its items: a line of many items finds each in a search, not a walk.
-  const auto line = std::equal_range(syntax->m_expressions.begin(), syntax->m_expressions.end(),
-                                     index, CExpressionLineOrder{});
+  std::vector<CExpressionItem>& items = syntax->m_expressions;
   const auto item = std::lower_bound(
-      line.first, line.second, span.m_nStart,
-      [](const CExpressionItem& e, uint32_t start) { return e.m_span.m_nStart < start; });
-  return item != line.second && item->m_span.m_nStart == span.m_nStart ? &*item : nullptr;
+      items.begin(), items.end(), span.m_nStart, [index](const CExpressionItem& e, uint32_t start) {
+        return e.m_nLine != index ? e.m_nLine < index : e.m_span.m_nStart < start;
+      });
+  return item != items.end() && item->m_nLine == index && item->m_span.m_nStart == span.m_nStart
+             ? &*item
+             : nullptr;
 }
 
 }  // namespace
@@ -638,8 +626,8 @@ void ApplyExpressionValue(const CLabelRef& ref, const CLabel& label, const CFoun
       ReencodeByteItem(lines, index, ByteOffsetOf(ref.m_nFixup), value.m_nValue,
                        found.m_spanMessage);
     } else {
-      const InstructionEntry& entry = INSTRUCTION_TABLE[(ref.m_nFixup & 0xFFu) >> 1];
-      const bool longForm = (ref.m_nFixup & 1u) != 0;
+      const InstructionEntry& entry = INSTRUCTION_TABLE[FixupRowOf(ref.m_nFixup)];
+      const bool longForm = IsLongFormFixup(ref.m_nFixup);
       const CTextSpan span = found.m_spanMessage;
       ApplyCode(lines, index, EmitCode(entry, value.m_nValue, longForm), [span] { return span; });
     }
@@ -692,7 +680,7 @@ void ReencodeKeptExpression(const CLabelRef& ref, const CLabel& label, const CKe
   // The code is encoded with the row and form the first pass chose, as a
   // fixup that is not kept carries them.
   CLabelRef coded = ref;
-  coded.m_nFixup = PackFixup(kept.m_nRow, kept.m_bLongForm);
+  coded.m_nFixup = PackFixup(kept);
   ApplyExpressionValue(coded, label, found, *value, lines, syntax);
 }
 
@@ -703,9 +691,6 @@ void ReencodeForwardRef(const CLabelRef& ref, const CLabel& label, std::string_v
   if (IsExpressionFixup(ref.m_nFixup)) [[unlikely]] {
     if (IsKeptFixup(ref.m_nFixup)) {
       const size_t index = KeptIndexOf(ref.m_nFixup);
-      if (keptValues.size() < kept.size()) {
-        keptValues.resize(kept.size());
-      }
       ReencodeKeptExpression(ref, label, kept[index], text, labels, lines, syntax,
                              keptValues[index]);
       return;

@@ -38,6 +38,24 @@ size_t AssembleLine(std::string_view text, CTextRange range, int32_t address, in
 void ReencodeForwardUse(const CLabelRef& ref, const CLabel& label, std::string_view text,
                         CSourceLineArray& lines);
 
+// The row and form of an instruction's use, as the forward pass encodes it
+// again: row << 1 | long form, in the low byte of its fixup (rows are fewer
+// than 2^7). The fixup's higher bits say what else it is (IsExpressionFixup).
+inline uint32_t PackFixup(uint8_t row, bool longForm) {
+  return (uint32_t{row} << 1) | (longForm ? 1u : 0u);
+}
+inline uint32_t PackFixup(const CKeptExpression& kept) {
+  return PackFixup(kept.m_nRow, kept.m_bLongForm);
+}
+// The row and form of an instruction's fixup that is not kept (IsKeptFixup):
+// the low byte alone, whatever its higher bits say.
+inline uint8_t FixupRowOf(uint32_t fixup) {
+  return static_cast<uint8_t>((fixup & 0xFFu) >> 1);
+}
+inline bool IsLongFormFixup(uint32_t fixup) {
+  return (fixup & 1u) != 0;
+}
+
 // Whether a use is of a name inside an expression; its line is then encoded
 // again by ReencodeKeptExpression when the expression was kept (the
 // fixup's index, KeptIndexOf), by ReencodeForwardExpression otherwise.
@@ -55,7 +73,8 @@ void ReencodeForwardExpression(const CLabelRef& ref, const CLabel& label, std::s
                                CLineSyntaxTable* syntax);
 
 // The values of the kept expressions as the forward pass works them out:
-// each once, however many forward names it holds (unset until then).
+// one entry for each kept expression, each worked out once however many
+// forward names it holds (unset until then).
 using CKeptValues = std::vector<std::optional<CExprValue>>;
 
 // The same for an expression the first pass kept: worked out with every
@@ -67,8 +86,9 @@ void ReencodeKeptExpression(const CLabelRef& ref, const CLabel& label, const CKe
                             std::optional<CExprValue>& value);
 
 // A forward use encoded again the way its fixup says: from the expression
-// the first pass kept (in `kept`, with its value in `keptValues` once
-// worked out), from its expression read again, or from its row and form.
+// the first pass kept (in `kept`, with its value in `keptValues`, sized as
+// `kept`, once worked out), from its expression read again, or from its row
+// and form.
 void ReencodeForwardRef(const CLabelRef& ref, const CLabel& label, std::string_view text,
                         const CLabelTable& labels, const CKeptExpressions& kept,
                         CKeptValues& keptValues, CSourceLineArray& lines, CLineSyntaxTable* syntax);

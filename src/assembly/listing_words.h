@@ -73,7 +73,11 @@ namespace listing_detail {
 // (a kind out of range last), each in a slot of a fixed size: the report has
 // a line for every use, and one move of a known size writes them.
 inline constexpr size_t USE_WORDS_ROOM = 40;
-inline constexpr size_t USE_KINDS = 6;
+// Each kind, and a slot for a kind out of range ("Unknown Type").
+inline constexpr size_t USE_KINDS = static_cast<size_t>(RefKind::REF_VALUE) + 2;
+// A kind added after REF_VALUE would have a name of its own and no slot.
+static_assert(RefKindName(static_cast<RefKind>(USE_KINDS - 1)) ==
+              RefKindName(static_cast<RefKind>(0xFF)));
 
 struct CUseWords {
   std::array<char, USE_WORDS_ROOM> m_text{};

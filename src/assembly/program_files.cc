@@ -102,7 +102,8 @@ class CLoader {
     return index;
   }
 
-  // Walks the file's lines later, when it names a directive at all.
+  // Walks the file's lines later, when its text holds ".INC" at all: none
+  // of its lines can be an include line otherwise.
   void Scan(uint32_t visit, uint32_t file) {
     const std::string& bytes = m_bytes[file];
     if (bytes.find(INCLUDE_STEM) != std::string::npos) {

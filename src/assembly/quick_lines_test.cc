@@ -77,10 +77,9 @@ std::string MakeProgram(uint32_t seed, int lines) {
 // them than an editor, which keeps every one with a forward name.
 uint32_t FormOf(const CAnalysis& analysis, uint32_t fixup) {
   if (!IsKeptFixup(fixup)) {
-    return fixup & 0xFFu;
+    return PackFixup(FixupRowOf(fixup), IsLongFormFixup(fixup));
   }
-  const CKeptExpression& kept = analysis.m_kept[KeptIndexOf(fixup)];
-  return (uint32_t{kept.m_nRow} << 1) | (kept.m_bLongForm ? 1u : 0u);
+  return PackFixup(analysis.m_kept[KeptIndexOf(fixup)]);
 }
 
 // A use's fixup, as the forward pass reads it, against an editor's.
