@@ -74,6 +74,12 @@ class CVisitDiagnostics {
   std::vector<std::vector<const CIncludeLine*>> m_includes;
 };
 
+// Whether every diagnostic of the program is the document's as it stands:
+// one file, and no include line to summarise another's.
+bool ReadsNoOtherFile(const CProgramAnalysis& program) {
+  return program.IsSingleFile() && program.GetAnalysis().m_includes.empty();
+}
+
 }  // namespace
 
 CRange FindDiagnosticRange(const CDocument& document, const CDiagnostic& diagnostic) {
@@ -99,7 +105,7 @@ std::vector<CDiagnostic> FindDocumentDiagnostics(const CDocument& document,
                                                  const OpenTest& isOpen) {
   const CProgramAnalysis& program = *document.GetProgram();
   const CAnalysis& analysis = program.GetAnalysis();
-  if (program.IsSingleFile() && analysis.m_includes.empty()) {
+  if (ReadsNoOtherFile(program)) {
     return analysis.m_diagnostics;
   }
   const CVisitDiagnostics byVisit(program, isOpen);
@@ -139,14 +145,15 @@ CJson MakePublishDiagnostics(const std::string& uri, const CDocument* document,
   CJson params = {{"uri", uri}};
   if (document != nullptr) {
     const CProgramAnalysis& program = *document->GetProgram();
-    if (program.IsSingleFile() && program.GetAnalysis().m_includes.empty()) {
-      for (const CDiagnostic& diagnostic : program.GetAnalysis().m_diagnostics) {
-        diagnostics.push_back(ConvertDiagnostic(*document, diagnostic));
-      }
-    } else {
-      for (const CDiagnostic& diagnostic : FindDocumentDiagnostics(*document, isOpen)) {
-        diagnostics.push_back(ConvertDiagnostic(*document, diagnostic));
-      }
+    // The analysis's own list where it is the document's: no copy of it.
+    std::vector<CDiagnostic> found;
+    const std::vector<CDiagnostic>* shown = &program.GetAnalysis().m_diagnostics;
+    if (!ReadsNoOtherFile(program)) {
+      found = FindDocumentDiagnostics(*document, isOpen);
+      shown = &found;
+    }
+    for (const CDiagnostic& diagnostic : *shown) {
+      diagnostics.push_back(ConvertDiagnostic(*document, diagnostic));
     }
     params["version"] = document->GetVersion();
   }

@@ -1,37 +1,19 @@
 #include "lsp/disk_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 
+#include "common/hex.h"
 #include "source/characters.h"
+#include "source/numeric.h"
 
 namespace epromasm {
 
 namespace {
 
 constexpr std::string_view FILE_SCHEME = "file://";
-std::string IdentityOf(const struct stat& status) {
-  return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
 
 // What a path may hold in a URI as it is (RFC 3986's unreserved characters,
 // the path's '/' and a few sub-delimiters that clients leave alone).
@@ -41,14 +23,6 @@ bool StaysInUri(char c) {
 }
 
 }  // namespace
-
-std::string DiskIdentityOf(const std::string& path) {
-  struct stat status {};
-  if (path.empty() || ::stat(path.c_str(), &status) != 0) {
-    return {};
-  }
-  return IdentityOf(status);
-}
 
 std::string PathOfUri(std::string_view uri) {
   if (!uri.starts_with(FILE_SCHEME)) {
@@ -69,9 +43,10 @@ std::string PathOfUri(std::string_view uri) {
   std::string path;
   path.reserve(rest.size());
   for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 &&
-        HexValue(rest[i + 2]) >= 0) {
-      path.push_back(static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2])));
+    if (rest[i] == '%' && i + 2 < rest.size() && HexDigitValue(rest[i + 1]) >= 0 &&
+        HexDigitValue(rest[i + 2]) >= 0) {
+      path.push_back(
+          static_cast<char>(HexDigitValue(rest[i + 1]) * 16 + HexDigitValue(rest[i + 2])));
       i += 2;
     } else {
       path.push_back(rest[i]);
@@ -96,16 +71,14 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 std::string UriOfPath(const std::string& path) {
-  static constexpr char DIGITS[] = "0123456789ABCDEF";
   std::string uri(FILE_SCHEME);
   for (const char c : AbsolutePath(path)) {
     if (StaysInUri(c)) {
       uri.push_back(c);
     } else {
-      const auto byte = static_cast<uint8_t>(c);
-      uri.push_back('%');
-      uri.push_back(DIGITS[byte >> 4]);
-      uri.push_back(DIGITS[byte & 0xF]);
+      char escape[3] = {'%'};
+      PutHexPair(escape + 1, static_cast<uint8_t>(c), HexCase::HEX_UPPER);
+      uri.append(escape, sizeof escape);
     }
   }
   return uri;

@@ -1,18 +1,11 @@
-// The files a program names, as the language server finds them on disk,
-// and the file: URIs that name them.
+// The file: URIs that name the files of a program, and the paths they
+// stand for (source/disk_file.h reads the files).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "assembly/program_files.h"
-#include "source/disk_file.h"
-
 namespace epromasm {
-
-// The identity ReadDiskFile (source/disk_file.h) would give the path; empty
-// when nothing is there.
-std::string DiskIdentityOf(const std::string& path);
 
 // The path of a file: URI (its %XX escapes decoded); empty for any other
 // URI, which names no file on disk.

@@ -5,6 +5,7 @@
 
 #include "lsp/diagnostics_feature.h"
 #include "lsp/disk_files.h"
+#include "source/disk_file.h"
 
 namespace epromasm {
 
@@ -246,10 +247,12 @@ bool Includes(const CProgramAnalysis& program, const std::string& uri) {
 
 void CLanguageServer::Settle(const std::string& uri, const std::string& path,
                              const std::string& diskIdentity, CServerOutput& output) {
-  std::map<std::string, const CProgramAnalysis*, std::less<>> before;
+  // Held, not just their addresses: a new analysis could take the place of
+  // a freed one and pass for unchanged.
+  std::map<std::string, std::shared_ptr<const CProgramAnalysis>, std::less<>> before;
   std::vector<std::pair<const std::string*, COpenDocument*>> order;
   for (auto& [name, open] : m_documents) {
-    before.emplace(name, open.m_document.GetProgram().get());
+    before.emplace(name, open.m_document.GetProgram());
     order.emplace_back(&name, &open);
   }
   std::sort(order.begin(), order.end(),
@@ -307,7 +310,7 @@ void CLanguageServer::Settle(const std::string& uri, const std::string& path,
     }
   }
   for (auto& [name, open] : order) {
-    if (*name == uri || before.find(*name)->second != open->m_document.GetProgram().get()) {
+    if (*name == uri || before.find(*name)->second != open->m_document.GetProgram()) {
       Publish(*name, output);
     }
   }

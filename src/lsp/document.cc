@@ -42,14 +42,12 @@ void CDocument::Analyse(CProgramSource source) {
   read.m_strText = m_strText;
   CAnalysis analysis = epromasm::Analyse(std::move(read), AnalysisDetail::DETAIL_EDITOR);
   m_pProgram = std::make_shared<const CProgramAnalysis>(std::move(analysis), source);
-  m_bOwnProgram = true;
   m_nVisit = 0;
   m_nFile = 0;
 }
 
 void CDocument::Join(std::shared_ptr<const CProgramAnalysis> program, uint32_t visit) {
   m_pProgram = std::move(program);
-  m_bOwnProgram = false;
   m_nVisit = visit;
   m_nFile = m_pProgram->FileOfVisit(visit);
 }

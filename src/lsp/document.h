@@ -47,15 +47,9 @@ class CDocument {
   int64_t GetVersion() const { return m_nVersion; }
   const CAnalysis& GetAnalysis() const { return m_pProgram->GetAnalysis(); }
   const std::shared_ptr<const CProgramAnalysis>& GetProgram() const { return m_pProgram; }
-  // Whether its analysis is its own, not an including document's.
-  bool IsOwnProgram() const { return m_bOwnProgram; }
   // The visit whose lines are this document's, and its file.
   uint32_t GetVisit() const { return m_nVisit; }
   uint32_t GetFile() const { return m_nFile; }
-  // Whether a stored line of the analysis is one of this document's.
-  bool IsOwnLine(size_t storedLine) const {
-    return m_pProgram->IsSingleFile() || GetAnalysis().VisitOfLine(storedLine) == m_nVisit;
-  }
   // Whether a visit's lines are this document's (a file included twice:
   // its first visit's).
   bool IsOwnVisit(uint32_t visit) const { return visit == m_nVisit; }
@@ -64,8 +58,8 @@ class CDocument {
   std::optional<size_t> FindStoredLine(uint32_t line) const;
   // The directive line at a document line.
   const CDirectiveEvent* FindDirective(uint32_t line) const;
-  // This document's stored lines in order: [first, last) of their source
-  // lines (from 1) as indices of the analysis's lines.
+  // This document's stored lines in order: those of source lines first to
+  // last, both included (from 1), as indices of the analysis's lines.
   std::vector<uint32_t> FindOwnLines(int64_t firstSourceLine, int64_t lastSourceLine) const;
 
   size_t GetLineCount() const { return m_positions.GetLineCount(); }
@@ -98,7 +92,6 @@ class CDocument {
   CTextPositions m_positions;
   int64_t m_nVersion = 0;
   std::shared_ptr<const CProgramAnalysis> m_pProgram;
-  bool m_bOwnProgram = true;
   uint32_t m_nVisit = 0;
   uint32_t m_nFile = 0;
 };

@@ -5,15 +5,15 @@
 #include "lsp/program_analysis.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "lsp/disk_files.h"
 #include "lsp/dispatch.h"
 #include "lsp_session.h"
+#include "source/disk_file.h"
+#include "test_util.h"
 
 namespace {
 
@@ -40,9 +40,7 @@ const char* const PORTS = "PORT: .EQU 3\n";
 class CProgramFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/epromasm-lsp.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_folder = pattern;
+    m_folder = m_dir.Path().string();
     std::filesystem::create_directory(m_folder + "/lib");
     std::filesystem::create_directory(m_folder + "/inc");
     Write("main.asm", MAIN);
@@ -52,10 +50,8 @@ class CProgramFolder : public ::testing::Test {
     m_strIo = UriOfPath(m_folder + "/lib/io.asm");
     m_strPorts = UriOfPath(m_folder + "/inc/ports.asm");
   }
-  void TearDown() override { std::filesystem::remove_all(m_folder); }
-
   void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(m_folder + "/" + name, std::ios::binary) << text;
+    test::WriteFile(m_dir.File(name), text);
   }
 
   // A session whose include folder is inc/, named in initialize.
@@ -68,6 +64,7 @@ class CProgramFolder : public ::testing::Test {
     return session;
   }
 
+  test::CTempDir m_dir;
   std::string m_folder;
   std::string m_strMain;
   std::string m_strIo;
@@ -242,10 +239,9 @@ TEST_F(CProgramFolder, TheServersIncludeFoldersFindAName) {
 }
 
 TEST(ReadDiskFile, TheBytesAndAnIdentityOrTheReason) {
-  char pattern[] = "/tmp/epromasm-disk.XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string folder = pattern;
-  std::ofstream(folder + "/f.bin", std::ios::binary) << std::string("a\0b", 3);
+  const test::CTempDir dir;
+  const std::string folder = dir.Path().string();
+  test::WriteFile(dir.File("f.bin"), std::string("a\0b", 3));
   const CFileContents read = ReadDiskFile(folder + "/f.bin");
   EXPECT_EQ(read.m_nError, 0);
   EXPECT_EQ(read.m_strBytes, std::string("a\0b", 3));
@@ -255,7 +251,6 @@ TEST(ReadDiskFile, TheBytesAndAnIdentityOrTheReason) {
   EXPECT_EQ(ReadDiskFile(folder).m_nError, EISDIR);
   EXPECT_EQ(ReadDiskFile(folder + "/none").m_nError, ENOENT);
   EXPECT_EQ(ReadDiskFile(folder + "/f.bin/x").m_nError, ENOTDIR);
-  std::filesystem::remove_all(folder);
 }
 
 TEST(PathOfUri, FileUrisBothWays) {

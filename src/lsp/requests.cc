@@ -13,6 +13,7 @@
 #include "lsp/inlay_hints.h"
 #include "lsp/navigation.h"
 #include "lsp/semantic_tokens.h"
+#include "source/disk_file.h"
 
 namespace epromasm {
 

@@ -191,37 +191,30 @@ std::vector<CSemanticToken> FindSemanticTokens(const CDocument& document) {
   const CAnalysis& analysis = document.GetAnalysis();
   std::vector<CSemanticToken> tokens;
   CTokenList list(document, tokens);
-  // Directive lines and stored lines are each in text order: merged by
-  // line. Of a program of several files, the document's own alone.
+  // Directive lines and stored lines merged in the order the first pass
+  // met them; of a program of several files, the document's own alone.
   const bool oneFile = document.GetProgram()->IsSingleFile();
   const std::vector<uint32_t>* own =
       oneFile ? nullptr : &document.GetProgram()->GetLinesOfVisit(document.GetVisit());
   const size_t count = oneFile ? analysis.m_lines.GetSize() : own->size();
-  const auto isOwn = [&document](const CDirectiveEvent& event) {
-    return document.IsOwnVisit(event.m_nVisit);
+  const std::vector<CDirectiveEvent>& directives = analysis.m_directives;
+  CRecordCursor cursor;
+  const auto addIfOwn = [&](const CDirectiveEvent& event) {
+    if (document.IsOwnVisit(event.m_nVisit)) {
+      AddDirectiveLine(list, document, event, cursor.m_pieces);
+    }
   };
   size_t directive = 0;
-  CRecordCursor cursor;
   for (size_t i = 0; i < count; ++i) {
     const size_t index = oneFile ? i : (*own)[i];
-    const int32_t sourceLine = analysis.m_lines.ElementAt(index).GetSourceLine();
-    for (; directive < analysis.m_directives.size() &&
-           (oneFile || analysis.m_directives[directive].m_nBeforeLine <= index);
+    for (; directive < directives.size() && directives[directive].m_nBeforeLine <= index;
          ++directive) {
-      const CDirectiveEvent& event = analysis.m_directives[directive];
-      if (oneFile && event.m_nSourceLine >= sourceLine) {
-        break;
-      }
-      if (oneFile || isOwn(event)) {
-        AddDirectiveLine(list, document, event, cursor.m_pieces);
-      }
+      addIfOwn(directives[directive]);
     }
     AddStoredLine(list, document, index, cursor);
   }
-  for (; directive < analysis.m_directives.size(); ++directive) {
-    if (oneFile || isOwn(analysis.m_directives[directive])) {
-      AddDirectiveLine(list, document, analysis.m_directives[directive], cursor.m_pieces);
-    }
+  for (; directive < directives.size(); ++directive) {
+    addIfOwn(directives[directive]);
   }
   return tokens;
 }

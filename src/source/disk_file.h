@@ -2,6 +2,8 @@
 // them from the disk, each known by its device and inode.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "assembly/program_files.h"
@@ -12,5 +14,10 @@ namespace epromasm {
 // every path that names it); or the errno value of the open or the read
 // that failed (a folder is EISDIR, a file of 4 GiB or more EFBIG).
 CFileContents ReadDiskFile(const std::string& path);
+
+// The identity ("DEV:INO") of the file the status is of.
+std::string DiskIdentityOf(const struct stat& status);
+// The identity ReadDiskFile would give the path; empty when nothing is there.
+std::string DiskIdentityOf(const std::string& path);
 
 }  // namespace epromasm

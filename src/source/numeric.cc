@@ -26,11 +26,11 @@ constexpr std::array<int8_t, 256> HEX_DIGIT_VALUES = [] {
   return values;
 }();
 
+}  // namespace
+
 int HexDigitValue(char c) {
   return HEX_DIGIT_VALUES[static_cast<uint8_t>(c)];
 }
-
-}  // namespace
 
 bool IsNumber(std::string_view text) {
   if (!text.empty() && text.front() == '$') {

@@ -11,6 +11,10 @@ namespace epromasm {
 // more decimal digits. Nothing else, not even a blank, may stand in it.
 bool IsNumber(std::string_view text);
 
+// The value of a hexadecimal digit of either case; -1 for any other
+// character.
+int HexDigitValue(char c);
+
 // How a text reads as a number of the source language.
 enum class NumberForm : uint8_t {
   NUMBER_OK,         // a number that fits in 32 bits

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "source/disk_file.h"
+
 namespace epromasm {
 
 namespace {
@@ -19,6 +21,13 @@ bool Refuse(std::string& text, int& error) {
   text.clear();
   error = EFBIG;
   return false;
+}
+
+// What a failed read leaves of the `used` bytes read: the complete lines,
+// for a line cut short by the failure is not the line the author wrote.
+void KeepWholeLines(std::string& text, size_t used) {
+  const size_t lastNewline = used == 0 ? std::string::npos : text.rfind('\n', used - 1);
+  text.resize(lastNewline == std::string::npos ? 0 : lastNewline + 1);
 }
 }  // namespace
 
@@ -58,16 +67,13 @@ void CSourceReader::Adopt(std::FILE* file) {
 }
 
 std::string CSourceReader::GetIdentity() const {
-  if (!m_bOpened) {
-    return {};
-  }
-  return std::to_string(m_status.st_dev) + ":" + std::to_string(m_status.st_ino);
+  return m_bOpened ? DiskIdentityOf(m_status) : std::string();
 }
 
 // A regular file that Open took the status of: read with the system's
 // read() into a string of its size, with no stream buffer between (a
 // program of many files reads each in two calls).
-bool CSourceReader::ReadRegularFile(std::string& text) {
+bool CSourceReader::ReadRegularFile(std::string& text, TextRoom spare) {
   if (static_cast<uint64_t>(m_status.st_size) > LARGEST_SOURCE) {
     return Refuse(text, m_nError);
   }
@@ -78,7 +84,9 @@ bool CSourceReader::ReadRegularFile(std::string& text) {
   // Room beyond the file for the files it may include, which the analysis
   // appends to its text: pages not written to cost nothing, a text moved
   // to a larger block costs a copy and every page again.
-  text.reserve(room + room / 2);
+  if (spare == TextRoom::ROOM_FOR_INCLUDES) {
+    text.reserve(room + room / 2);
+  }
   text.resize(room);
   for (;;) {
     const size_t asked = room - used;
@@ -88,19 +96,15 @@ bool CSourceReader::ReadRegularFile(std::string& text) {
         continue;
       }
       m_nError = errno;
-      const size_t lastNewline = used == 0 ? std::string::npos : text.rfind('\n', used - 1);
-      text.resize(lastNewline == std::string::npos ? 0 : lastNewline + 1);
+      KeepWholeLines(text, used);
       return false;
-    }
-    if (got == 0) {
-      break;
     }
     used += static_cast<size_t>(got);
     if (used > LARGEST_SOURCE) {
       return Refuse(text, m_nError);
     }
-    // A regular file gives less than was asked only at its end: no call
-    // more to be told so.
+    // A regular file gives less than was asked (nothing, too) only at its
+    // end: no call more to be told so.
     if (static_cast<size_t>(got) < asked) {
       break;
     }
@@ -113,20 +117,21 @@ bool CSourceReader::ReadRegularFile(std::string& text) {
   return true;
 }
 
-bool CSourceReader::ReadAll(std::string& text) {
+bool CSourceReader::ReadAll(std::string& text, TextRoom room) {
   text.clear();
   if (m_pFile == nullptr) {
     return m_nError == 0;
   }
   if (m_bOpened && S_ISREG(m_status.st_mode)) {
-    return ReadRegularFile(text);
+    return ReadRegularFile(text, room);
   }
-  // A regular file is read in one go into a string of its size; one byte
-  // more shows its end.
+  // Through the stream. An adopted one may still be a regular file, read
+  // in one go into a string of its size (one byte more shows its end); a
+  // file Open took the status of is known not to be one.
   size_t chunk = READ_CHUNK;
   struct stat status {};
   const int descriptor = fileno(m_pFile);
-  if (descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+  if (!m_bOpened && descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
       status.st_size > 0) {
     if (static_cast<uint64_t>(status.st_size) > LARGEST_SOURCE) {
       return Refuse(text, m_nError);
@@ -142,8 +147,7 @@ bool CSourceReader::ReadAll(std::string& text) {
     if (std::ferror(m_pFile) != 0) {
       // Some streams fail without saying why; the error must still show.
       m_nError = errno != 0 ? errno : EIO;
-      const size_t lastNewline = text.rfind('\n', used == 0 ? 0 : used - 1);
-      text.resize(lastNewline == std::string::npos || used == 0 ? 0 : lastNewline + 1);
+      KeepWholeLines(text, used);
       return false;
     }
     if (used > LARGEST_SOURCE) {  // a stream, or a file that grew

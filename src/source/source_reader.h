@@ -3,10 +3,18 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace epromasm {
+
+// Whether a text read is given room beyond itself: a main source is, for
+// the included files that the analysis appends to it.
+enum class TextRoom : uint8_t {
+  ROOM_FOR_INCLUDES,
+  ROOM_EXACT,
+};
 
 class CSourceReader {
  public:
@@ -24,7 +32,7 @@ class CSourceReader {
   // why), and `text` then holds the complete lines read before the failure:
   // a line cut short by it is not the line the author wrote. A source of
   // 4 GiB or more is refused (EFBIG) with no text at all.
-  bool ReadAll(std::string& text);
+  bool ReadAll(std::string& text, TextRoom room = TextRoom::ROOM_FOR_INCLUDES);
   // The errno value of the failed open or read; 0 while none failed.
   int GetError() const { return m_nError; }
   // The opened file's device and inode ("DEV:INO"), the same for every
@@ -32,7 +40,7 @@ class CSourceReader {
   std::string GetIdentity() const;
 
  private:
-  bool ReadRegularFile(std::string& text);
+  bool ReadRegularFile(std::string& text, TextRoom spare);
 
   std::FILE* m_pFile = nullptr;
   int m_nError = 0;
