@@ -365,11 +365,10 @@ struct CProgramCounts {
   size_t m_nSourceBytes = 0;
 };
 
-// With `bExpressions` (epromasm only) the variant: the same program with expressions on a
-// quarter of its code lines and the .EQU lines they name.
-inline std::string WriteProgram(EDialect eDialect, CProgramCounts& counts,
-                                bool bExpressions = false) {
-  CProgram program;
+// The program laid out and resolved, and its text with what it holds: the single file and
+// the split one both start from these.
+inline std::string LaidOutText(CProgram& program, EDialect eDialect, CProgramCounts& counts,
+                               bool bExpressions) {
   Layout(program);
   Resolve(program);
   std::string strText = Text(program, eDialect, counts.m_nCodeBytes, bExpressions);
@@ -380,6 +379,14 @@ inline std::string WriteProgram(EDialect eDialect, CProgramCounts& counts,
   counts.m_nBackward = program.m_nBackward;
   counts.m_nSourceBytes = strText.size();
   return strText;
+}
+
+// With `bExpressions` (epromasm only) the variant: the same program with expressions on a
+// quarter of its code lines and the .EQU lines they name.
+inline std::string WriteProgram(EDialect eDialect, CProgramCounts& counts,
+                                bool bExpressions = false) {
+  CProgram program;
+  return LaidOutText(program, eDialect, counts, bExpressions);
 }
 
 // The split program: the same lines, the same bytes, in a main file and library files that
@@ -453,14 +460,7 @@ inline std::vector<CSplitPiece> SplitPieces(const CProgram& program) {
 // The main file first, then the library files in the order it includes them.
 inline std::vector<CGenFile> WriteSplitProgram(CProgramCounts& counts) {
   CProgram program;
-  Layout(program);
-  Resolve(program);
-  const std::string strText = Text(program, EDialect::Epromasm, counts.m_nCodeBytes);
-  counts.m_nLines = program.m_vecLines.size();
-  counts.m_nLabels = program.m_vecLabelSegment.size();
-  counts.m_nForward = program.m_nForward;
-  counts.m_nBackward = program.m_nBackward;
-  counts.m_nSourceBytes = strText.size();
+  const std::string strText = LaidOutText(program, EDialect::Epromasm, counts, false);
   // Where each line starts in the text: the text has one line for each of the program's.
   std::vector<size_t> vecStarts;
   vecStarts.reserve(program.m_vecLines.size() + 1);

@@ -4,14 +4,13 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "assembly/analysis.h"
+#include "fuzz_files.h"
 
 namespace {
 
@@ -21,9 +20,10 @@ constexpr std::string_view CUT = "\n--\n";
 // In different folders, so that the folder of the including file counts.
 constexpr const char* NAMES[] = {"src/a.asm", "src/lib/b.asm", "inc/c.bin"};
 
+const char* const FUZZER = "include_fuzzer";
+
 [[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "include_fuzzer: %s\n", what);
-  std::abort();
+  fuzz::Fail(FUZZER, what);
 }
 
 bool Holds(CTextRange outer, CTextRange inner) {

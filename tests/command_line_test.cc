@@ -469,8 +469,9 @@ std::vector<CCommandCase> CommandCases() {
        {}},
 
       // --depfile: the rule for make on every completed run, status 1 too; an early end
-      // leaves an earlier one as it was, and one that cannot be written ends the run as an
-      // image that cannot be written does.
+      // before the rule is renamed into place leaves an earlier one as it was (one after
+      // it, an image or the listing not put in place, leaves the new rule), and one that
+      // cannot be written ends the run as an image that cannot be written does.
       {"--depfile=FILE",
        {"--depfile=prog.d", "prog.asm"},
        0,

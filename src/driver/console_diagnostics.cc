@@ -28,10 +28,12 @@ void PrintDiagnostics(CConsole& console, const CAnalysis& analysis, const std::s
   for (const CDiagnostic& diagnostic : analysis.m_diagnostics) {
     // The source as the command line named it; an included file by the
     // path it was found by.
-    line.assign(diagnostic.m_nVisit == 0
-                    ? file
-                    : EscapeControls(analysis.PathOfVisit(diagnostic.m_nVisit)))
-        .append(":")
+    if (diagnostic.m_nVisit == 0) {
+      line.assign(file);
+    } else {
+      line.assign(EscapeControls(analysis.PathOfVisit(diagnostic.m_nVisit)));
+    }
+    line.append(":")
         .append(std::to_string(diagnostic.m_nSourceLine))
         .append(":")
         .append(std::to_string(diagnostic.m_nColumnStart + 1))

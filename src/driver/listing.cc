@@ -210,9 +210,19 @@ void WriteRows(Sink& listing, const CAnalysis& analysis) {
   }
 }
 
-// A label's uses, a line each: "\t " USE "\n". A program has a line for
-// every use, most of them of a few labels: as many as a claim of the
-// buffer holds are written in one, with nothing asked between them.
+// A use's line, "\t " USE "\n", and its length: the one form of it for
+// the batch and for the one-at-a-time path.
+inline size_t PutUseLine(char* out, const CLabelRef& ref) {
+  out[0] = '\t';
+  out[1] = ' ';
+  const size_t used = 2 + PutLabelUse(out + 2, ref);
+  out[used] = '\n';
+  return used + 1;
+}
+
+// A label's uses, a line each. A program has a line for every use, most of
+// them of a few labels: as many as a claim of the buffer holds are written
+// in one, with nothing asked between them.
 template <typename Sink>
 void WriteUses(Sink& listing, const CLabelRefs& refs) {
   constexpr size_t LINE_ROOM = 2 + LABEL_USE_ROOM + 1;
@@ -222,23 +232,14 @@ void WriteUses(Sink& listing, const CLabelRefs& refs) {
     const size_t batch = std::min(left, BATCH);
     char* const out = listing.Claim(batch * LINE_ROOM);
     if (out == nullptr) {  // a buffer too small for them: one at a time
-      WriteComposed(listing, LINE_ROOM, [&](char* line) {
-        size_t used = Append(line, "\t ");
-        used += PutLabelUse(line + used, *ref);
-        line[used++] = '\n';
-        return used;
-      });
+      WriteComposed(listing, LINE_ROOM, [&](char* line) { return PutUseLine(line, *ref); });
       ++ref;
       --left;
       continue;
     }
     char* p = out;
     for (size_t i = 0; i < batch; ++i, ++ref) {
-      p[0] = '\t';
-      p[1] = ' ';
-      p += 2;
-      p += PutLabelUse(p, *ref);
-      *p++ = '\n';
+      p += PutUseLine(p, *ref);
     }
     listing.Commit(static_cast<size_t>(p - out));
     left -= batch;

@@ -226,7 +226,9 @@ class CAssemblyRun {
     }
     COutputFile output;
     int error = 0;
-    const size_t index = m_outputs.Create(name, output, COutputFile::DEFAULT_BUFFER, error);
+    // The rule is one Write: as for an image, a buffer smaller than it is
+    // passed by.
+    const size_t index = m_outputs.Create(name, output, 0, error);
     if (index == COutputSet::NO_FILE) {
       m_console.Out(OutputOpenFailedMessage(name, std::strerror(error)));
       return false;
@@ -304,9 +306,7 @@ class CAssemblyRun {
   // before it away again.
   bool PutImagesInPlace(const std::array<size_t, IMAGE_FILE_COUNT>& images) {
     for (size_t file = 0; file < IMAGE_FILE_COUNT; ++file) {
-      int error = 0;
-      if (!m_outputs.PutInPlace(images[file], error)) {
-        m_console.Out(WriteFailedMessage(m_imageNames[file], std::strerror(error)));
+      if (!PutInPlace(images[file], m_imageNames[file])) {
         RemoveImagesPutInPlace();
         return false;
       }

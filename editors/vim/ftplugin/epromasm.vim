@@ -14,7 +14,8 @@ compiler epromasm
 " reads it. .INCBIN is left out here, so that [i never searches a binary file.
 let s:not_origin = '\%(.*\.\%(ORG\|SIZE\)\)\@!'
 let s:before_name = '\C^' . s:not_origin . '\s*\%([^ \t;]\S*:\s\+\)\=\.'
-let &l:include = s:before_name . 'INCLUDE\s\+"\zs[^" \t]\+\ze"\%(\s\|$\)'
+let s:quoted_name = '\s\+"\zs[^" \t]\+\ze"\%(\s\|$\)'
+let &l:include = s:before_name . 'INCLUDE' . s:quoted_name
 
 " The assembler looks for a name in the folder of the file that holds the
 " line ('.' in 'path': the current file's, and for [i the file being
@@ -31,7 +32,7 @@ function! s:IncludeName(fname) abort
     return a:fname
   endif
   let l:name = matchstr(getline('.'),
-        \ s:before_name . '\%(INCLUDE\|INCBIN\)\s\+"\zs[^" \t]\+\ze"\%(\s\|$\)')
+        \ s:before_name . '\%(INCLUDE\|INCBIN\)' . s:quoted_name)
   return l:name ==# '' ? a:fname : l:name
 endfunction
 

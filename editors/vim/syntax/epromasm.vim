@@ -68,8 +68,8 @@ exe 'syn match epromasmDirective /' . s:before_mnemonic . '\@<=\.\%(EQU\|BYTE\|I
       \ . s:end . '/'
 
 " .INCLUDE "NAME" and .INCBIN "NAME": the argument word is a file name in
-" double quotes, NAME at least one character and no double quote; any other
-" word there is an error.
+" double quotes, NAME at least one character with no double quote, blank or
+" tab; any other word there is an error.
 let s:before_file = '\%(' . s:before_mnemonic . '\.\%(INCLUDE\|INCBIN\)[ \t]\+\)'
 exe 'syn match epromasmBadFileName /' . s:before_file . '\@<=' . s:word . '/'
 exe 'syn match epromasmFileName /' . s:before_file . '\@<="[^" \t]\+"' . s:end . '/'
